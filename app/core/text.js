@@ -1,0 +1,45 @@
+// Text helpers shared by every screen. All markup escaping goes through `esc`.
+
+const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+/** Escapes a value for use in markup text and quoted attributes. */
+export function esc(value) {
+  if (value === null || value === undefined) return '';
+  return String(value).replace(/[&<>"']/g, (c) => ESC[c]);
+}
+
+/** Calls `fn` once `ms` have passed since the last call. */
+export function debounce(fn, ms) {
+  let timer = null;
+  return function debounced(...args) {
+    clearTimeout(timer);
+    timer = setTimeout(() => { timer = null; fn.apply(this, args); }, ms);
+  };
+}
+
+const pad2 = (n) => String(n).padStart(2, '0');
+const PLAIN_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/**
+ * "MM/DD/YYYY". A plain "YYYY-MM-DD" is rearranged as it stands (reading it
+ * as a date would shift it by the time zone); text that is no date is shown
+ * as it is.
+ */
+export function fmtDate(value) {
+  if (value === null || value === undefined || value === '') return '';
+  if (typeof value === 'string') {
+    const m = PLAIN_DAY.exec(value.trim());
+    if (m) return `${m[2]}/${m[3]}/${m[1]}`;
+  }
+  const d = value instanceof Date ? value : new Date(value);
+  if (Number.isNaN(d.getTime())) return String(value);
+  return `${pad2(d.getMonth() + 1)}/${pad2(d.getDate())}/${d.getFullYear()}`;
+}
+
+/** Date, ", ", local time. */
+export function fmtDateTime(value) {
+  if (value === null || value === undefined || value === '') return '';
+  const d = value instanceof Date ? value : new Date(value);
+  if (Number.isNaN(d.getTime())) return String(value);
+  return `${fmtDate(d)}, ${d.toLocaleTimeString()}`;
+}

@@ -1,0 +1,2 @@
+// The application object: wires the modules together and starts the page.
+window.zavBootStarted = true;

@@ -1,0 +1,46 @@
+// The host's configuration file "zav-config.json": one JSON object holding
+// the recovery folder ("folder") and the printer choice ("printer", "pmode").
+// Keys it does not know are kept when it is rewritten.
+//
+// Thread rules: all methods may be called from any thread. Every read and
+// every read-modify-write holds one lock, so concurrent changes (a printer
+// choice and a folder choice at the same moment) both survive.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/fs.h"
+
+namespace zav::core {
+
+inline constexpr char kConfigFileName[] = "zav-config.json";
+
+class ConfigStore {
+ public:
+  // `dir` is the program's own configuration folder; it is created on write.
+  ConfigStore(FileSystem& fs, std::string dir);
+
+  // The stored object. Missing, unreadable, invalid or non-object content
+  // all read as the empty object.
+  nlohmann::json Read();
+
+  // Reads the object, lets `change` edit it and writes it back durably.
+  // False when it cannot be written; the old file is then untouched.
+  bool Update(const std::function<void(nlohmann::json&)>& change);
+
+  // The text value of `key`, or the empty text when absent or not text.
+  std::string GetText(const std::string& key);
+
+ private:
+  nlohmann::json ReadLocked();
+
+  FileSystem& fs_;
+  const std::string dir_;
+  std::mutex mu_;
+};
+
+}  // namespace zav::core

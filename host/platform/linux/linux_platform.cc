@@ -1,0 +1,134 @@
+#include "platform/linux/linux_platform.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+
+namespace zav::platform {
+
+namespace {
+
+struct MainCall {
+  std::function<void()> fn;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+gboolean RunMainCall(gpointer data) {
+  auto* call = static_cast<MainCall*>(data);
+  call->fn();
+  {
+    std::lock_guard<std::mutex> lock(call->mu);
+    call->done = true;
+  }
+  call->cv.notify_one();
+  return G_SOURCE_REMOVE;
+}
+
+// Posts `fn` to the UI thread without waiting.
+void PostToMain(std::function<void()> fn) {
+  auto* heap = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+}  // namespace
+
+void RunOnMainThreadAndWait(const std::function<void()>& fn) {
+  MainCall call{fn};
+  g_main_context_invoke(nullptr, RunMainCall, &call);
+  std::unique_lock<std::mutex> lock(call.mu);
+  call.cv.wait(lock, [&] { return call.done; });
+}
+
+void LinuxPlatform::SetWindowHooks(WindowHooks hooks) {
+  std::lock_guard<std::mutex> lock(mu_);
+  hooks_ = std::move(hooks);
+}
+
+std::string LinuxPlatform::DocumentsDir() {
+  const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (docs && *docs) return docs;
+  return std::string(g_get_home_dir()) + "/Documents";
+}
+
+std::string LinuxPlatform::ConfigDir() { return g_get_user_config_dir(); }
+
+std::string LinuxPlatform::TempDir() { return g_get_tmp_dir(); }
+
+std::optional<std::string> LinuxPlatform::PickFolder(const std::string& title) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!hooks_.gui) return std::nullopt;
+  }
+  std::optional<std::string> chosen;
+  RunOnMainThreadAndWait([&] {
+    GtkFileChooserNative* dlg = gtk_file_chooser_native_new(
+        title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+      if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg))) {
+        chosen = path;
+        g_free(path);
+      }
+    }
+    g_object_unref(dlg);
+  });
+  return chosen;
+}
+
+bool LinuxPlatform::OpenUri(const std::string& uri) {
+  // The URI goes to the desktop's handler as one argument; no shell sees it.
+  GError* err = nullptr;
+  gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err);
+  if (err) g_error_free(err);
+  if (ok) return true;
+  return StartProcess("xdg-open", {uri});
+}
+
+bool LinuxPlatform::StartProcess(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  GError* err = nullptr;
+  gboolean ok = g_spawn_async(nullptr, argv.data(), nullptr,
+                              static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
+                                                       G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                       G_SPAWN_STDERR_TO_DEV_NULL),
+                              nullptr, nullptr, nullptr, &err);
+  if (err) g_error_free(err);
+  return ok;
+}
+
+void LinuxPlatform::RunScriptInWindow(const std::string& script) {
+  std::function<void(const std::string&)> run;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    run = hooks_.run_script;
+  }
+  if (!run) return;
+  PostToMain([run, script] { run(script); });
+}
+
+void LinuxPlatform::Quit(int code) {
+  std::function<void(int)> quit;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    quit = hooks_.quit;
+  }
+  if (quit) {
+    PostToMain([quit, code] { quit(code); });
+  } else {
+    std::exit(code);
+  }
+}
+
+}  // namespace zav::platform

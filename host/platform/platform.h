@@ -1,0 +1,61 @@
+// The operating-system services the host core needs, behind one interface so
+// the core builds and is tested without GTK, CUPS or a window. A Linux layer
+// lives in linux/; tests use their own implementations.
+//
+// Thread rules: every method may be called from any bridge worker thread
+// unless its comment says otherwise. Implementations do their own locking.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zav::platform {
+
+// Outcome of a raw print job; `error` is empty on success and otherwise one of
+// the spooler texts the bridge passes to the page.
+struct RawPrintResult {
+  bool ok = false;
+  std::string error;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Per-user folders. Never empty; they need not exist yet.
+  virtual std::string DocumentsDir() = 0;
+  virtual std::string ConfigDir() = 0;  // base of per-user application config
+  virtual std::string TempDir() = 0;
+
+  // Shows the system folder picker titled `title` and blocks the calling
+  // (worker) thread until it closes; the dialog itself runs on the UI thread.
+  // nullopt when cancelled or when no dialog can be shown.
+  virtual std::optional<std::string> PickFolder(const std::string& title) = 0;
+
+  // Installed printers as a JSON array text of objects with Name, Default,
+  // DriverName and PortName; the empty text when they cannot be listed.
+  virtual std::string ListPrintersJson() = 0;
+  // Makes `name` the user's default printer. Failures are silent.
+  virtual void SetDefaultPrinter(const std::string& name) = 0;
+  // One raw job named `doc_name` holding `bytes` unchanged.
+  virtual RawPrintResult RawPrint(const std::string& printer,
+                                  const std::string& doc_name,
+                                  std::string_view bytes) = 0;
+
+  // Opens `uri` with the system's handler, passing it as one argument and
+  // never through a shell. Does not wait.
+  virtual bool OpenUri(const std::string& uri) = 0;
+  // Starts `path` with `args` (no shell), not waiting for it.
+  virtual bool StartProcess(const std::string& path,
+                            const std::vector<std::string>& args) = 0;
+
+  // Queues `script` to run in the application window on the UI thread.
+  // A no-op when there is no window (browser mode).
+  virtual void RunScriptInWindow(const std::string& script) = 0;
+  // Ends the program with `code` from the UI thread's event loop.
+  virtual void Quit(int code) = 0;
+};
+
+}  // namespace zav::platform
