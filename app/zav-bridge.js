@@ -1,14 +1,26 @@
-// Page side of the host bridge: installs window.ZAVStorage before any other script.
+// Page side of the host bridge: installs window.ZAVStorage before any other
+// script. The application was written against hosts that answer at once, so
+// every operation but getPrinters and btPrint is a synchronous request, and
+// none of them throws: a failed call gives the operation's failure value.
 (function () {
   'use strict';
   if (window.ZAVStorage) return;
+
+  // The host writes the bridge address of its mode in here when it serves
+  // this file (desktop scheme, or browser mode's per-launch path).
   var BASE = '__ZAV_BRIDGE_BASE__';
+  var LEGACY_FILE = 'ZAV_Live_Recovery.json';
+  var DIRECT_TAG = ' [thermal direct]';
+  var VIRTUAL_PRINTER = /pdf|xps|onenote|fax|snagit|anydesk/i;
+  var EXTERNAL_URL = /^(https?:|mailto:|tel:)/i;
+
+  // The reply text, or null when the request failed in any way.
   function call(route, args, body) {
     try {
-      var q = [];
-      for (var k in args || {}) q.push(k + '=' + encodeURIComponent(args[k]));
+      var pairs = [];
+      for (var key in args || {}) pairs.push(key + '=' + encodeURIComponent(args[key]));
       var xhr = new XMLHttpRequest();
-      xhr.open('POST', BASE + route + (q.length ? '?' + q.join('&') : ''), false);
+      xhr.open('POST', BASE + route + (pairs.length ? '?' + pairs.join('&') : ''), false);
       xhr.setRequestHeader('Content-Type', 'text/plain;charset=UTF-8');
       xhr.send(body == null ? '' : String(body));
       return xhr.status === 200 ? xhr.responseText : null;
@@ -16,7 +28,162 @@
       return null;
     }
   }
+
+  function ok(route, args, body) {
+    return call(route, args, body) === 'true';
+  }
+
+  function text(route, args) {
+    var r = call(route, args);
+    return r == null ? '' : r;
+  }
+
+  // Mode and printer name of the host's printer choice.
+  function printerConfig() {
+    var r = call('printCfg');
+    if (r == null) r = 'driver|';
+    var bar = r.indexOf('|');
+    return bar < 0 ? { mode: r, name: '' } : { mode: r.slice(0, bar), name: r.slice(bar + 1) };
+  }
+
+  function getPrinters() {
+    return fetch(BASE + 'printers', { method: 'POST', body: 'x' })
+      .then(function (res) { return res.text(); })
+      .then(function (body) {
+        var list;
+        try { list = JSON.parse(body); } catch (e) { list = null; }
+        if (!list || typeof list.length !== 'number') return [];
+        var out = [];
+        for (var i = 0; i < list.length; i++) {
+          out.push({ name: list[i].Name, isDefault: !!list[i].Default });
+        }
+        // Each physical printer again, tagged, for direct raw printing.
+        for (var j = 0; j < list.length; j++) {
+          if (!VIRTUAL_PRINTER.test(list[j].Name)) {
+            out.push({ name: list[j].Name + DIRECT_TAG, isDefault: false });
+          }
+        }
+        return out;
+      })
+      .catch(function () { return []; });
+  }
+
+  function getPrinter() {
+    var cfg = printerConfig();
+    if (!cfg.name) return '';
+    return cfg.mode === 'raw' ? cfg.name + DIRECT_TAG : cfg.name;
+  }
+
+  function setPrinter(value) {
+    var v = value == null ? '' : String(value);
+    var raw = v.length >= DIRECT_TAG.length && v.slice(-DIRECT_TAG.length) === DIRECT_TAG;
+    return ok('setPrinter', {
+      n: raw ? v.slice(0, -DIRECT_TAG.length) : v,
+      m: raw ? 'raw' : 'driver',
+    });
+  }
+
+  function silentPrint() {
+    var mode = printerConfig().mode;
+    var paper = '';
+    try {
+      paper = String(window.getPrintSettings().paperSize || '');
+    } catch (e) {
+      paper = '';
+    }
+    if (mode === 'raw' && paper.indexOf('Thermal') === 0 && typeof window.zavBtPrint === 'function') {
+      try {
+        return Promise.resolve(window.zavBtPrint(document.getElementById('printable-invoice')))
+          .then(function (printed) { return !!printed; }, function () { return false; });
+      } catch (e) {
+        return Promise.resolve(false);
+      }
+    }
+    // Makes the chosen printer the default; raw mode asks for it explicitly
+    // because a non-thermal paper size falls back to driver printing.
+    call('prepPrint', mode === 'raw' ? { f: '1' } : undefined);
+    try {
+      window.print();
+    } catch (e) {
+      return Promise.resolve(false);
+    }
+    // The host prints without a dialog; by now the job has been handed over.
+    return new Promise(function (resolve) { setTimeout(function () { resolve(true); }, 1500); });
+  }
+
+  function btPrint(base64) {
+    function report(success, message) {
+      if (typeof window.zavBtResult === 'function') window.zavBtResult(success, message);
+    }
+    fetch(BASE + 'rawPrint', { method: 'POST', body: String(base64) })
+      .then(function (res) { return res.text(); })
+      .then(function (reply) {
+        var success = reply === 'true';
+        report(success, success ? '' : reply.replace(/^err:/, ''));
+      }, function () {
+        report(false, 'Print bridge error');
+      })
+      .catch(function () { /* a throwing zavBtResult is the page's own fault */ });
+  }
+
+  function isExternal(url) {
+    return EXTERNAL_URL.test(String(url));
+  }
+
+  function openExternal(url) {
+    call('openExternal', { u: url });
+  }
+
   window.ZAVStorage = {
     ping: function () { return call('ping'); },
+    chooseRecoveryFolder: function () { return ok('chooseFolder'); },
+    rcPut: function (name, content) { return ok('rcPut', { n: name }, content); },
+    rcGet: function (name) { return text('rcGet', { n: name }); },
+    rcDelete: function (name) { return ok('rcDelete', { n: name }); },
+    rcList: function () {
+      var r = call('rcList');
+      return r == null ? 'ERR' : r;
+    },
+    exportBegin: function (name) { return ok('exportBegin', { n: name }); },
+    exportAppend: function (piece) { return ok('exportAppend', undefined, piece); },
+    exportEnd: function () { return ok('exportEnd'); },
+    exportAbort: function () { return ok('exportAbort'); },
+    writeRecoveryFile: function (json) { return ok('legacyWrite', undefined, json); },
+    readRecoveryFile: function () { return text('legacyRead'); },
+    beginRecoveryWrite: function () { return ok('exportBegin', { n: LEGACY_FILE }); },
+    appendRecoveryChunk: function (piece) { return ok('exportAppend', undefined, piece); },
+    endRecoveryWrite: function () { return ok('exportEnd'); },
+    abortRecoveryWrite: function () { call('exportAbort'); },
+    getPrinters: getPrinters,
+    getPrinter: getPrinter,
+    setPrinter: setPrinter,
+    silentPrint: silentPrint,
+    btPrint: btPrint,
+    installUpdate: function (url) { call('installUpdate', { u: url }); },
   };
+
+  // Links out of the application open in the system browser; the page
+  // itself never leaves its origin.
+  window.open = function (url) {
+    try {
+      if (!isExternal(url)) return null;
+      openExternal(String(url));
+      return { closed: false, focus: function () {} };
+    } catch (e) {
+      return null;
+    }
+  };
+
+  document.addEventListener('click', function (ev) {
+    var node = ev.target;
+    while (node && node.nodeType !== 1) node = node.parentNode;
+    var link = node && node.closest ? node.closest('a') : null;
+    if (!link || link.getAttribute('target') !== '_blank') return;
+    // The written address, not the resolved one: a relative link would
+    // otherwise resolve to the page's own http(s) origin and count as external.
+    var href = link.getAttribute('href');
+    if (!href || !isExternal(href)) return;
+    ev.preventDefault();
+    openExternal(href);
+  }, true);
 })();

@@ -31,6 +31,11 @@ std::string PercentDecode(std::string_view in) {
 
 }  // namespace
 
+std::string_view RouteName(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return path;
+}
+
 std::string DecodeArg(std::string_view query, char key) {
   while (!query.empty()) {
     size_t amp = query.find('&');

@@ -1,10 +1,14 @@
-// Arguments of a bridge request: single-letter keys in the query string.
+// Decoding a bridge request: the route name from its path and the
+// single-letter arguments from its query string.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace zav::core {
+
+// The route named by a request path: the path without its leading "/"s.
+std::string_view RouteName(std::string_view path);
 
 // The value of the first "key=value" piece of `query` (split at "&", then at
 // the first "=") whose key is exactly `key`, percent-decoded and read as

@@ -1,14 +1,47 @@
 #include "core/bridge.h"
 
+#include "core/arg_decode.h"
+#include "core/device_routes.h"
+#include "core/identity.h"
+
 namespace zav::core {
 
-Bridge::Bridge(platform::Platform& platform) : platform_(platform) {}
+namespace {
+
+const char* Bool(bool ok) { return ok ? "true" : "false"; }
+
+}  // namespace
+
+Bridge::Bridge(platform::Platform& platform, FileSystem& fs)
+    : config_(fs, JoinPath(platform.ConfigDir(), identity::kAppId)),
+      store_(platform, config_, fs),
+      devices_(std::make_unique<DeviceRoutes>(platform, config_)) {}
+
 Bridge::~Bridge() = default;
 
-std::string Bridge::Handle(std::string_view path, std::string_view /*query*/,
-                           std::string_view /*body*/) {
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (path == "ping") return "ok";
+std::string Bridge::Handle(std::string_view path, std::string_view query,
+                           std::string_view body) {
+  const std::string_view route = RouteName(path);
+  const std::string n = DecodeArg(query, 'n');
+
+  if (route == "ping") return "ok";
+  if (route == "chooseFolder") return Bool(store_.ChooseFolder());
+  if (route == "rcPut") return Bool(store_.Put(n, body));
+  if (route == "rcGet") return store_.Get(n).value_or("");
+  if (route == "rcDelete") return Bool(store_.Delete(n));
+  if (route == "rcList") return store_.ListJson().value_or("ERR");
+  if (route == "exportBegin") return Bool(store_.ExportBegin(n));
+  if (route == "exportAppend") return Bool(store_.ExportAppend(body));
+  if (route == "exportEnd") return Bool(store_.ExportEnd());
+  if (route == "exportAbort") {
+    store_.ExportAbort();
+    return "true";
+  }
+  if (route == "legacyWrite") return Bool(store_.LegacyWrite(body));
+  if (route == "legacyRead") return store_.LegacyRead().value_or("");
+
+  std::string reply;
+  if (devices_->Handle(route, query, body, &reply)) return reply;
   return "";
 }
 

@@ -1,21 +1,28 @@
 // The bridge protocol: route table and dispatch. Transport (custom scheme or
-// browser-mode HTTP) and access checks live in the shell; this takes an
-// already-admitted request and returns the reply text.
+// browser-mode HTTP) and access checks (Origin, browser-mode token) live in
+// the shell; this takes an admitted request and returns the reply text.
+// Success and failure are told by the text alone; the status is always 200.
 //
-// Thread rules: Handle() blocks and may run on many worker threads at once;
-// never call it on the UI thread.
+// Thread rules: Handle() blocks (a folder picker may be open) and may run on
+// many worker threads at once; never call it on the UI thread.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "core/config_store.h"
+#include "core/fs.h"
+#include "core/recovery_store.h"
 #include "platform/platform.h"
 
 namespace zav::core {
 
-// Reply headers, in the order they are sent. The status is always 200.
+class DeviceRoutes;
+
+// Reply headers, in the order they are sent.
 inline constexpr std::array<std::pair<const char*, const char*>, 4>
     kBridgeReplyHeaders = {{
         {"Access-Control-Allow-Origin", "*"},
@@ -26,18 +33,24 @@ inline constexpr std::array<std::pair<const char*, const char*>, 4>
 
 class Bridge {
  public:
-  explicit Bridge(platform::Platform& platform);
+  // The configuration lives in `platform.ConfigDir()`/com.zav.pos.desktop.
+  explicit Bridge(platform::Platform& platform, FileSystem& fs = PosixFileSystem());
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
   // `path` is the request path ("/ping"), `query` the text after "?" (may be
-  // empty), `body` the raw request body.
-  std::string Handle(std::string_view path, std::string_view query,
-                     std::string_view body);
+  // empty), `body` the raw request body. A route that is not in the table
+  // (names are case-sensitive) gets the empty text.
+  std::string Handle(std::string_view path, std::string_view query, std::string_view body);
+
+  // The one configuration store; the shell reads the printer choice from it.
+  ConfigStore& config() { return config_; }
 
  private:
-  platform::Platform& platform_;
+  ConfigStore config_;
+  RecoveryStore store_;
+  std::unique_ptr<DeviceRoutes> devices_;
 };
 
 }  // namespace zav::core

@@ -15,6 +15,10 @@ inline constexpr int kMinHeight = 600;
 inline constexpr const char kStartDocument[] = "index.html";
 inline constexpr const char kFatalMessage[] = "error while running ZAV POS";
 
+// Browser mode listens here unless told otherwise: the page's data belongs to
+// its origin, so the address must stay the same from one start to the next.
+inline constexpr int kDefaultServePort = 17480;
+
 // Origins the page and the bridge are served under in the desktop window.
 inline constexpr const char kAppScheme[] = "zav";
 inline constexpr const char kBridgeScheme[] = "zavbridge";

@@ -1,9 +1,11 @@
 // The desktop window: one GTK window "main" holding the web view, the two
 // schemes (assets on zav://localhost/, the bridge on zavbridge://localhost/),
 // silent printing, the origin lock and the single-instance hand-over.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -231,6 +233,15 @@ int RunDesktop(const DesktopOptions& options) {
   std::unique_ptr<TestControl> control;
   if (!options.test_control.empty()) {
     control = std::make_unique<TestControl>(options.test_control, d.view, GTK_WINDOW(d.window));
+  }
+
+  // A stop request (logout, shutdown, kill) closes the window normally so the
+  // web view writes out its storage before the process ends.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(sig, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
   }
 
   gtk_widget_show_all(d.window);

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   bool serve = false;
-  int port = 0;
+  int port = zav::identity::kDefaultServePort;
   zav::shell::DesktopOptions desktop;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -2,6 +2,9 @@
 // destination (lpoptions), and raw jobs.
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/linux_platform.h"
@@ -11,6 +14,10 @@ namespace zav::platform {
 namespace {
 
 constexpr size_t kRawPiece = 16384;
+
+// The default lives in the user's lpoptions file; changing it is a
+// read-modify-write of that file.
+std::mutex default_mu;
 
 std::string Option(const cups_dest_t& d, const char* name) {
   const char* v = cupsGetOption(name, d.num_options, d.options);
@@ -23,7 +30,8 @@ std::string LinuxPlatform::ListPrintersJson() {
   cups_dest_t* dests = nullptr;
   int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   if (n == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING) return "";
-  nlohmann::json list = nlohmann::json::array();
+  // Name, Default, DriverName, PortName: the field order other hosts send.
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (int i = 0; i < n; ++i) {
     const cups_dest_t& d = dests[i];
     if (d.instance) continue;  // instances are lpoptions presets of a queue
@@ -38,6 +46,7 @@ std::string LinuxPlatform::ListPrintersJson() {
 
 void LinuxPlatform::SetDefaultPrinter(const std::string& name) {
   if (name.empty()) return;
+  std::lock_guard lock(default_mu);
   cups_dest_t* dests = nullptr;
   int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   if (cupsGetDest(name.c_str(), nullptr, n, dests)) {
@@ -55,10 +64,20 @@ RawPrintResult LinuxPlatform::RawPrint(const std::string& printer, const std::st
   if (!dest) return {false, "Could not open the printer"};
   http_t* http = CUPS_HTTP_DEFAULT;
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  if (!info) {
+    cupsFreeDests(1, dest);
+    return {false, "Could not open the printer"};
+  }
   RawPrintResult result{true, ""};
+  if (bytes.empty()) {
+    // CUPS refuses an empty document; there is nothing to print anyway.
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, dest);
+    return result;
+  }
   int job = 0;
-  if (!info || cupsCreateDestJob(http, dest, info, &job, doc_name.c_str(), 0, nullptr) >
-                   IPP_STATUS_OK_CONFLICTING) {
+  if (cupsCreateDestJob(http, dest, info, &job, doc_name.c_str(), 0, nullptr) >
+      IPP_STATUS_OK_CONFLICTING) {
     result = {false, "The printer refused the print job"};
   } else if (cupsStartDestDocument(http, dest, info, job, doc_name.c_str(), CUPS_FORMAT_RAW, 0,
                                    nullptr, 1) != HTTP_STATUS_CONTINUE) {
@@ -77,7 +96,7 @@ RawPrintResult LinuxPlatform::RawPrint(const std::string& printer, const std::st
     }
     if (!result.ok) cupsCancelDestJob(http, dest, job);
   }
-  if (info) cupsFreeDestInfo(info);
+  cupsFreeDestInfo(info);
   cupsFreeDests(1, dest);
   return result;
 }

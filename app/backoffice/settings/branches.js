@@ -1,0 +1,69 @@
+// Branch locations: the header's branch selector and the Settings list.
+
+import { state } from '../../core/state.js';
+import { callFacility } from '../../core/hooks.js';
+import { zavRequireAdmin } from '../../core/auth/session.js';
+import { DEFAULT_BRANCH } from '../../core/records.js';
+import { expose } from '../../core/expose.js';
+import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
+import { isViewShown } from './settings-record.js';
+
+export const BRANCH_SELECT_ID = 'branch-selector';
+
+function showBranch() {
+  const shown = document.getElementById('current-branch-display');
+  if (shown) shown.textContent = state.currentBranch;
+}
+
+function onBranchChange(ev) {
+  state.currentBranch = ev.target.value || DEFAULT_BRANCH;
+  showBranch();
+  if (isViewShown('dashboard')) callFacility('loadDashboard');
+}
+
+/** Fills the branch selector and takes its first branch as the current one. */
+export async function loadBranches() {
+  const branches = await readNamed('branches');
+  const select = typeof document !== 'undefined' ? document.getElementById(BRANCH_SELECT_ID) : null;
+  if (select) {
+    select.replaceChildren(...branches.map((b) => {
+      const opt = document.createElement('option');
+      opt.value = b.name;
+      opt.textContent = b.name;
+      return opt;
+    }));
+    select.onchange = onBranchChange;
+  }
+  state.currentBranch = (select && select.value) || (branches[0] && branches[0].name) || DEFAULT_BRANCH;
+  if (typeof document !== 'undefined') showBranch();
+  return branches;
+}
+
+/** Draws the Settings list of branches. */
+export async function renderBranchesSettings() {
+  const branches = await readNamed('branches');
+  renderNamedList(document.getElementById('branches-settings-list'), branches,
+    'deleteBranchLocation', 'No branches yet.');
+}
+
+/** Adds the branch typed in the Settings view. */
+export async function addBranchLocation() {
+  if (!zavRequireAdmin()) return;
+  const input = document.getElementById('new-branch-name');
+  const id = await addNamed('branches', input && input.value);
+  if (id === null) return;
+  input.value = '';
+  await renderBranchesSettings();
+  await loadBranches();
+}
+
+/** Deletes a branch after the plain confirmation. */
+export async function deleteBranchLocation(id) {
+  if (!zavRequireAdmin()) return;
+  if (!globalThis.confirm('Delete this branch location?')) return;
+  await deleteNamed('branches', id);
+  await renderBranchesSettings();
+  await loadBranches();
+}
+
+expose({ loadBranches, renderBranchesSettings, addBranchLocation, deleteBranchLocation });

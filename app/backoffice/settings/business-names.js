@@ -1,0 +1,47 @@
+// Business names: the first one is the title shown when the settings
+// record names none.
+
+import { state } from '../../core/state.js';
+import { facility } from '../../core/hooks.js';
+import { zavRequireAdmin } from '../../core/auth/session.js';
+import { expose } from '../../core/expose.js';
+import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
+import { updateSidebarBrand } from './brand.js';
+
+/** Takes the first business name as the title shown in the sidebar. */
+export async function loadBusinessNames() {
+  const names = await readNamed('business_names');
+  if (names[0] && names[0].name) state.currentBusinessTitle = names[0].name;
+  updateSidebarBrand();
+  return names;
+}
+
+/** Draws the Settings list of business names. */
+export async function renderBusinessNamesSettings() {
+  const names = await readNamed('business_names');
+  renderNamedList(document.getElementById('business-names-settings-list'), names,
+    'deleteBusinessName', 'No business names yet.');
+}
+
+/** Adds the business name typed in the Settings view. */
+export async function addBusinessName() {
+  if (!zavRequireAdmin()) return;
+  const input = document.getElementById('new-business-name');
+  const id = await addNamed('business_names', input && input.value);
+  if (id === null) return;
+  input.value = '';
+  await renderBusinessNamesSettings();
+}
+
+/** Deletes a business name after the red confirmation. */
+export async function deleteBusinessName(id) {
+  if (!zavRequireAdmin()) return;
+  const ask = facility('showRedWarning');
+  const message = '⚠️ DELETE BUSINESS NAME\nThis business name will be removed.\nContinue?';
+  const yes = ask ? await ask(message) : globalThis.confirm(message);
+  if (!yes) return;
+  await deleteNamed('business_names', id);
+  await renderBusinessNamesSettings();
+}
+
+expose({ loadBusinessNames, renderBusinessNamesSettings, addBusinessName, deleteBusinessName });

@@ -1,0 +1,59 @@
+// Saving the branding and the two default notes from the Settings view.
+
+import { state } from '../../core/state.js';
+import { zavAlert } from '../../core/toast.js';
+import { zavRequireAdmin } from '../../core/auth/session.js';
+import { DEFAULT_BUSINESS_TITLE, DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
+import { expose } from '../../core/expose.js';
+import { updateSettingsRecord } from './settings-record.js';
+import { updateCurrencyDisplay } from './currency.js';
+import { updateSidebarBrand } from './brand.js';
+import { loadBusinessNames } from './business-names.js';
+
+const fieldValue = (id) => {
+  const el = document.getElementById(id);
+  return el ? el.value : '';
+};
+
+/** Saves business name, slogan and currency symbol (an empty symbol is kept as empty). */
+export async function saveBusinessSettings() {
+  if (!zavRequireAdmin()) return;
+  const name = fieldValue('setting-business-name').trim();
+  const slogan = fieldValue('setting-business-slogan').trim();
+  const symbol = fieldValue('setting-currency-symbol').trim();
+  await updateSettingsRecord((rec) => {
+    rec.businessName = name;
+    rec.businessSlogan = slogan;
+    rec.currencySymbol = symbol;
+  });
+  state.currentBusinessSlogan = slogan || DEFAULT_BUSINESS_SLOGAN;
+  state.currencySymbol = symbol;
+  // Without a name of its own the title falls back as it does at start-up.
+  state.currentBusinessTitle = name || DEFAULT_BUSINESS_TITLE;
+  if (!name) await loadBusinessNames();
+  updateSidebarBrand();
+  updateCurrencyDisplay();
+  zavAlert('Business settings saved successfully!');
+}
+
+async function saveNote(field, inputId, stateName, savedMsg, clearedMsg) {
+  if (!zavRequireAdmin()) return;
+  const note = fieldValue(inputId).trim();
+  await updateSettingsRecord((rec) => { rec[field] = note; });
+  state[stateName] = note;
+  zavAlert(note ? savedMsg : clearedMsg);
+}
+
+/** Saves the default invoice note. */
+export function saveInvoiceNote() {
+  return saveNote('invoiceNote', 'setting-invoice-note', 'defaultInvoiceNote',
+    'Invoice note saved!', 'Invoice note cleared.');
+}
+
+/** Saves the thank-you message of customer statements. */
+export function saveStatementNote() {
+  return saveNote('statementNote', 'setting-statement-note', 'defaultStatementNote',
+    'Statement thank you message saved!', 'Statement message cleared.');
+}
+
+expose({ saveBusinessSettings, saveInvoiceNote, saveStatementNote });

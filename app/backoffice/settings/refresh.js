@@ -1,0 +1,62 @@
+// The shared lists most screens read (products, customers, suppliers,
+// promotions, archived summaries, tax configuration), kept for 15 minutes
+// in the "lists" cache; a write to any of their stores drops it.
+
+import { state } from '../../core/state.js';
+import { dbTx } from '../../core/db.js';
+import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../core/cache.js';
+import { normalizeLtoExpiry } from '../../core/promotions.js';
+import { expose } from '../../core/expose.js';
+import { applySettingsRecord, SETTINGS_ID } from './settings-record.js';
+import { updateCurrencyDisplay } from './currency.js';
+
+const LISTS = 'lists';
+
+// Store -> state name of its list.
+const LIST_STORES = [
+  ['products', 'productsList'],
+  ['customers', 'customersList'],
+  ['suppliers', 'suppliersList'],
+  ['lto', 'ltoPromos'],
+  ['archived_summaries', 'archivedSummaries'],
+];
+
+function fromCache(entry) {
+  for (const [, name] of LIST_STORES) state[name] = entry[name];
+  state.taxConfig = entry.taxConfig;
+}
+
+/**
+ * Fills the shared lists and the settings working state. Within 15 minutes
+ * of the last load (and no write since) the cached lists are used and no
+ * store is read, unless `force` is true.
+ */
+export async function refreshAllData(force) {
+  if (force !== true) {
+    const hit = zavCacheGet(LISTS);
+    if (hit) {
+      fromCache(hit);
+      return;
+    }
+  }
+  const generation = zavCacheGeneration(LISTS);
+  const reads = [...LIST_STORES.map(([store]) => store), 'settings']
+    .map((store) => dbTx(store, 'readonly', (s) => s.getAll()));
+  const results = await Promise.all(reads);
+  LIST_STORES.forEach(([, name], i) => { state[name] = results[i] || []; });
+  // Statuses follow the dates; changed ones are saved (which drops the cache
+  // again, so the next call reads the saved state).
+  normalizeLtoExpiry(true, { promos: state.ltoPromos });
+
+  const settingsRows = results[LIST_STORES.length] || [];
+  const rec = settingsRows.find((r) => r && r.id === SETTINGS_ID) || settingsRows.find((r) => r && r.id !== undefined);
+  if (rec) {
+    applySettingsRecord(rec);
+    if (rec.currencySymbol !== undefined) updateCurrencyDisplay();
+  }
+  const entry = { taxConfig: state.taxConfig };
+  for (const [, name] of LIST_STORES) entry[name] = state[name];
+  zavCachePut(LISTS, entry, generation);
+}
+
+expose({ refreshAllData });

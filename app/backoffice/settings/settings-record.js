@@ -1,0 +1,154 @@
+// The one settings record (key 1): reading it, changing it in one
+// transaction, filling its defaults, and taking its values into the page's
+// working state.
+
+import { state } from '../../core/state.js';
+import { dbTx, zavCommit, zavIdbReq } from '../../core/db.js';
+import { callFacility, facility } from '../../core/hooks.js';
+import { defaultTaxGroups, DEFAULT_BUSINESS_TITLE, DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
+import { zavRequireAdmin } from '../../core/auth/session.js';
+import { expose } from '../../core/expose.js';
+
+export const SETTINGS_ID = 1;
+
+const isEmptyObject = (v) => !v || (typeof v === 'object' && Object.keys(v).length === 0);
+
+/** The settings record, or null when there is none yet. */
+export async function getSettingsRecord() {
+  const rec = await dbTx('settings', 'readonly', (s) => s.get(SETTINGS_ID));
+  return isEmptyObject(rec) ? null : rec;
+}
+
+/**
+ * Reads the record (an empty one when none exists), lets `change(record)`
+ * edit it and writes it back, all in one transaction, so a background stamp
+ * (last export, last archive run) and a user's save never overwrite each
+ * other. `change` returning false writes nothing. Resolves with the record.
+ */
+export function updateSettingsRecord(change, label = 'settings') {
+  return zavCommit(['settings'], async (tx) => {
+    const store = tx.objectStore('settings');
+    const found = await zavIdbReq(store.get(SETTINGS_ID));
+    const rec = isEmptyObject(found) ? {} : found;
+    if (change(rec) === false) return rec;
+    if (rec.id === undefined || rec.id === null) rec.id = SETTINGS_ID;
+    await zavIdbReq(store.put(rec));
+    return rec;
+  }, { label });
+}
+
+/** The tax configuration a settings record stands for. */
+export function taxConfigOf(rec) {
+  const r = rec || {};
+  return {
+    taxMode: r.taxMode || 'disabled',
+    taxGroups: Array.isArray(r.taxGroups) ? r.taxGroups : [],
+    walkInTaxGroupId: r.walkInTaxGroupId ?? null,
+  };
+}
+
+// The archive age in months, by the archive's own rule when it is loaded.
+async function archiveMonthsOf(rec) {
+  const rule = facility('zavGetArchiveMonths');
+  if (!rule) return undefined;
+  try {
+    const months = Number(await rule(rec));
+    return Number.isInteger(months) ? months : undefined;
+  } catch (err) {
+    console.error('Archive months unavailable:', err);
+    return undefined;
+  }
+}
+
+/** Working state of the archive: enabled, age in years and months. */
+function ensureArchiveSettings() {
+  if (!state.archiveSettings) state.archiveSettings = { enabled: true, years: 1, months: 12 };
+  return state.archiveSettings;
+}
+
+/**
+ * Takes a settings record's values into the working state: non-empty name
+ * and slogan, the currency symbol even when empty, the notes, the archive
+ * age and the tax configuration. Returns whether the currency changed.
+ */
+export function applySettingsRecord(rec) {
+  if (!rec) return false;
+  if (rec.businessName) state.currentBusinessTitle = rec.businessName;
+  if (rec.businessSlogan) state.currentBusinessSlogan = rec.businessSlogan;
+  if (rec.invoiceNote !== undefined) state.defaultInvoiceNote = rec.invoiceNote;
+  if (rec.statementNote !== undefined) state.defaultStatementNote = rec.statementNote;
+  const archive = ensureArchiveSettings();
+  if (rec.archiveYears !== undefined) archive.years = rec.archiveYears;
+  if (Number.isInteger(Number(rec.archiveMonths)) && rec.archiveMonths !== null && rec.archiveMonths !== '') {
+    archive.months = Number(rec.archiveMonths);
+  }
+  state.taxConfig = taxConfigOf(rec);
+  let currencyChanged = false;
+  if (rec.currencySymbol !== undefined) {
+    currencyChanged = state.currencySymbol !== rec.currencySymbol;
+    state.currencySymbol = rec.currencySymbol ?? '';
+  }
+  return currencyChanged;
+}
+
+/** Defaults for the working state before any record is read. */
+export function resetSettingsState() {
+  state.currentBusinessTitle = DEFAULT_BUSINESS_TITLE;
+  state.currentBusinessSlogan = DEFAULT_BUSINESS_SLOGAN;
+  state.currencySymbol = '';
+  state.defaultInvoiceNote = '';
+  state.defaultStatementNote = '';
+  state.archiveSettings = { enabled: true, years: 1, months: 12 };
+  state.taxConfig = taxConfigOf(null);
+}
+
+/** Fields a fresh settings record receives, each only when missing. */
+function fillDefaults(rec, archiveMonths) {
+  const defaults = {
+    taxMode: 'disabled', taxGroups: defaultTaxGroups, walkInTaxGroupId: null, lastBackupExport: null,
+    invoiceNote: '', statementNote: '', archiveYears: 2,
+  };
+  if (archiveMonths !== undefined) defaults.archiveMonths = archiveMonths;
+  let filled = false;
+  for (const [field, value] of Object.entries(defaults)) {
+    if (rec[field] !== undefined) continue;
+    rec[field] = typeof value === 'function' ? value() : value;
+    filled = true;
+  }
+  return filled;
+}
+
+/**
+ * Completes the settings record with its defaults (saved only when
+ * something was missing) and sets the tax configuration.
+ */
+export async function loadTaxConfig() {
+  const current = (await getSettingsRecord()) || {};
+  const months = current.archiveMonths === undefined
+    ? await archiveMonthsOf({ archiveYears: 2, ...current }) : undefined;
+  const rec = await updateSettingsRecord((r) => fillDefaults(r, months), 'settings defaults');
+  state.taxConfig = taxConfigOf(rec);
+  return state.taxConfig;
+}
+
+/** True when the view element "view-<id>" is the one shown. */
+export function isViewShown(id) {
+  if (typeof document === 'undefined') return false;
+  const el = document.getElementById(`view-${id}`);
+  return Boolean(el && el.classList.contains('active'));
+}
+
+/**
+ * Merges `patch` into the settings record, reloads the tax configuration,
+ * recomputes the cart totals and redraws the tax view when it is shown.
+ */
+export async function saveTaxConfig(patch) {
+  if (!zavRequireAdmin()) return false;
+  await updateSettingsRecord((rec) => { Object.assign(rec, patch || {}); });
+  await loadTaxConfig();
+  callFacility('calculateCartTotals');
+  if (isViewShown('tax')) callFacility('renderTaxSettings');
+  return true;
+}
+
+expose({ getSettingsRecord, loadTaxConfig, saveTaxConfig });

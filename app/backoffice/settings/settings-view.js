@@ -1,0 +1,71 @@
+// Loading the settings into the page and into the Settings view.
+
+import { state } from '../../core/state.js';
+import { callFacility } from '../../core/hooks.js';
+import { expose } from '../../core/expose.js';
+import { getAllUsers } from '../../core/auth/accounts.js';
+import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
+import { updateCurrencyDisplay } from './currency.js';
+import { updateSidebarBrand } from './brand.js';
+import { updateBackupInfoDisplay } from './backup-reminder.js';
+import { renderBranchesSettings } from './branches.js';
+import { renderBusinessNamesSettings } from './business-names.js';
+
+function setField(id, value) {
+  const el = typeof document !== 'undefined' ? document.getElementById(id) : null;
+  if (el && value !== undefined && value !== null) el.value = value;
+}
+
+/** Takes the settings record into the working state and the Settings view's fields. */
+export async function loadSettingsFromDB() {
+  const rec = await getSettingsRecord();
+  if (rec) {
+    applySettingsRecord(rec);
+    if (rec.currencySymbol !== undefined) updateCurrencyDisplay();
+    setField('setting-business-name', rec.businessName);
+    setField('setting-business-slogan', rec.businessSlogan);
+    setField('setting-currency-symbol', rec.currencySymbol);
+    setField('setting-invoice-note', rec.invoiceNote);
+    setField('setting-statement-note', rec.statementNote);
+    if (state.archiveSettings) setField('archive-months-setting', state.archiveSettings.months);
+  }
+  updateSidebarBrand();
+  updateBackupInfoDisplay(rec ? rec.lastBackupExport || null : null);
+  return rec;
+}
+
+// The password form's account list: each user name with its role in brackets.
+async function fillAccountList() {
+  const list = document.getElementById('change-pass-user-list');
+  if (!list) return;
+  const users = await getAllUsers();
+  list.replaceChildren(...users.map((u) => {
+    const opt = document.createElement('option');
+    opt.value = u.username;
+    opt.label = `${u.username} (${u.role})`;
+    opt.textContent = `${u.username} (${u.role})`;
+    return opt;
+  }));
+}
+
+/** Entering the Settings view. */
+export async function loadSettings() {
+  const steps = [
+    fillAccountList,
+    renderBusinessNamesSettings,
+    renderBranchesSettings,
+    loadSettingsFromDB,
+    () => callFacility('loadSavedTheme'),
+    () => callFacility('loadSoundSetting'),
+    () => callFacility('loadTenantIdInSettings'),
+  ];
+  for (const step of steps) {
+    try {
+      await step();
+    } catch (err) {
+      console.error('Settings view:', err);
+    }
+  }
+}
+
+expose({ loadSettingsFromDB, loadSettings });

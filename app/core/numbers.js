@@ -1,0 +1,70 @@
+// Number helpers shared by every screen. Money and quantities are plain
+// decimals rounded to two places after each sum.
+
+import { expose } from './expose.js';
+
+/** Text or number to a number; 0 for anything that is not a finite number. */
+export function safeFloat(value) {
+  const n = typeof value === 'number' ? value : parseFloat(value);
+  return Number.isFinite(n) ? n : 0;
+}
+
+/**
+ * Shifts the decimal point of `n` by `places` through its shortest text form,
+ * so 1.005 becomes exactly 100.5 (its binary value is 1.00499999...).
+ */
+function shiftDecimal(n, places) {
+  const [mantissa, exp] = String(n).split('e');
+  return Number(`${mantissa}e${(exp ? Number(exp) : 0) + places}`);
+}
+
+/**
+ * Two decimals: value × 100 rounded to the nearest integer, halves upward
+ * (towards +∞, so -1.005 gives -1), ÷ 100. Read as the decimal it was written
+ * as, not as the binary float stores it. Not a number reads as 0.
+ */
+export function round2(value) {
+  const n = safeFloat(value);
+  if (n === 0) return 0;
+  const r = shiftDecimal(Math.round(shiftDecimal(n, 2)), -2);
+  return r === 0 ? 0 : r; // no -0
+}
+
+/** Quantities in pieces round like money (fractions of a piece allowed). */
+export function roundQty(value) {
+  return round2(value);
+}
+
+/** A quantity without trailing zeros: 2, 1.5, 0.25. */
+export function formatQtyNumber(value) {
+  return String(roundQty(value));
+}
+
+/** Pieces per carton of a product or a raw value; 1 when missing or not positive. */
+export function piecesPerCarton(productOrValue) {
+  const raw = productOrValue && typeof productOrValue === 'object'
+    ? productOrValue.piecesPerCarton : productOrValue;
+  const ppc = safeFloat(raw);
+  return ppc > 0 ? ppc : 1;
+}
+
+/**
+ * "<c> CTN + <p> PCS". The quantity is rounded first; a rest within 0.001 of
+ * a full carton counts as one more carton; negative totals show as 0.
+ */
+export function formatCtnPcs(pieces, perCarton) {
+  const ppc = piecesPerCarton(perCarton);
+  const total = Math.max(0, roundQty(pieces));
+  let ctn = Math.floor(total / ppc);
+  let pcs = roundQty(total - ctn * ppc);
+  if (pcs >= ppc - 0.001) { ctn += 1; pcs = 0; }
+  if (pcs < 0) pcs = 0;
+  return `${ctn} CTN + ${formatQtyNumber(pcs)} PCS`;
+}
+
+/** Customer key padded with zeros to six digits. */
+export function formatCustomerId(id) {
+  return String(id ?? '').padStart(6, '0');
+}
+
+expose({ safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId });

@@ -1,0 +1,58 @@
+// Background timers that start-up schedules. Each job belongs to its own
+// module; a timer whose job does not exist simply finds nothing to run.
+import { state } from './state.js';
+import { callFacility, facility } from './hooks.js';
+import { activeView } from './views.js';
+
+export const ZAV_TIMERS = Object.freeze({
+  archiveFirstMs: 45 * 1000,
+  archiveRetryMs: 60 * 1000,
+  slimFirstMs: 8 * 60 * 1000,
+  slimEveryMs: 30 * 60 * 1000,
+  promoWatchMs: 60 * 1000,
+});
+
+const saving = () => Boolean(state.saleInProgress || state.creditNoteInProgress);
+const archiving = () => Boolean(globalThis._zavBgArchiveRunning);
+
+/** Background archive: once, 45 s after start; waits 60 s more while a save runs. */
+export function scheduleBackgroundArchive(delay = ZAV_TIMERS.archiveFirstMs) {
+  setTimeout(async () => {
+    if (saving()) { scheduleBackgroundArchive(ZAV_TIMERS.archiveRetryMs); return; }
+    if (archiving() || !facility('runAutoArchive')) return;
+    try {
+      await callFacility('runAutoArchive');
+    } catch (err) {
+      console.error('Background archive failed:', err);
+    }
+  }, delay);
+}
+
+/**
+ * Slimming check: 8 minutes after start, then 30 minutes after each check
+ * ended. The job itself keeps to once per calendar day.
+ */
+export function scheduleSlimmingCheck(delay = ZAV_TIMERS.slimFirstMs) {
+  setTimeout(async () => {
+    try {
+      if (!saving() && !archiving()) await callFacility('zavScheduleSlim');
+    } catch (err) {
+      console.error('Slimming check failed:', err);
+    }
+    scheduleSlimmingCheck(ZAV_TIMERS.slimEveryMs);
+  }, delay);
+}
+
+/** Every 60 s: re-derive promotion status; redraw what shows them when one changed. */
+export function startPromoExpiryWatcher() {
+  return setInterval(async () => {
+    try {
+      if (!(await callFacility('normalizeLtoExpiry', true))) return;
+      const view = activeView();
+      if (view === 'lto') callFacility('renderLTO');
+      if (view === 'pos') callFacility('renderCart');
+    } catch (err) {
+      console.error('Promotion expiry check failed:', err);
+    }
+  }, ZAV_TIMERS.promoWatchMs);
+}

@@ -1,0 +1,163 @@
+// The built-in barcode decoder: reads EAN-13 (UPC-A as EAN-13 with a leading
+// 0), EAN-8, Code 128 and Code 39 from one camera frame. It is the only
+// decoder where the platform offers no BarcodeDetector (the desktop window),
+// so it has no DOM: it takes ImageData-shaped frames and Node tests call it.
+import { expose } from '../core/expose.js';
+import { lineToRuns, reverseRuns } from './barcode/runs.js';
+import { decodeEan } from './barcode/ean.js';
+import { decodeCode128 } from './barcode/code128.js';
+import { decodeCode39 } from './barcode/code39.js';
+
+/** Frames are read as if drawn with their longer side at most this long. */
+export const ZAV_BC_MAX_SIDE = 1280;
+/** A single reading is confirmed by another within this time. */
+export const ZAV_BC_CONFIRM_MS = 900;
+
+const DECODERS = [decodeEan, decodeCode128, decodeCode39];
+
+/**
+ * @typedef {{data: Uint8ClampedArray|Uint8Array, width: number, height: number}} Frame
+ * RGBA pixels, row by row, like ImageData.
+ * @typedef {{text: string, format: 'ean_13'|'ean_8'|'code_128'|'code_39', reads: number}} BarcodeRead
+ * `reads`: how many scanlines of the frame gave this code.
+ */
+
+/** Size the frame is read at: the longer side scaled down to ZAV_BC_MAX_SIDE. */
+export function zavBcFrameSize(width, height) {
+  const scale = Math.min(1, ZAV_BC_MAX_SIDE / Math.max(width, height, 1));
+  return {
+    width: Math.max(1, Math.round(width * scale)),
+    height: Math.max(1, Math.round(height * scale)),
+  };
+}
+
+/** Frames smaller than this on their longer side are read enlarged. */
+const UPSCALE_BELOW = +(process.env.UB||640);
+const UPSCALE_MAX = +(process.env.UM||4);
+
+/** Size the frame is read at: large frames shrunk like zavBcFrameSize, small ones enlarged by a whole factor. */
+function readSize(width, height) {
+  const longer = Math.max(width, height);
+  if (longer >= UPSCALE_BELOW) return zavBcFrameSize(width, height);
+  const k = Math.max(1, Math.min(UPSCALE_MAX, Math.floor(ZAV_BC_MAX_SIDE / longer)));
+  return { width: width * k, height: height * k };
+}
+
+/** Grey of one pixel; a transparent pixel reads as white paper (rendered labels often have no background). */
+function grey(d, i) {
+  const g = (77 * d[i] + 150 * d[i + 1] + 29 * d[i + 2]) >> 8;
+  const a = d[i + 3];
+  return a === 255 ? g : ((g * a + 255 * (255 - a)) / 255) | 0;
+}
+
+/** Source rows (or columns) averaged into one scanline, to calm sensor noise. */
+const BAND = 3;
+
+/**
+ * Grey values along a row (`horizontal`) or a column of the scaled frame,
+ * into `out`. Each sample averages the source pixels it covers along the
+ * line and the BAND source lines around the line's position across it.
+ */
+function sampleLine(frame, size, horizontal, pos, out) {
+  const { data, width } = frame;
+  const len = horizontal ? size.width : size.height;
+  const srcLen = horizontal ? frame.width : frame.height;
+  const srcAcross = horizontal ? frame.height : frame.width;
+  const centre = Math.min(srcAcross - 1, Math.floor((pos * srcAcross) / (horizontal ? size.height : size.width)));
+  const first = Math.max(0, centre - (BAND >> 1));
+  const last = Math.min(srcAcross - 1, centre + (BAND >> 1));
+  const at = horizontal ? (k, a) => (a * width + k) * 4 : (k, a) => (k * width + a) * 4;
+  if (len > srcLen) {
+    // Small frames are read enlarged (linear between source pixels), so bars
+    // of one or two pixels survive the smoothing.
+    for (let k = 0; k < len; k++) {
+      const x = Math.max(0, ((k + 0.5) * srcLen) / len - 0.5);
+      const x0 = Math.min(srcLen - 1, Math.floor(x));
+      const x1 = Math.min(srcLen - 1, x0 + 1);
+      const f = x - x0;
+      let sum = 0;
+      for (let a = first; a <= last; a++) sum += grey(data, at(x0, a)) * (1 - f) + grey(data, at(x1, a)) * f;
+      out[k] = Math.round(sum / (last - first + 1));
+    }
+    return len;
+  }
+  for (let k = 0; k < len; k++) {
+    const from = Math.floor((k * srcLen) / len);
+    const to = Math.max(from + 1, Math.floor(((k + 1) * srcLen) / len));
+    let sum = 0;
+    for (let a = first; a <= last; a++) {
+      for (let j = from; j < to; j++) sum += grey(data, at(j, a));
+    }
+    out[k] = Math.floor(sum / ((to - from) * (last - first + 1)));
+  }
+  return len;
+}
+
+/** Scanlines: rows from 12 % of the height every 5 %, then columns from 12 % every 6 %, below 90 %. */
+function scanlines(size) {
+  const lines = [];
+  for (let p = 12; p < 90; p += 5) lines.push({ horizontal: true, pos: Math.floor((size.height * p) / 100) });
+  for (let p = 12; p < 90; p += 6) lines.push({ horizontal: false, pos: Math.floor((size.width * p) / 100) });
+  return lines;
+}
+
+/** First code on one scanline: each symbology forwards, then each backwards. */
+function readLine(runs) {
+  for (const decode of DECODERS) {
+    const found = decode(runs);
+    if (found) return found;
+  }
+  const back = reverseRuns(runs);
+  for (const decode of DECODERS) {
+    const found = decode(back);
+    if (found) return found;
+  }
+  return null;
+}
+
+/**
+ * Decodes the first barcode of a frame.
+ * Stops at the first code read on two scanlines (enough to accept it);
+ * otherwise reports the first code read, with `reads` 1.
+ * @param {Frame} frame
+ * @returns {BarcodeRead|null}
+ */
+export function zavDecodeBarcode(frame) {
+  if (!frame || !frame.data || !(frame.width > 0) || !(frame.height > 0)) return null;
+  if (frame.data.length < frame.width * frame.height * 4) return null;
+  const size = readSize(frame.width, frame.height);
+  const buf = new Uint8Array(Math.max(size.width, size.height));
+  let first = null;
+  const seen = new Set();
+  for (const { horizontal, pos } of scanlines(size)) {
+    const n = sampleLine(frame, size, horizontal, pos, buf);
+    const runs = lineToRuns(buf, n);
+    if (!runs) continue;
+    const found = readLine(runs);
+    if (!found) continue;
+    const key = found.format + ' ' + found.text;
+    if (seen.has(key)) return { ...found, reads: 2 };
+    seen.add(key);
+    if (!first) first = { ...found, reads: 1 };
+  }
+  return first;
+}
+
+/**
+ * Decides which readings of the built-in decoder to believe: one read on two
+ * scanlines of a frame, or read again within ZAV_BC_CONFIRM_MS of its
+ * previous reading. Times are passed in (ms), so it needs no clock.
+ * @returns {(read: BarcodeRead|null, now: number) => boolean}
+ */
+export function zavBcConfirmer(windowMs = ZAV_BC_CONFIRM_MS) {
+  const seen = new Map(); // text -> time of its last reading
+  return function confirm(read, now) {
+    if (!read) return false;
+    for (const [text, at] of seen) if (now - at > windowMs) seen.delete(text);
+    const prev = seen.get(read.text);
+    seen.set(read.text, now);
+    return read.reads >= 2 || (prev !== undefined && now - prev <= windowMs);
+  };
+}
+
+expose({ zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize });

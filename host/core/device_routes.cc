@@ -1,0 +1,140 @@
+#include "core/device_routes.h"
+
+#include "core/arg_decode.h"
+#include "core/base64.h"
+#include "core/update_installer.h"
+#include "core/utf8.h"
+
+namespace zav::core {
+
+namespace {
+
+constexpr char kRawMode[] = "raw";
+constexpr char kDriverMode[] = "driver";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view TrimAsciiSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+struct PrinterChoice {
+  std::string name;
+  std::string mode;
+};
+
+PrinterChoice ReadChoice(ConfigStore& config) {
+  nlohmann::json cfg = config.Read();
+  PrinterChoice choice{"", kDriverMode};
+  if (auto it = cfg.find("printer"); it != cfg.end() && it->is_string()) {
+    choice.name = it->get<std::string>();
+  }
+  if (auto it = cfg.find("pmode"); it != cfg.end() && it->is_string() &&
+                                   !it->get<std::string>().empty()) {
+    choice.mode = it->get<std::string>();
+  }
+  return choice;
+}
+
+}  // namespace
+
+DeviceRoutes::DeviceRoutes(platform::Platform& platform, ConfigStore& config)
+    : platform_(platform), config_(config),
+      updates_(std::make_unique<UpdateInstaller>(platform)) {}
+
+DeviceRoutes::~DeviceRoutes() = default;
+
+bool DeviceRoutes::Handle(std::string_view route, std::string_view query,
+                          std::string_view body, std::string* reply) {
+  if (route == "printers") {
+    *reply = Printers();
+  } else if (route == "printCfg") {
+    *reply = PrintCfg();
+  } else if (route == "setPrinter") {
+    *reply = SetPrinter(query);
+  } else if (route == "prepPrint") {
+    *reply = PrepPrint(query);
+  } else if (route == "rawPrint") {
+    *reply = RawPrint(body);
+  } else if (route == "openExternal") {
+    *reply = OpenExternal(query);
+  } else if (route == "installUpdate") {
+    *reply = InstallUpdate(query);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string DeviceRoutes::Printers() {
+  std::string text = ToValidUtf8(platform_.ListPrintersJson());
+  std::string_view list = TrimAsciiSpace(text);
+  if (StartsWith(list, kBom)) list = TrimAsciiSpace(list.substr(kBom.size()));
+  if (list.empty() || list.front() != '[') return "[]";
+  return std::string(list);
+}
+
+std::string DeviceRoutes::PrintCfg() {
+  PrinterChoice choice = ReadChoice(config_);
+  return choice.mode + "|" + choice.name;
+}
+
+std::string DeviceRoutes::SetPrinter(std::string_view query) {
+  std::string name = DecodeArg(query, 'n');
+  std::string mode = DecodeArg(query, 'm') == kRawMode ? kRawMode : kDriverMode;
+  config_.Update([&](nlohmann::json& cfg) {
+    cfg["printer"] = name;
+    cfg["pmode"] = mode;
+  });
+  if (mode != kRawMode && !name.empty()) platform_.SetDefaultPrinter(name);
+  return "true";
+}
+
+std::string DeviceRoutes::PrepPrint(std::string_view query) {
+  bool force = DecodeArg(query, 'f') == "1";
+  PrinterChoice choice = ReadChoice(config_);
+  if (!choice.name.empty() && !(choice.mode == kRawMode && !force)) {
+    platform_.SetDefaultPrinter(choice.name);
+  }
+  return "true";
+}
+
+std::string DeviceRoutes::RawPrint(std::string_view body) {
+  // The printer is checked first, so a page without a printer learns that
+  // rather than a complaint about its data.
+  std::string printer = config_.GetText("printer");
+  if (printer.empty()) return "err:No printer selected";
+  std::optional<std::string> bytes = DecodeBase64(TrimAsciiSpace(body));
+  if (!bytes) return "err:Invalid print data";
+  platform::RawPrintResult result = platform_.RawPrint(printer, kRawJobName, *bytes);
+  if (result.ok) return "true";
+  return "err:" + result.error;
+}
+
+std::string DeviceRoutes::OpenExternal(std::string_view query) {
+  std::string url = DecodeArg(query, 'u');
+  for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
+    if (StartsWith(url, prefix)) {
+      platform_.OpenUri(url);
+      break;
+    }
+  }
+  return "true";
+}
+
+std::string DeviceRoutes::InstallUpdate(std::string_view query) {
+  std::string url = DecodeArg(query, 'u');
+  if (url.size() <= 3 || !StartsWith(url, "http")) return "false";
+  // `h`: the installer's SHA-256 as the update manifest names it.
+  updates_->Start(url, DecodeArg(query, 'h'));
+  return "true";
+}
+
+}  // namespace zav::core

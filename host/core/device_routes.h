@@ -1,0 +1,48 @@
+// The bridge routes that reach devices and the outside world: the printer
+// list and choice, raw printing, external links and the installer update.
+//
+// Thread rules: Handle() may run on many bridge worker threads at once and
+// blocks while CUPS or the configuration file is used; never call it on the
+// UI thread. The destructor stops a running update download.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/config_store.h"
+#include "platform/platform.h"
+
+namespace zav::core {
+
+class UpdateInstaller;
+
+inline constexpr char kRawJobName[] = "ZAV Receipt";
+
+class DeviceRoutes {
+ public:
+  DeviceRoutes(platform::Platform& platform, ConfigStore& config);
+  ~DeviceRoutes();
+  DeviceRoutes(const DeviceRoutes&) = delete;
+  DeviceRoutes& operator=(const DeviceRoutes&) = delete;
+
+  // True when `route` is one of printers, printCfg, setPrinter, prepPrint,
+  // rawPrint, openExternal, installUpdate; *reply then holds the reply text.
+  bool Handle(std::string_view route, std::string_view query, std::string_view body,
+              std::string* reply);
+
+ private:
+  std::string Printers();
+  std::string PrintCfg();
+  std::string SetPrinter(std::string_view query);
+  std::string PrepPrint(std::string_view query);
+  std::string RawPrint(std::string_view body);
+  std::string OpenExternal(std::string_view query);
+  std::string InstallUpdate(std::string_view query);
+
+  platform::Platform& platform_;
+  ConfigStore& config_;
+  std::unique_ptr<UpdateInstaller> updates_;
+};
+
+}  // namespace zav::core

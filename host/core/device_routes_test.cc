@@ -1,0 +1,171 @@
+#include "core/device_routes.h"
+
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "core/test_support.h"
+
+namespace zav::core {
+namespace {
+
+using testing::FakePlatform;
+using testing::ScratchDir;
+
+// Records raw jobs and answers them with `raw_result`.
+class PrinterPlatform final : public FakePlatform {
+ public:
+  using FakePlatform::FakePlatform;
+
+  platform::RawPrintResult RawPrint(const std::string& printer, const std::string& doc,
+                                    std::string_view bytes) override {
+    std::lock_guard lock(mu);
+    jobs.push_back({printer, doc, std::string(bytes)});
+    return raw_result;
+  }
+  void RunScriptInWindow(const std::string& script) override {
+    std::lock_guard lock(mu);
+    scripts.push_back(script);
+  }
+
+  struct Job {
+    std::string printer, doc, bytes;
+    bool operator==(const Job&) const = default;
+  };
+  std::vector<Job> jobs;
+  std::vector<std::string> scripts;
+  platform::RawPrintResult raw_result{true, ""};
+};
+
+class DeviceRoutesTest : public ::testing::Test {
+ protected:
+  std::string Call(std::string_view route, std::string_view query = "",
+                   std::string_view body = "") {
+    std::string reply = "(untouched)";
+    EXPECT_TRUE(routes_.Handle(route, query, body, &reply)) << route;
+    return reply;
+  }
+  void Choose(const std::string& printer, const std::string& mode) {
+    config_.Update([&](nlohmann::json& c) {
+      c["printer"] = printer;
+      c["pmode"] = mode;
+    });
+  }
+
+  ScratchDir scratch_;
+  PrinterPlatform platform_{scratch_.path()};
+  ConfigStore config_{PosixFileSystem(), scratch_ / "config"};
+  DeviceRoutes routes_{platform_, config_};
+};
+
+TEST_F(DeviceRoutesTest, OtherRoutesAreNotOurs) {
+  std::string reply = "unchanged";
+  for (std::string_view route : {"ping", "rcPut", "printcfg", "PrintCfg", "printCfg/", ""}) {
+    EXPECT_FALSE(routes_.Handle(route, "", "", &reply)) << route;
+  }
+  EXPECT_EQ(reply, "unchanged");
+}
+
+TEST_F(DeviceRoutesTest, PrintersPassesOnlyAnArray) {
+  const struct {
+    std::string listed;
+    std::string reply;
+  } cases[] = {
+      {R"([{"Name":"A","Default":true}])", R"([{"Name":"A","Default":true}])"},
+      {"\xEF\xBB\xBF  [1]\r\n", "[1]"},
+      {"  \n[]\n", "[]"},
+      {"", "[]"},
+      {R"({"Name":"A"})", "[]"},
+      {"error: no CUPS", "[]"},
+  };
+  for (const auto& c : cases) {
+    platform_.printers_json = c.listed;
+    EXPECT_EQ(Call("printers", "", "x"), c.reply) << c.listed;
+  }
+}
+
+TEST_F(DeviceRoutesTest, PrinterChoiceIsStoredAndReadBack) {
+  EXPECT_EQ(Call("printCfg"), "driver|");
+
+  EXPECT_EQ(Call("setPrinter", "n=Office%20Laser&m=driver"), "true");
+  EXPECT_EQ(Call("printCfg"), "driver|Office Laser");
+  EXPECT_EQ(Call("setPrinter", "n=Thermal&m=raw"), "true");
+  EXPECT_EQ(Call("printCfg"), "raw|Thermal");
+  // Anything but exactly "raw" is driver mode; an empty name is stored too.
+  EXPECT_EQ(Call("setPrinter", "m=RAW&n="), "true");
+  EXPECT_EQ(Call("printCfg"), "driver|");
+
+  // Only a named printer in driver mode becomes the default.
+  EXPECT_EQ(platform_.default_printer_calls, std::vector<std::string>{"Office Laser"});
+  // Keys the routes do not own survive.
+  config_.Update([](nlohmann::json& c) { c["folder"] = "/backups"; });
+  Call("setPrinter", "n=B&m=raw");
+  EXPECT_EQ(config_.GetText("folder"), "/backups");
+}
+
+TEST_F(DeviceRoutesTest, PrepPrintMakesTheChoiceTheDefault) {
+  const struct {
+    const char* printer;
+    const char* mode;
+    const char* query;
+    bool sets_default;
+  } cases[] = {
+      {"P", "driver", "", true},       {"P", "driver", "f=1", true},
+      {"P", "raw", "", false},         {"P", "raw", "f=1", true},
+      {"P", "raw", "f=true", false},   {"", "driver", "", false},
+      {"", "raw", "f=1", false},       {"P", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + "/" + c.mode + "/" + c.query);
+    Choose(c.printer, c.mode);
+    platform_.default_printer_calls.clear();
+    EXPECT_EQ(Call("prepPrint", c.query), "true");
+    EXPECT_EQ(platform_.default_printer_calls,
+              c.sets_default ? std::vector<std::string>{c.printer} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(DeviceRoutesTest, RawPrintChecksPrinterThenData) {
+  EXPECT_EQ(Call("rawPrint", "", "not base64!"), "err:No printer selected");
+  EXPECT_EQ(Call("rawPrint", "", EncodeBase64("abc")), "err:No printer selected");
+
+  Choose("Thermal", "raw");
+  EXPECT_EQ(Call("rawPrint", "", "not base64!"), "err:Invalid print data");
+  EXPECT_EQ(Call("rawPrint", "", "QUJD="), "err:Invalid print data");
+  EXPECT_TRUE(platform_.jobs.empty());
+
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>(i * 7);
+  EXPECT_EQ(Call("rawPrint", "", "\r\n " + EncodeBase64(bytes) + "\n"), "true");
+  ASSERT_EQ(platform_.jobs.size(), 1u);
+  EXPECT_EQ(platform_.jobs[0], (PrinterPlatform::Job{"Thermal", "ZAV Receipt", bytes}));
+
+  for (const char* error : {"Could not open the printer", "The printer refused the print job",
+                            "Writing to the printer failed"}) {
+    platform_.raw_result = {false, error};
+    EXPECT_EQ(Call("rawPrint", "", EncodeBase64("x")), std::string("err:") + error);
+  }
+}
+
+TEST_F(DeviceRoutesTest, OpenExternalOpensOnlyAllowedSchemes) {
+  for (const char* query : {"u=https://example.com/a?b", "u=http://x", "u=mailto:a@b.c",
+                            "u=tel:%2B123", "u=HTTPS://x", "u=file:///etc/passwd",
+                            "u=javascript:alert(1)", "u= https://x", ""}) {
+    EXPECT_EQ(Call("openExternal", query), "true") << query;
+  }
+  EXPECT_EQ(platform_.opened, (std::vector<std::string>{"https://example.com/a?b", "http://x",
+                                                        "mailto:a@b.c", "tel:+123"}));
+}
+
+TEST_F(DeviceRoutesTest, InstallUpdateNeedsAnHttpUrlAndAHash) {
+  for (const char* query : {"", "u=htt", "u=ftp://x/setup", "u=HTTP://x", "h=00&u=file:///x"}) {
+    EXPECT_EQ(Call("installUpdate", query), "false") << query;
+  }
+  EXPECT_TRUE(platform_.scripts.empty());
+  // A URL without the installer's digest is refused as a failed download.
+  EXPECT_EQ(Call("installUpdate", "u=http://127.0.0.1:9/setup"), "true");
+  EXPECT_EQ(platform_.scripts, std::vector<std::string>{
+      "try{zavUpdFail('Download failed. Check your internet and try again.')}catch(e){}"});
+}
+
+}  // namespace
+}  // namespace zav::core

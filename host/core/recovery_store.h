@@ -1,0 +1,74 @@
+// The recovery folder store: the folder the user chose (or Documents/
+// ZAV_Backup), its "ZAV_Recovery" subfolder of small named files, the
+// streamed export into the base folder and the single legacy live file.
+// Every file is replaced by a durable write-then-rename, so a reader sees
+// the old content or the new and never a torn or empty file.
+//
+// Thread rules: any thread, many at once. Writes of one named file are
+// serialised; the export slot has its own lock; the configuration its own.
+// ChooseFolder() blocks the calling thread while the picker is open, so it
+// must not run on the UI thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/config_store.h"
+#include "core/export_slot.h"
+#include "core/fs.h"
+#include "core/keyed_mutex.h"
+#include "platform/platform.h"
+
+namespace zav::core {
+
+inline constexpr char kDefaultBaseFolder[] = "ZAV_Backup";
+inline constexpr char kRecoverySubfolder[] = "ZAV_Recovery";
+inline constexpr char kLegacyFileName[] = "ZAV_Live_Recovery.json";
+inline constexpr char kFolderPickerTitle[] = "Select Recovery Folder";
+
+class RecoveryStore {
+ public:
+  RecoveryStore(platform::Platform& platform, ConfigStore& config, FileSystem& fs);
+
+  // The folders, created with their parents when missing (a failure to
+  // create is left for the file operation that follows to report).
+  std::string BaseDir();
+  std::string SubDir();
+
+  // Shows the folder picker; stores the chosen folder. False when cancelled,
+  // when the picker failed or when the choice could not be stored.
+  bool ChooseFolder();
+
+  // Named files in the subfolder. Every name must pass IsSafeName.
+  bool Put(std::string_view name, std::string_view content);
+  // The file's text; nullopt for a rejected name, a missing or unreadable
+  // file, or content that is not UTF-8.
+  std::optional<std::string> Get(std::string_view name);
+  // True for any accepted name, whether or not a file was there.
+  bool Delete(std::string_view name);
+  // A compact JSON array of the subfolder's regular files with UTF-8 names,
+  // without ".tmp" files, in directory order; nullopt when it cannot be read.
+  std::optional<std::string> ListJson();
+
+  // The streamed export into the base folder (see ExportSlot).
+  bool ExportBegin(std::string_view name);
+  bool ExportAppend(std::string_view piece);
+  bool ExportEnd();
+  void ExportAbort();
+
+  // The single live file in the base folder, through "<name>.part".
+  bool LegacyWrite(std::string_view content);
+  std::optional<std::string> LegacyRead();
+
+ private:
+  std::optional<std::string> ReadText(const std::string& path);
+
+  platform::Platform& platform_;
+  ConfigStore& config_;
+  FileSystem& fs_;
+  ExportSlot export_;
+  KeyedMutex named_writes_;
+};
+
+}  // namespace zav::core

@@ -1,0 +1,175 @@
+// Test doubles for the core's unit tests: a scratch folder, a platform whose
+// folders live in it, and a file system that fails or crashes on request.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fs.h"
+#include "platform/platform.h"
+
+namespace zav::core::testing {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "zav-core-XXXXXX").string();
+    path_ = mkdtemp(templ.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+inline std::optional<std::string> Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void Spit(const std::string& path, const std::string& data) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// Folders under one scratch root; records what the core asked of it.
+class FakePlatform : public platform::Platform {
+ public:
+  explicit FakePlatform(std::string root) : root_(std::move(root)) {}
+
+  std::string DocumentsDir() override { return root_ + "/home/Documents"; }
+  std::string ConfigDir() override { return root_ + "/home/.config"; }
+  std::string TempDir() override { return root_ + "/tmp"; }
+
+  std::optional<std::string> PickFolder(const std::string& title) override {
+    std::lock_guard lock(mu);
+    picker_titles.push_back(title);
+    return pick_result;
+  }
+  std::string ListPrintersJson() override { return printers_json; }
+  void SetDefaultPrinter(const std::string& name) override {
+    std::lock_guard lock(mu);
+    default_printer_calls.push_back(name);
+  }
+  platform::RawPrintResult RawPrint(const std::string&, const std::string&,
+                                    std::string_view) override {
+    return {true, ""};
+  }
+  bool OpenUri(const std::string& uri) override {
+    std::lock_guard lock(mu);
+    opened.push_back(uri);
+    return true;
+  }
+  bool StartProcess(const std::string&, const std::vector<std::string>&) override { return true; }
+  void RunScriptInWindow(const std::string&) override {}
+  void Quit(int) override {}
+
+  std::string ConfigFile() { return ConfigDir() + "/com.zav.pos.desktop/zav-config.json"; }
+
+  std::mutex mu;
+  std::optional<std::string> pick_result;
+  std::vector<std::string> picker_titles;
+  std::vector<std::string> default_printer_calls;
+  std::vector<std::string> opened;
+  std::string printers_json = "[]";
+
+ private:
+  std::string root_;
+};
+
+// Passes every call to the real disk unless a hook says to fail it. Writes
+// go down in small pieces with `on_step` called before each piece and each
+// other operation, so a test can stop the process at any byte.
+class FaultFs : public FileSystem {
+ public:
+  std::function<bool(const std::string& path)> fail_create, fail_append, fail_sync, fail_remove;
+  std::function<bool(const std::string& from, const std::string& to)> fail_rename;
+  std::function<void()> on_step;
+  size_t piece = 1 << 20;
+
+  void Reset() {
+    fail_create = fail_append = fail_sync = fail_remove = nullptr;
+    fail_rename = nullptr;
+    on_step = nullptr;
+  }
+
+  std::unique_ptr<WritableFile> CreateFile(const std::string& path) override {
+    Step();
+    if (fail_create && fail_create(path)) return nullptr;
+    auto real = base_.CreateFile(path);
+    if (!real) return nullptr;
+    return std::make_unique<File>(*this, path, std::move(real));
+  }
+  std::optional<std::string> ReadFile(const std::string& path) override {
+    return base_.ReadFile(path);
+  }
+  std::optional<std::vector<DirEntry>> ListDir(const std::string& path) override {
+    return base_.ListDir(path);
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    Step();
+    if (fail_rename && fail_rename(from, to)) return false;
+    return base_.Rename(from, to);
+  }
+  bool Remove(const std::string& path) override {
+    if (fail_remove && fail_remove(path)) return false;
+    return base_.Remove(path);
+  }
+  bool CreateDirs(const std::string& path) override { return base_.CreateDirs(path); }
+  bool SyncDir(const std::string& path) override {
+    Step();
+    return base_.SyncDir(path);
+  }
+
+ private:
+  class File : public WritableFile {
+   public:
+    File(FaultFs& fs, std::string path, std::unique_ptr<WritableFile> real)
+        : fs_(fs), path_(std::move(path)), real_(std::move(real)) {}
+    bool Append(std::string_view data) override {
+      if (fs_.fail_append && fs_.fail_append(path_)) return false;
+      while (!data.empty()) {
+        fs_.Step();
+        size_t n = std::min(data.size(), fs_.piece);
+        if (!real_->Append(data.substr(0, n))) return false;
+        data.remove_prefix(n);
+      }
+      return true;
+    }
+    bool Sync() override {
+      fs_.Step();
+      if (fs_.fail_sync && fs_.fail_sync(path_)) return false;
+      return real_->Sync();
+    }
+    bool Close() override { return real_->Close(); }
+
+   private:
+    FaultFs& fs_;
+    std::string path_;
+    std::unique_ptr<WritableFile> real_;
+  };
+
+  void Step() {
+    if (on_step) on_step();
+  }
+
+  FileSystem& base_ = PosixFileSystem();
+};
+
+}  // namespace zav::core::testing

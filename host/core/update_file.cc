@@ -1,0 +1,57 @@
+#include "core/update_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zav::core {
+
+std::string PrivateUpdateDir(const std::string& temp_dir) {
+  std::string dir = temp_dir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  dir += "zav-update-" + std::to_string(geteuid());
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat st;
+  // lstat: a link planted under our name must not redirect the download.
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return "";
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return "";
+  return dir;
+}
+
+InstallerFile::~InstallerFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool InstallerFile::Create(const std::string& path) {
+  if (fd_ >= 0) return false;
+  unlink(path.c_str());
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return fd_ >= 0;
+}
+
+bool InstallerFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int64_t InstallerFile::Size() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool InstallerFile::Close(bool executable) {
+  if (fd_ < 0) return false;
+  bool ok = !executable || fchmod(fd_, 0700) == 0;
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  return ok;
+}
+
+}  // namespace zav::core

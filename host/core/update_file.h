@@ -1,0 +1,39 @@
+// The installer's download file. It lives in a folder of its own inside the
+// temp folder that only this user may enter, and is created fresh with no
+// access for others, so nobody else can swap or change what gets started.
+//
+// Thread rules: one InstallerFile belongs to one thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zav::core {
+
+// "<temp_dir>/zav-update-<uid>", created 0700 when missing. Empty when it
+// cannot be made, or exists as something other than a folder of this user
+// that no one else may use.
+std::string PrivateUpdateDir(const std::string& temp_dir);
+
+class InstallerFile {
+ public:
+  InstallerFile() = default;
+  ~InstallerFile();
+  InstallerFile(const InstallerFile&) = delete;
+  InstallerFile& operator=(const InstallerFile&) = delete;
+
+  // Removes `path` and creates it anew, 0600, refusing to follow a link.
+  bool Create(const std::string& path);
+  bool is_open() const { return fd_ >= 0; }
+  bool Write(std::string_view bytes);
+  // Size on disk; -1 when it cannot be read.
+  int64_t Size() const;
+  // Closes the file; with `executable` it is first made 0700.
+  bool Close(bool executable);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace zav::core

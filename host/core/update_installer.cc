@@ -1,0 +1,166 @@
+#include "core/update_installer.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "core/sha256.h"
+#include "core/update_file.h"
+
+namespace zav::core {
+
+namespace {
+
+constexpr char kDownloadFailed[] =
+    "zavUpdFail('Download failed. Check your internet and try again.')";
+constexpr char kStartFailed[] =
+    "zavUpdFail('Could not start the installer. Open ZAV-POS-Setup.exe from your temp folder.')";
+
+// Writes the body to the installer file, hashing it and reporting whole
+// percentages as they change. 100 is kept back: it means "complete and good"
+// and is only said once the file has been checked.
+class InstallerSink final : public FetchSink {
+ public:
+  InstallerSink(InstallerFile& file, std::string path, std::function<void(int)> progress)
+      : file_(file), path_(std::move(path)), progress_(std::move(progress)) {}
+
+  bool Begin(uint64_t length) override {
+    length_ = length;
+    return file_.Create(path_);
+  }
+
+  bool Data(std::string_view bytes) override {
+    if (!file_.Write(bytes)) return false;
+    sha_.Update(bytes);
+    received_ += bytes.size();
+    if (length_ > 0) {
+      int percent = static_cast<int>(received_ * 100 / length_);
+      if (percent < 100 && percent != last_) {
+        last_ = percent;
+        progress_(percent);
+      }
+    }
+    return true;
+  }
+
+  uint64_t length() const { return length_; }
+  uint64_t received() const { return received_; }
+  std::string DigestHex() { return sha_.FinishHex(); }
+
+ private:
+  InstallerFile& file_;
+  const std::string path_;
+  std::function<void(int)> progress_;
+  Sha256 sha_;
+  uint64_t length_ = 0;
+  uint64_t received_ = 0;
+  int last_ = -1;
+};
+
+}  // namespace
+
+UpdateInstaller::UpdateInstaller(platform::Platform& platform, UpdateLimits limits)
+    : platform_(platform), limits_(limits) {}
+
+UpdateInstaller::~UpdateInstaller() {
+  std::thread running;
+  {
+    std::lock_guard lock(mu_);
+    cancel_ = true;
+    running = std::move(thread_);
+  }
+  cv_.notify_all();
+  if (!running.joinable()) return;
+  // Quit() may end the program from the download thread itself.
+  if (running.get_id() == std::this_thread::get_id()) {
+    running.detach();
+  } else {
+    running.join();
+  }
+}
+
+std::string UpdateInstaller::InstallerPath() {
+  std::string dir = PrivateUpdateDir(platform_.TempDir());
+  return dir.empty() ? "" : dir + "/" + kInstallerFileName;
+}
+
+void UpdateInstaller::Script(const std::string& call) {
+  // A page without the callback must not see an error.
+  platform_.RunScriptInWindow("try{" + call + "}catch(e){}");
+}
+
+void UpdateInstaller::Finish() {
+  // Free the slot before the page hears the outcome, so that an instant
+  // "Try Again" is not taken for a second download.
+  std::lock_guard lock(mu_);
+  busy_ = false;
+}
+
+void UpdateInstaller::Start(const std::string& url, const std::string& sha256) {
+  std::string digest = NormalizeSha256Hex(sha256);
+  if (digest.empty()) {
+    Script(kDownloadFailed);
+    return;
+  }
+  std::lock_guard lock(mu_);
+  if (busy_ || cancel_) return;
+  // The previous thread has freed the slot and is ending.
+  if (thread_.joinable()) thread_.join();
+  busy_ = true;
+  thread_ = std::thread(&UpdateInstaller::Run, this, url, digest);
+}
+
+void UpdateInstaller::Run(std::string url, std::string sha256) {
+  std::string path = InstallerPath();
+  Outcome outcome =
+      path.empty() ? Outcome::kDownloadFailed : Download(url, sha256, path);
+  switch (outcome) {
+    case Outcome::kCancelled:
+      Finish();
+      return;
+    case Outcome::kDownloadFailed:
+      Finish();
+      Script(kDownloadFailed);
+      return;
+    case Outcome::kStartFailed:
+      Finish();
+      Script(kStartFailed);
+      return;
+    case Outcome::kStarted:
+      break;
+  }
+  // Give the installer a moment to start before we let go of our files.
+  std::unique_lock lock(mu_);
+  if (cv_.wait_for(lock, limits_.quit_delay, [this] { return cancel_.load(); })) return;
+  lock.unlock();
+  platform_.Quit(0);
+}
+
+UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
+                                                   const std::string& sha256,
+                                                   const std::string& path) {
+  InstallerFile file;
+  InstallerSink sink(file, path, [this](int percent) {
+    Script("zavUpdProgress(" + std::to_string(percent) + ")");
+  });
+  // Whatever an earlier attempt left must not be started by mistake.
+  std::remove(path.c_str());
+  FetchResult result = HttpGet(url, limits_.fetch, sink, cancel_);
+  if (result == FetchResult::kCancelled) return Outcome::kCancelled;
+  if (result != FetchResult::kOk || !file.is_open()) return Outcome::kDownloadFailed;
+  if (sink.length() > 0 && sink.received() != sink.length()) return Outcome::kDownloadFailed;
+  int64_t size = file.Size();
+  if (size < limits_.min_size) return Outcome::kDownloadFailed;
+  if (sink.DigestHex() != sha256) {
+    // Not what the manifest promised: leave nothing that could be opened.
+    file.Close(/*executable=*/false);
+    std::remove(path.c_str());
+    return Outcome::kDownloadFailed;
+  }
+  if (!file.Close(/*executable=*/true)) return Outcome::kDownloadFailed;
+
+  Script("zavUpdProgress(100)");
+  if (!platform_.StartProcess(path, {"/P", "/R", "/UPDATE"})) return Outcome::kStartFailed;
+  return Outcome::kStarted;
+}
+
+}  // namespace zav::core

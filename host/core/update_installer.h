@@ -1,0 +1,64 @@
+// Downloads a new installer on its own thread, checks it against the SHA-256
+// its update manifest names, starts it and ends the program so that it can
+// replace us. Progress and failure reach the page as scripts run in the
+// window (zavUpdProgress, zavUpdFail).
+//
+// Thread rules: Start() may be called from any thread. One download runs at
+// a time. The destructor cancels a running download and waits for its thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/update_fetch.h"
+#include "platform/platform.h"
+
+namespace zav::core {
+
+inline constexpr char kInstallerFileName[] = "ZAV-POS-Setup.exe";
+
+struct UpdateLimits {
+  FetchLimits fetch;
+  int64_t min_size = 500000;  // anything smaller is an incomplete download
+  std::chrono::milliseconds quit_delay{1200};
+};
+
+class UpdateInstaller {
+ public:
+  explicit UpdateInstaller(platform::Platform& platform, UpdateLimits limits = {});
+  ~UpdateInstaller();
+  UpdateInstaller(const UpdateInstaller&) = delete;
+  UpdateInstaller& operator=(const UpdateInstaller&) = delete;
+
+  // Begins downloading `url`. `sha256` is the installer's digest in hex; when
+  // it is missing or malformed the page hears of a failed download and
+  // nothing is fetched. Ignored while another download runs: that one keeps
+  // reporting to the same page dialog.
+  void Start(const std::string& url, const std::string& sha256);
+
+  // Where the installer is written; empty when the folder is unusable.
+  std::string InstallerPath();
+
+ private:
+  enum class Outcome { kStarted, kDownloadFailed, kStartFailed, kCancelled };
+
+  void Run(std::string url, std::string sha256);
+  Outcome Download(const std::string& url, const std::string& sha256, const std::string& path);
+  void Script(const std::string& call);
+  void Finish();
+
+  platform::Platform& platform_;
+  const UpdateLimits limits_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  bool busy_ = false;
+  std::atomic<bool> cancel_{false};
+};
+
+}  // namespace zav::core

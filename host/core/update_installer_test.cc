@@ -1,0 +1,400 @@
+#include "core/update_installer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "core/sha256.h"
+
+extern char** environ;
+
+namespace zav::core {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kFail[] =
+    "try{zavUpdFail('Download failed. Check your internet and try again.')}catch(e){}";
+constexpr char kDone[] = "try{zavUpdProgress(100)}catch(e){}";
+
+// A small HTTP/1.1 server on 127.0.0.1, one thread per connection.
+class HttpServer {
+ public:
+  struct Reply {
+    int status = 200;
+    std::string body;
+    bool content_length = true;
+    size_t cut_at = std::string::npos;  // close after this many body bytes
+    bool hold = false;                  // wait for Release() before the body
+  };
+
+  HttpServer() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        listen(listen_fd_, 16) != 0 ||
+        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      ADD_FAILURE() << "cannot listen on 127.0.0.1";
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+  }
+
+  ~HttpServer() {
+    Release();
+    shutdown(listen_fd_, SHUT_RDWR);
+    close(listen_fd_);
+    if (acceptor_.joinable()) acceptor_.join();
+    for (auto& t : conns_) t.join();
+  }
+
+  void Add(const std::string& path, Reply reply) {
+    std::lock_guard lock(mu_);
+    replies_[path] = std::move(reply);
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(mu_);
+    return requests_;
+  }
+  void WaitForRequests(size_t n) {
+    std::unique_lock lock(mu_);
+    ASSERT_TRUE(cv_.wait_for(lock, 60s, [&] { return requests_.size() >= n; }));
+  }
+  void Release() {
+    std::lock_guard lock(mu_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  void AcceptLoop() {
+    for (;;) {
+      int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      std::lock_guard lock(mu_);
+      conns_.emplace_back([this, fd] { Serve(fd); });
+    }
+  }
+
+  void Serve(int fd) {
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      request.append(buf, static_cast<size_t>(n));
+    }
+    std::string path;
+    std::istringstream(request) >> path >> path;  // "GET /path HTTP/1.1"
+    Reply reply;
+    {
+      std::unique_lock lock(mu_);
+      requests_.push_back(path);
+      cv_.notify_all();
+      auto it = replies_.find(path);
+      reply = it == replies_.end() ? Reply{404, "not found"} : it->second;
+    }
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nConnection: close\r\n";
+    if (reply.content_length) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head += "\r\n";
+    SendAll(fd, head);
+    if (reply.hold) {
+      std::unique_lock lock(mu_);
+      cv_.wait(lock, [&] { return released_; });
+    }
+    SendAll(fd, std::string_view(reply.body).substr(0, reply.cut_at));
+    shutdown(fd, SHUT_WR);
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+    close(fd);
+  }
+
+  static void SendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+  std::thread acceptor_;
+  std::vector<std::thread> conns_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::map<std::string, Reply> replies_;
+  std::vector<std::string> requests_;
+  bool released_ = false;
+};
+
+// Records what the installer asks of the system; starts processes for real.
+class RecordingPlatform final : public platform::Platform {
+ public:
+  explicit RecordingPlatform(std::string temp) : temp_(std::move(temp)) {}
+
+  std::string DocumentsDir() override { return temp_; }
+  std::string ConfigDir() override { return temp_; }
+  std::string TempDir() override { return temp_; }
+  std::optional<std::string> PickFolder(const std::string&) override { return std::nullopt; }
+  std::string ListPrintersJson() override { return ""; }
+  void SetDefaultPrinter(const std::string&) override {}
+  platform::RawPrintResult RawPrint(const std::string&, const std::string&,
+                                    std::string_view) override {
+    return {};
+  }
+  bool OpenUri(const std::string&) override { return false; }
+
+  bool StartProcess(const std::string& path, const std::vector<std::string>& args) override {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    bool ok = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    std::lock_guard lock(mu_);
+    starts_.push_back(path);
+    if (ok) pids_.push_back(pid);
+    return ok;
+  }
+  void RunScriptInWindow(const std::string& script) override {
+    std::lock_guard lock(mu_);
+    scripts_.push_back(script);
+    cv_.notify_all();
+  }
+  void Quit(int code) override {
+    std::lock_guard lock(mu_);
+    quit_codes_.push_back(code);
+    cv_.notify_all();
+  }
+
+  // Waits for the download's last word: a failure script or the quit.
+  void WaitForOutcome() {
+    std::unique_lock lock(mu_);
+    bool ended = cv_.wait_for(lock, 120s, [&] {
+      return !quit_codes_.empty() ||
+             (!scripts_.empty() && scripts_.back().find("zavUpdFail") != std::string::npos);
+    });
+    ASSERT_TRUE(ended) << "the download never finished";
+  }
+  void WaitForChildren() {
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+
+  std::vector<std::string> scripts() {
+    std::lock_guard lock(mu_);
+    return scripts_;
+  }
+  std::vector<std::string> starts() {
+    std::lock_guard lock(mu_);
+    return starts_;
+  }
+  std::vector<int> quit_codes() {
+    std::lock_guard lock(mu_);
+    return quit_codes_;
+  }
+
+ private:
+  const std::string temp_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::string> scripts_;
+  std::vector<std::string> starts_;
+  std::vector<pid_t> pids_;
+  std::vector<int> quit_codes_;
+};
+
+// A shell script padded to `size` bytes that writes its arguments to `out`.
+std::string InstallerScript(const std::string& out, size_t size) {
+  std::string s = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + "'\nexit 0\n";
+  while (s.size() < size) s += "# padding to the size of a real installer\n";
+  s.resize(size, '#');
+  return s;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class UpdateInstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/zav-upd-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    temp_ = dir;
+    platform_ = std::make_unique<RecordingPlatform>(temp_);
+    out_ = temp_ + "/args.txt";
+  }
+  void TearDown() override {
+    platform_.reset();
+    std::system(("rm -rf '" + temp_ + "'").c_str());
+  }
+
+  std::string installer_path() { return PrivateDir() + "/" + kInstallerFileName; }
+  std::string PrivateDir() { return temp_ + "/zav-update-" + std::to_string(geteuid()); }
+
+  // Runs one download to its end and returns the scripts the page saw.
+  std::vector<std::string> Download(const std::string& url, const std::string& sha256) {
+    {
+      UpdateInstaller installer(*platform_);
+      installer.Start(url, sha256);
+      platform_->WaitForOutcome();
+    }  // joins the download thread
+    platform_->WaitForChildren();
+    return platform_->scripts();
+  }
+
+  std::string temp_;
+  std::string out_;
+  std::unique_ptr<RecordingPlatform> platform_;
+  HttpServer server_;
+};
+
+TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
+  const std::string good = InstallerScript(out_, 600000);
+  const std::string good_hash = Sha256Hex(good);
+  const std::string small = InstallerScript(out_, 300000);
+  server_.Add("/small", {200, small});
+  server_.Add("/cut", {200, good, true, 550000});
+  server_.Add("/good", {200, good});
+  server_.Add("/error", {500, good});
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string hash;
+    bool fetched;        // the server was asked at all
+    bool only_failure;   // the page heard nothing but the failure
+  } cases[] = {
+      {"404", "/missing", good_hash, true, true},
+      {"500", "/error", good_hash, true, true},
+      {"300000 bytes", "/small", Sha256Hex(small), true, false},
+      {"body shorter than Content-Length", "/cut", good_hash, true, false},
+      {"hash mismatch", "/good", Sha256Hex("something else"), true, false},
+      {"no hash", "/good", "", false, true},
+      {"malformed hash", "/good", "not-a-digest", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_ = std::make_unique<RecordingPlatform>(temp_);
+    size_t asked_before = server_.Requests().size();
+    std::vector<std::string> scripts = Download(server_.Url(c.path), c.hash);
+
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts.back(), kFail);
+    EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kFail), 1);
+    EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kDone), 0);
+    if (c.only_failure) EXPECT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(server_.Requests().size() - asked_before, c.fetched ? 1u : 0u);
+    EXPECT_TRUE(platform_->starts().empty());
+    EXPECT_TRUE(platform_->quit_codes().empty());
+  }
+  // A file that failed its check is not left where a user might open it.
+  struct stat st;
+  EXPECT_NE(stat(installer_path().c_str(), &st), 0);
+}
+
+TEST_F(UpdateInstallerTest, GoodDownloadStartsTheInstallerAndQuits) {
+  // Enough 64 KiB reads that several fall on the same whole percentage.
+  const std::string body = InstallerScript(out_, 12 * 1024 * 1024);
+  server_.Add("/setup", {200, body});
+
+  std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body));
+
+  ASSERT_GE(scripts.size(), 3u);
+  EXPECT_EQ(scripts.back(), kDone);
+  int last = -1;
+  for (const std::string& s : scripts) {
+    int percent = -1;
+    ASSERT_EQ(sscanf(s.c_str(), "try{zavUpdProgress(%d)}catch(e){}", &percent), 1) << s;
+    EXPECT_GT(percent, last) << "percentages must rise without repeating";
+    last = percent;
+  }
+  EXPECT_EQ(platform_->starts(), std::vector<std::string>{installer_path()});
+  EXPECT_EQ(platform_->quit_codes(), std::vector<int>{0});
+  EXPECT_EQ(ReadText(out_), "/P\n/R\n/UPDATE\n");
+  EXPECT_EQ(Sha256Hex(ReadText(installer_path())), Sha256Hex(body));
+
+  // Only this user may touch the installer or the folder it sits in.
+  struct stat st;
+  ASSERT_EQ(stat(installer_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(lstat(PrivateDir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UpdateInstallerTest, UnknownLengthReportsOnlyTheEnd) {
+  const std::string body = InstallerScript(out_, 700000);
+  server_.Add("/setup", {200, body, /*content_length=*/false});
+
+  EXPECT_EQ(Download(server_.Url("/setup"), Sha256Hex(body)), std::vector<std::string>{kDone});
+  EXPECT_EQ(platform_->starts().size(), 1u);
+}
+
+TEST_F(UpdateInstallerTest, InstallerThatCannotStartIsReported) {
+  const std::string body = "MZ" + std::string(600000, 'x');  // not a program here
+  server_.Add("/setup", {200, body});
+
+  std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body));
+
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.back(),
+            "try{zavUpdFail('Could not start the installer. Open ZAV-POS-Setup.exe from your "
+            "temp folder.')}catch(e){}");
+  EXPECT_EQ(scripts[scripts.size() - 2], kDone);
+  EXPECT_TRUE(platform_->quit_codes().empty());
+}
+
+TEST_F(UpdateInstallerTest, OneDownloadAtATime) {
+  const std::string body = InstallerScript(out_, 600000);
+  server_.Add("/slow", {200, body, true, std::string::npos, /*hold=*/true});
+  server_.Add("/other", {200, body});
+  {
+    UpdateInstaller installer(*platform_);
+    installer.Start(server_.Url("/slow"), Sha256Hex(body));
+    server_.WaitForRequests(1);
+    installer.Start(server_.Url("/other"), Sha256Hex(body));
+    server_.Release();
+    platform_->WaitForOutcome();
+  }
+  platform_->WaitForChildren();
+  EXPECT_EQ(server_.Requests(), std::vector<std::string>{"/slow"});
+  EXPECT_EQ(platform_->starts().size(), 1u);
+}
+
+TEST_F(UpdateInstallerTest, ClosingDuringADownloadCancelsIt) {
+  server_.Add("/slow", {200, InstallerScript(out_, 600000), true, std::string::npos, true});
+  {
+    UpdateInstaller installer(*platform_);
+    installer.Start(server_.Url("/slow"), Sha256Hex("x"));
+    server_.WaitForRequests(1);
+  }  // must return while the server still holds the body back
+  server_.Release();
+  EXPECT_TRUE(platform_->scripts().empty());
+  EXPECT_TRUE(platform_->starts().empty());
+}
+
+}  // namespace
+}  // namespace zav::core

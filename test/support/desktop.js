@@ -1,0 +1,107 @@
+// The real desktop window under Xvfb, driven through its test-only control
+// socket (present only when the host is started with --test-control).
+import { spawn } from 'node:child_process';
+import { createConnection } from 'node:net';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { HOST_BIN, homeEnv, tempDir } from './paths.js';
+import { runtimeDir, startXvfb } from './xvfb.js';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function connect(path) {
+  for (let i = 0; i < 200; i++) {
+    if (existsSync(path)) {
+      try {
+        return await new Promise((resolve, reject) => {
+          const s = createConnection(path, () => resolve(s));
+          s.once('error', reject);
+        });
+      } catch { /* not listening yet */ }
+    }
+    await sleep(100);
+  }
+  throw new Error('the window did not open its control socket');
+}
+
+/**
+ * Starts Xvfb and the window. `eval(body)` runs an async function body in
+ * the page and returns its JSON value; `cmd(name)` asks the window.
+ */
+export async function startDesktop(opts = {}) {
+  const x = opts.x || await startXvfb({ wm: opts.wm });
+  const owned = opts.home ? null : tempDir('zav-desk-');
+  const home = opts.home || owned.dir;
+  const env = homeEnv(home, { ...x.env, XDG_RUNTIME_DIR: runtimeDir(home), ...opts.env });
+  const control = join(home, 'control.sock');
+  let out = '';
+  const proc = spawn(HOST_BIN, ['--test-control', control], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  proc.stdout.on('data', (c) => { out += c; });
+  proc.stderr.on('data', (c) => { out += c; });
+  const sock = await connect(control);
+  let buf = '';
+  let next = 1;
+  const waiting = new Map();
+  sock.on('data', (c) => {
+    buf += c;
+    let nl;
+    while ((nl = buf.indexOf('\n')) >= 0) {
+      const msg = JSON.parse(buf.slice(0, nl));
+      buf = buf.slice(nl + 1);
+      waiting.get(msg.id)?.(msg);
+      waiting.delete(msg.id);
+    }
+  });
+  const ask = (req) => new Promise((resolve, reject) => {
+    const id = next++;
+    waiting.set(id, (msg) => (msg.ok ? resolve(msg.value) : reject(new Error(msg.error))));
+    sock.write(JSON.stringify({ id, ...req }) + '\n');
+  });
+  const desk = {
+    home,
+    env,
+    proc,
+    output: () => out,
+    // The page keeps the promise alive until it settles: WebKit holds it only
+    // weakly and would drop a pending one.
+    eval: (script) => ask({
+      script: `const p = (async () => { ${script}\n })();
+        const keep = window.__zavTestKeep || (window.__zavTestKeep = new Set());
+        keep.add(p); p.then(() => keep.delete(p), () => keep.delete(p));
+        return p;`,
+    }),
+    cmd: (cmd) => ask({ cmd }),
+    /** Polls `script` until it returns a truthy value. */
+    async waitFor(script, ms = 20000) {
+      const end = Date.now() + ms;
+      for (;;) {
+        try {
+          const v = await desk.eval(script);
+          if (v) return v;
+        } catch (e) {
+          if (Date.now() > end) throw e;
+        }
+        if (Date.now() > end) throw new Error(`timed out waiting for: ${script}\n${out}`);
+        await sleep(150);
+      }
+    },
+    /** Runs the host again with the same folders; resolves with its exit code. */
+    second(args = []) {
+      return new Promise((resolve) => {
+        const p = spawn(HOST_BIN, args, { env, stdio: 'ignore' });
+        p.on('exit', (code) => resolve(code));
+      });
+    },
+    async stop() {
+      sock.destroy();
+      if (proc.exitCode === null) {
+        const gone = new Promise((r) => proc.once('exit', r));
+        proc.kill('SIGTERM');
+        await gone;
+      }
+      if (!opts.x) await x.stop();
+      owned?.cleanup();
+    },
+  };
+  return desk;
+}

@@ -1,0 +1,43 @@
+// Starts the real host in browser mode on a free port of 127.0.0.1.
+import { spawn } from 'node:child_process';
+import { HOST_BIN, homeEnv, tempDir } from './paths.js';
+
+/**
+ * @param {{env?: object, home?: string, args?: string[]}} [opts]
+ * @returns {Promise<{url: string, port: number, home: string, proc: import('node:child_process').ChildProcess, output: () => string, stop: () => Promise<void>}>}
+ */
+export async function startServe(opts = {}) {
+  const owned = opts.home ? null : tempDir('zav-serve-');
+  const home = opts.home || owned.dir;
+  const proc = spawn(HOST_BIN, ['--serve', '--port', '0', ...(opts.args || [])], {
+    env: homeEnv(home, opts.env),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let out = '';
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`host did not start:\n${out}`)), 15000);
+    const onData = (chunk) => {
+      out += chunk;
+      const m = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    };
+    proc.stdout.on('data', onData);
+    proc.stderr.on('data', (c) => { out += c; });
+    proc.on('exit', (code) => { clearTimeout(timer); reject(new Error(`host exited ${code}:\n${out}`)); });
+  });
+  return {
+    url,
+    port: Number(new URL(url).port),
+    home,
+    proc,
+    output: () => out,
+    async stop() {
+      if (proc.exitCode === null) {
+        const gone = new Promise((r) => proc.once('exit', r));
+        proc.kill('SIGTERM');
+        await gone;
+      }
+      owned?.cleanup();
+    },
+  };
+}

@@ -1,0 +1,45 @@
+// A fresh database and session storage for each test.
+import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
+import { initDB } from '../../../app/core/db.js';
+import { state } from '../../../app/core/state.js';
+import { invalidateCache } from '../../../app/core/cache.js';
+
+class MemoryStorage {
+  #m = new Map();
+  getItem(k) { return this.#m.has(k) ? this.#m.get(k) : null; }
+  setItem(k, v) { this.#m.set(k, String(v)); }
+  removeItem(k) { this.#m.delete(k); }
+  clear() { this.#m.clear(); }
+}
+
+/** Opens an empty database and clears the session; resets the signed-in user. */
+export async function freshStore() {
+  globalThis.indexedDB = new IDBFactory();
+  globalThis.sessionStorage = new MemoryStorage();
+  globalThis.localStorage = new MemoryStorage();
+  state.currentUser = null;
+  state.storageMode = 'indexeddb';
+  invalidateCache();
+  await initDB();
+  return state.db;
+}
+
+/** Puts records straight into a store (bypassing the application). */
+export function seed(storeName, records) {
+  return new Promise((resolve, reject) => {
+    const tx = state.db.transaction(storeName, 'readwrite');
+    for (const r of records) tx.objectStore(storeName).put(r);
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+  });
+}
+
+/** Reads a whole store straight from the database. */
+export function readAll(storeName) {
+  return new Promise((resolve, reject) => {
+    const req = state.db.transaction(storeName).objectStore(storeName).getAll();
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error);
+  });
+}
