@@ -276,6 +276,15 @@ export function zavCnSpecial(totals, invoice) {
   };
 }
 
+// Other screens and the console set the price-mode switches by these names.
+if (typeof window !== 'undefined') {
+  for (const key of Object.keys(priceMode)) {
+    Object.defineProperty(window, key, {
+      get: () => priceMode[key], set: (v) => { priceMode[key] = v; }, configurable: true,
+    });
+  }
+}
+
 expose({
   computeTaxTotals, zavLineFinalAmount, zavApplySpecial, zavCnSpecial, applyLineDiscount,
   getPosWholesaleDiscountPct, zavDesCtn, zavDesPcs, zavB2CForced, zavB2CActive, zavPriceMode: priceMode,

@@ -31,9 +31,10 @@ export function zavBcFrameSize(width, height) {
   };
 }
 
-/** Frames smaller than this on their longer side are read enlarged. */
-const UPSCALE_BELOW = +(process.env.UB||640);
-const UPSCALE_MAX = +(process.env.UM||4);
+/** Frames smaller than this on their longer side are read enlarged… */
+const UPSCALE_BELOW = 640;
+/** …by a whole factor up to this. */
+const UPSCALE_MAX = 4;
 
 /** Size the frame is read at: large frames shrunk like zavBcFrameSize, small ones enlarged by a whole factor. */
 function readSize(width, height) {

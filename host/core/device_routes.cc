@@ -89,10 +89,12 @@ std::string DeviceRoutes::PrintCfg() {
 std::string DeviceRoutes::SetPrinter(std::string_view query) {
   std::string name = DecodeArg(query, 'n');
   std::string mode = DecodeArg(query, 'm') == kRawMode ? kRawMode : kDriverMode;
-  config_.Update([&](nlohmann::json& cfg) {
+  bool stored = config_.Update([&](nlohmann::json& cfg) {
     cfg["printer"] = name;
     cfg["pmode"] = mode;
   });
+  // A choice that was not kept must not look saved to the page.
+  if (!stored) return "false";
   if (mode != kRawMode && !name.empty()) platform_.SetDefaultPrinter(name);
   return "true";
 }

@@ -9,6 +9,7 @@ namespace zav::core {
 namespace {
 
 using testing::FakePlatform;
+using testing::FaultFs;
 using testing::ScratchDir;
 
 // Records raw jobs and answers them with `raw_result`.
@@ -53,7 +54,8 @@ class DeviceRoutesTest : public ::testing::Test {
 
   ScratchDir scratch_;
   PrinterPlatform platform_{scratch_.path()};
-  ConfigStore config_{PosixFileSystem(), scratch_ / "config"};
+  FaultFs fs_;
+  ConfigStore config_{fs_, scratch_ / "config"};
   DeviceRoutes routes_{platform_, config_};
 };
 
@@ -100,6 +102,13 @@ TEST_F(DeviceRoutesTest, PrinterChoiceIsStoredAndReadBack) {
   config_.Update([](nlohmann::json& c) { c["folder"] = "/backups"; });
   Call("setPrinter", "n=B&m=raw");
   EXPECT_EQ(config_.GetText("folder"), "/backups");
+
+  // A choice that cannot be written is not reported as saved, nor applied.
+  fs_.fail_create = [](const std::string&) { return true; };
+  EXPECT_EQ(Call("setPrinter", "n=Other&m=driver"), "false");
+  fs_.Reset();
+  EXPECT_EQ(Call("printCfg"), "raw|B");
+  EXPECT_EQ(platform_.default_printer_calls, std::vector<std::string>{"Office Laser"});
 }
 
 TEST_F(DeviceRoutesTest, PrepPrintMakesTheChoiceTheDefault) {

@@ -59,7 +59,8 @@ SingleInstance::SingleInstance(const std::string& app_id) {
   if (fd >= 0 && FillAddress(sock_path_, &addr) &&
       connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
     const char msg[] = "activate\n";
-    (void)!write(fd, msg, sizeof msg - 1);
+    // The running window may close its end first; that must not kill us.
+    (void)!send(fd, msg, sizeof msg - 1, MSG_NOSIGNAL);
   }
   if (fd >= 0) close(fd);
 }

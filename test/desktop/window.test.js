@@ -92,3 +92,18 @@ describe('the desktop window', () => {
     assert.equal((await desk.cmd('state')).toplevels, before.toplevels);
   });
 });
+
+test('a window that cannot open says so and exits 1', async () => {
+  const { spawn } = await import('node:child_process');
+  const { HOST_BIN, homeEnv } = await import('../support/paths.js');
+  const home = tempDir('zav-nodisplay-');
+  const env = homeEnv(home.dir, { DISPLAY: ':99999', XDG_RUNTIME_DIR: home.dir, GDK_BACKEND: 'x11' });
+  delete env.WAYLAND_DISPLAY;
+  const p = spawn(HOST_BIN, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let err = '';
+  p.stderr.on('data', (c) => { err += c; });
+  const code = await new Promise((r) => p.on('exit', r));
+  home.cleanup();
+  assert.equal(code, 1);
+  assert.match(err, /error while running ZAV POS/);
+});

@@ -36,6 +36,7 @@ const VIEWS = [
     name: 'inside a larger frame with clutter',
     make: (f) => darkBox(embed(f, f.width + 260, f.height + 180, 150, 90), 10, 40, 40, f.height + 100),
   },
+  { name: 'low resolution: one pixel per module', make: (_, sym) => renderRaw({ bcid: sym.bcid, text: sym.text, scale: 1, includetext: true }) },
   {
     name: 'in a 1920×1080 frame (read scaled down to 1280)',
     make: async (_, sym) => embed(await render({ bcid: sym.bcid, text: sym.text, scale: 5 }), 1920, 1080, 500, 400),

@@ -1,0 +1,248 @@
+// Accounts and sign-in in a real browser against the host's browser mode:
+// first run, sign-out and sign-in, backup passwords, reset, roles, session
+// restore, and markup-looking names shown as plain text.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage } from '../support/browser.js';
+
+let host;
+let browser;
+before(async () => {
+  host = await startServe();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const OWNER = { username: 'owner', password: 'owner-pass' };
+
+async function openApp() {
+  const page = await newPage(browser);
+  await page.goto(host.url);
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle');
+  return page;
+}
+
+const overlayOpen = (page) => page.locator('#login-overlay').evaluate((el) => el.classList.contains('open'));
+const toastTexts = (page) => page.locator('#zav-toast-stack .zav-toast:not(.leaving)').allInnerTexts();
+
+async function waitToast(page, text) {
+  await page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
+}
+
+async function createOwner(page) {
+  await page.locator('#auth-panel-create').waitFor();
+  await page.fill('#create-username', OWNER.username);
+  await page.fill('#create-password', OWNER.password);
+  await page.fill('#create-confirm-password', OWNER.password);
+  await page.click('#create-account-form button[type="submit"]');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  const backup = await page.inputValue('#backup-pass-value');
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.locator('#backup-pass-modal.open').waitFor({ state: 'detached' }).catch(() => {});
+  return backup;
+}
+
+async function signIn(page, username, password) {
+  await page.locator('#auth-panel-login').waitFor();
+  await page.fill('#login-username', username);
+  await page.fill('#login-password', password);
+  await page.click('#login-submit');
+}
+
+async function signOut(page) {
+  await page.click('#logout-btn');
+  await page.click('#rw-proceed');
+  await page.waitForEvent('load');
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
+}
+
+// Adds a user the way an older version stored it (clear password).
+function addLegacyUser(page, user) {
+  return page.evaluate((u) => window.dbTx('users', 'readwrite', (s) => s.add(u)), user);
+}
+
+describe('first run and sign-in', () => {
+  test('a fresh database asks for the first account; the POS and the backup password follow', async () => {
+    const page = await openApp();
+    await page.getByText('Welcome! Create Your Account').waitFor();
+    assert.equal(await overlayOpen(page), true);
+    assert.equal(await page.locator('#auth-panel-login').isHidden(), true);
+
+    await page.fill('#create-username', 'owner');
+    await page.fill('#create-password', 'abc');
+    await page.fill('#create-confirm-password', 'abc');
+    await page.click('#create-account-form button[type="submit"]');
+    await waitToast(page, 'Password must be at least 4 characters long.');
+
+    await page.fill('#create-password', OWNER.password);
+    await page.fill('#create-confirm-password', OWNER.password);
+    await page.click('#create-account-form button[type="submit"]');
+    await page.locator('#backup-pass-modal.open').waitFor();
+    assert.equal(await overlayOpen(page), false);
+    assert.equal(await page.locator('#view-pos').evaluate((el) => el.classList.contains('active')), true);
+    assert.equal(await page.textContent('#active-user-name'), 'owner');
+    assert.match(await page.inputValue('#backup-pass-value'), /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/);
+    assert.match(await page.textContent('#backup-pass-owner'), /^Account: owner$/);
+
+    await page.click('#backup-pass-modal .auth-primary');
+    await waitToast(page, 'Please confirm that you have saved your backup password');
+    assert.equal(await page.locator('#backup-pass-modal.open').count(), 1, 'unticked keeps it open');
+    await page.check('#backup-pass-confirm');
+    await page.click('#backup-pass-modal .auth-primary');
+    assert.equal(await page.locator('#backup-pass-modal.open').count(), 0);
+
+    const [stored] = await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll()));
+    assert.match(stored.password, /^pbkdf2-sha256\$/);
+    assert.equal(stored.role, 'admin');
+    // (a missing favicon is the host's business, not a script error)
+    assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
+    await page.context().close();
+  });
+
+  test('sign out, a wrong password is refused, the right one signs in, a reload keeps the session', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await signOut(page);
+    assert.equal(await overlayOpen(page), true);
+    assert.equal(await page.locator('#auth-panel-login').isVisible(), true);
+
+    await signIn(page, OWNER.username, 'not-it');
+    await waitToast(page, 'Invalid username or password.');
+    assert.equal(await overlayOpen(page), true);
+
+    await page.waitForFunction(() => !document.getElementById('login-submit').disabled);
+    await signIn(page, ` ${OWNER.username} `, OWNER.password);
+    await page.waitForFunction(() => !document.getElementById('login-overlay').classList.contains('open'));
+    assert.equal(await page.textContent('#active-user-name'), 'owner');
+
+    await page.reload();
+    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    assert.equal(await overlayOpen(page), false);
+    assert.equal(await page.textContent('#active-user-role'), 'admin');
+    await page.context().close();
+  });
+
+  test('a backup password typed in lower case with blanks signs in once and is replaced', async () => {
+    const page = await openApp();
+    const backup = await createOwner(page);
+    await signOut(page);
+    await signIn(page, OWNER.username, `  ${backup.toLowerCase()}  `);
+    await page.locator('#backup-pass-modal.open').waitFor();
+    const fresh = await page.inputValue('#backup-pass-value');
+    assert.notEqual(fresh, backup);
+    assert.match(await page.textContent('#backup-pass-owner'), /previous one is now expired/);
+    await page.check('#backup-pass-confirm');
+    await page.click('#backup-pass-modal .auth-primary');
+
+    await signOut(page);
+    await signIn(page, OWNER.username, backup);
+    await waitToast(page, 'Invalid username or password.');
+    assert.equal(await overlayOpen(page), true);
+    await page.context().close();
+  });
+
+  test('a forgotten password is reset with the backup password', async () => {
+    const page = await openApp();
+    const backup = await createOwner(page);
+    await signOut(page);
+    await page.click('text=Forgot Password?');
+    await page.locator('#auth-panel-forgot').waitFor();
+    await page.fill('#forgot-username', OWNER.username);
+    await page.fill('#forgot-backup-password', backup);
+    await page.fill('#forgot-new-password', 'brand-new');
+    await page.fill('#forgot-confirm-password', 'brand-new');
+    await page.click('#forgot-password-form button[type="submit"]');
+    await waitToast(page, 'Password reset successful!');
+    await page.locator('#backup-pass-modal.open').waitFor();
+    assert.notEqual(await page.inputValue('#backup-pass-value'), backup);
+    await page.check('#backup-pass-confirm');
+    await page.click('#backup-pass-modal .auth-primary');
+
+    assert.equal(await page.locator('#auth-panel-login').isVisible(), true);
+    await signIn(page, OWNER.username, 'brand-new');
+    await page.waitForFunction(() => !document.getElementById('login-overlay').classList.contains('open'));
+    await page.context().close();
+  });
+});
+
+describe('roles and sessions', () => {
+  test('a cashier clicking "Dashboard" is refused and stays; the legacy password is rewritten hashed', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await addLegacyUser(page, { username: 'till', password: 'till1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
+    await signOut(page);
+    await signIn(page, 'till', 'till1');
+    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    const till = (await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll())))
+      .find((u) => u.username === 'till');
+    assert.match(till.password, /^pbkdf2-sha256\$/);
+
+    await page.evaluate(() => window.openSidebar && window.openSidebar());
+    await page.click('.menu-item[data-view="dashboard"]');
+    await waitToast(page, 'Access Denied');
+    assert.equal(await page.locator('#view-dashboard').evaluate((el) => el.classList.contains('active')), false);
+    assert.equal(await page.locator('#view-pos').evaluate((el) => el.classList.contains('active')), true);
+    // The operation checks the role itself, whatever opened it.
+    await page.evaluate(() => window.saveTaxConfig({ taxMode: 'inclusive' }));
+    const rec = await page.evaluate(() => window.getSettingsRecord());
+    assert.equal(rec.taxMode, 'disabled');
+    await page.context().close();
+  });
+
+  test('a session whose user was deleted is not restored', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await addLegacyUser(page, { username: 'temp', password: 'temp1', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
+    await signOut(page);
+    await signIn(page, 'temp', 'temp1');
+    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    await page.evaluate(async () => {
+      const users = await window.dbTx('users', 'readonly', (s) => s.getAll());
+      await window.dbTx('users', 'readwrite', (s) => s.delete(users.find((u) => u.username === 'temp').id));
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+    assert.equal(await overlayOpen(page), true);
+    assert.equal(await page.evaluate(() => window.currentUser), null);
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('zav_session')), null);
+    await page.context().close();
+  });
+});
+
+describe('toasts and lists show names as text', () => {
+  const NAME = '<img src=x onerror=alert(1)>';
+  const PROBE = '<img src=x onerror="window.__ran=1">';
+
+  test('a markup-looking name in a toast or a settings list runs nothing', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await page.evaluate(([a, b]) => { window.zavToast(`Customer:\n${a}`); window.alert(b); }, [NAME, PROBE]);
+    await page.evaluate(([a, b]) => Promise.all([a, b].map((name) => window.dbTx('business_names', 'readwrite', (s) => s.add({ name })))), [NAME, PROBE]);
+    await page.evaluate(() => window.switchView('settings'));
+    await page.locator('#business-names-settings-list .set-list-row').nth(2).waitFor();
+    await page.waitForTimeout(200);
+    assert.equal(await page.locator('#zav-toast-stack img, #business-names-settings-list img').count(), 0);
+    assert.equal(await page.evaluate(() => window.__ran), undefined);
+    const texts = await toastTexts(page);
+    assert.ok(texts.some((t) => t.includes(NAME)), texts.join(' | '));
+    assert.ok((await page.textContent('#business-names-settings-list')).includes(PROBE));
+    await page.context().close();
+  });
+
+  test('the same text shows once, and at most four toasts stay', async () => {
+    const page = await openApp();
+    await page.evaluate(() => { window.zavToast('Same text'); window.zavToast('Same text'); });
+    assert.equal((await toastTexts(page)).filter((t) => t.includes('Same text')).length, 1);
+    await page.evaluate(() => { for (let i = 1; i <= 5; i++) window.zavToast(`Toast ${i}`, 'info', 0); });
+    const texts = await page.locator('#zav-toast-stack .zav-toast').allInnerTexts();
+    assert.equal(texts.length, 4);
+    assert.ok(!texts.some((t) => t.includes('Toast 1')), 'the oldest went');
+    assert.ok(texts[3].includes('Toast 5'));
+    await page.context().close();
+  });
+});
