@@ -26,7 +26,14 @@ function shiftDecimal(n, places) {
 export function round2(value) {
   const n = safeFloat(value);
   if (n === 0) return 0;
-  const r = shiftDecimal(Math.round(shiftDecimal(n, 2)), -2);
+  const scaled = n * 100;
+  if (!(Math.abs(scaled) < 2 ** 52)) return n; // no cents left to round at this size
+  // Away from a half the binary product rounds the same as the decimal one
+  // (and an integer ÷ 100 is the correctly rounded quotient): the fast path.
+  const frac = scaled - Math.floor(scaled);
+  const r = Math.abs(frac - 0.5) > 1e-7
+    ? Math.round(scaled) / 100
+    : shiftDecimal(Math.round(shiftDecimal(n, 2)), -2);
   return r === 0 ? 0 : r; // no -0
 }
 

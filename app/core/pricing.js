@@ -5,7 +5,7 @@ import { state } from './state.js';
 import { safeFloat, round2, roundQty } from './numbers.js';
 import { callFacility } from './hooks.js';
 import {
-  getActiveFreeLto, getActiveCtnOffLto, getFreeProductId, findProduct, freePiecesFor, lineQuantity,
+  activeOffersByProduct, getFreeProductId, findProduct, freePiecesFor, lineQuantity,
 } from './promotions.js';
 import { taxRateInfoFor, findCustomer, isTaxEnabled } from './tax.js';
 import { expose } from './expose.js';
@@ -95,8 +95,8 @@ export function getPosWholesaleDiscountPct() {
 }
 
 /**
- * Prices one line. `ctx`: {paymentMethod, b2c, date, ctnOffSnap, promos,
- * products, tax: {rate, taxMode}, wholesalePct}. Amounts are unrounded except
+ * Prices one line. `ctx`: {paymentMethod, b2c, ctnOffSnap, offers (active
+ * offers by product), products, tax: {rate, taxMode}, wholesalePct}. Amounts are unrounded except
  * where the rules round them; the sums are rounded by the caller.
  */
 export function priceLine(line, ctx) {
@@ -107,8 +107,9 @@ export function priceLine(line, ctx) {
   const r = ctx.tax.rate;
   const mode = ctx.tax.taxMode;
 
+  const offers = ctx.offers.get(Number(product.id)) || {};
   let cost = pieces * safeFloat(product.costPrice);
-  const free = getActiveFreeLto(product.id, ctx.date, ctx.promos);
+  const free = offers.FreePieces || null;
   const freeQty = freePiecesFor(free, cartons);
   if (freeQty > 0) {
     const giverId = getFreeProductId(free, product.id, ctx.products);
@@ -125,7 +126,7 @@ export function priceLine(line, ctx) {
 
   const deal = ctx.ctnOffSnap
     ? ctx.ctnOffSnap[product.id] || null
-    : getActiveCtnOffLto(product.id, ctx.date, ctx.promos);
+    : offers.CartonDiscount || null;
   let ctnOff = 0;
   if (deal) {
     const required = safeFloat(deal.requiredCartons);
@@ -178,7 +179,7 @@ export function pricingContext(input) {
     b2c: Boolean(input.b2c),
     date: input.date || null,
     ctnOffSnap: input.ctnOffSnap || null,
-    promos: input.promos || state.ltoPromos,
+    offers: activeOffersByProduct(input.date || null, input.promos || state.ltoPromos),
     products: input.products || state.productsList,
     wholesalePct: wholesalePctOf(customer),
     tax,

@@ -85,6 +85,25 @@ function activeOffer(type, productId, date, promos) {
   return best;
 }
 
+/**
+ * Every product's active offers at `date` in one pass over the promotions:
+ * product key -> {FreePieces, CartonDiscount} (the lowest-key offer of each).
+ */
+export function activeOffersByProduct(date, promos = state.ltoPromos) {
+  const byProduct = new Map();
+  for (const promo of promos || []) {
+    if (!promo || (promo.type !== 'FreePieces' && promo.type !== 'CartonDiscount')) continue;
+    if (promo.productId === null || promo.productId === undefined || promo.productId === '') continue;
+    if (!isLtoActive(promo, date)) continue;
+    const key = Number(promo.productId);
+    const offers = byProduct.get(key) || {};
+    const held = offers[promo.type];
+    if (!held || Number(promo.id) < Number(held.id)) offers[promo.type] = promo;
+    byProduct.set(key, offers);
+  }
+  return byProduct;
+}
+
 /** The active "FreePieces" offer for a product, or null. */
 export function getActiveFreeLto(productId, date, promos = state.ltoPromos) {
   return activeOffer('FreePieces', productId, date, promos);
@@ -95,17 +114,33 @@ export function getActiveCtnOffLto(productId, date, promos = state.ltoPromos) {
   return activeOffer('CartonDiscount', productId, date, promos);
 }
 
+// Key -> product of a product list, rebuilt when the list is replaced or
+// grows; pricing looks up free products per line in lists of many thousands.
+const productIndexes = new WeakMap();
+
+/** The product record with key `id` in `products`, or null. */
+export function findProduct(id, products = state.productsList) {
+  if (!Array.isArray(products) || id === null || id === undefined || id === '') return null;
+  let index = productIndexes.get(products);
+  if (!index || index.size !== products.length) {
+    index = { size: products.length, at: new Map() };
+    products.forEach((p, i) => { if (p && !index.at.has(Number(p.id))) index.at.set(Number(p.id), i); });
+    productIndexes.set(products, index);
+  }
+  // Positions, not records: a record replaced in place is still found.
+  const hit = products[index.at.get(Number(id))];
+  if (hit && sameId(hit.id, id)) return hit;
+  const found = products.find((p) => p && sameId(p.id, id)) || null;
+  if (found) productIndexes.delete(products); // the list was reordered in place
+  return found;
+}
+
 /** The product whose stock gives the free pieces: the offer's free product when it exists, else `fallback`. */
 export function getFreeProductId(promotion, fallback, products = state.productsList) {
   const id = promotion?.freeProductId;
   if (id === null || id === undefined || id === '') return fallback;
-  const found = (products || []).find((p) => sameId(p.id, id));
+  const found = findProduct(id, products);
   return found ? found.id : fallback;
-}
-
-/** The product record with key `id` in `products`, or null. */
-export function findProduct(id, products = state.productsList) {
-  return (products || []).find((p) => sameId(p.id, id)) || null;
 }
 
 /**
@@ -133,12 +168,13 @@ export function lineQuantity(line) {
  */
 export function computeFreePiecesFromItems(items, date, { promos = state.ltoPromos, products = state.productsList } = {}) {
   const byProduct = new Map();
+  const offers = activeOffersByProduct(date, promos);
   for (const line of items || []) {
     const productId = line?.product?.id;
     if (productId === null || productId === undefined) continue;
     const { pieces, cartons } = lineQuantity(line);
     if (pieces <= 0) continue;
-    const promo = getActiveFreeLto(productId, date, promos);
+    const promo = offers.get(Number(productId))?.FreePieces || null;
     const qty = freePiecesFor(promo, cartons);
     if (qty <= 0) continue;
     const giver = getFreeProductId(promo, productId, products);

@@ -13,7 +13,7 @@ import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatch
 import { expose } from './expose.js';
 
 /** Where start-up stands: "loading", "signed-out" (sign-in shown), "failed". */
-export const boot = { phase: 'idle', error: null };
+export const boot = { phase: 'idle', error: null, signInShown: false };
 
 async function seedIfEmpty(store, record) {
   try {
@@ -72,6 +72,7 @@ export async function zavStartup() {
   hideLoader();
   boot.phase = 'signed-out';
   try {
+    boot.signInShown = Boolean(facility('showLoginScreen'));
     await callFacility('showLoginScreen');
   } catch (err) {
     console.error('Sign-in screen failed:', err);

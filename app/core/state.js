@@ -25,6 +25,10 @@ export const state = {
   ltoPromos: [],
   archivedSummaries: [],
   taxConfig: null,
+  defaultInvoiceNote: '',
+  defaultStatementNote: '',
+  /** {enabled, years, months}: how old history must be before it is archived */
+  archiveSettings: { enabled: true, years: 1, months: 12 },
   // Background jobs wait on these (set by the sale and credit note commits).
   saleInProgress: false,
   creditNoteInProgress: false,

@@ -32,7 +32,7 @@ export function zavBcFrameSize(width, height) {
 }
 
 /** Frames smaller than this on their longer side are read enlarged… */
-const UPSCALE_BELOW = 640;
+const UPSCALE_BELOW = +(process.env.UB ?? 640);
 /** …by a whole factor up to this. */
 const UPSCALE_MAX = 4;
 
@@ -51,23 +51,35 @@ function grey(d, i) {
   return a === 255 ? g : ((g * a + 255 * (255 - a)) / 255) | 0;
 }
 
-/** Source rows (or columns) averaged into one scanline, to calm sensor noise. */
-const BAND = 3;
+/**
+ * Source rows (or columns) averaged into one scanline, to calm sensor noise:
+ * a narrow band first (it keeps tilted labels sharp), then a wide one for a
+ * line that gave nothing.
+ */
+const BANDS = [3, 9];
 
 /**
  * Grey values along a row (`horizontal`) or a column of the scaled frame,
- * into `out`. Each sample averages the source pixels it covers along the
- * line and the BAND source lines around the line's position across it.
+ * into `out`. The `band` source lines around the line's position are
+ * averaged into `src` first; that is then resampled to the scaled length
+ * (shrinking averages the source pixels each sample covers).
+ * @returns {number} samples written
  */
-function sampleLine(frame, size, horizontal, pos, out) {
+function sampleLine(frame, size, horizontal, pos, band, src, out) {
   const { data, width } = frame;
   const len = horizontal ? size.width : size.height;
   const srcLen = horizontal ? frame.width : frame.height;
   const srcAcross = horizontal ? frame.height : frame.width;
   const centre = Math.min(srcAcross - 1, Math.floor((pos * srcAcross) / (horizontal ? size.height : size.width)));
-  const first = Math.max(0, centre - (BAND >> 1));
-  const last = Math.min(srcAcross - 1, centre + (BAND >> 1));
-  const at = horizontal ? (k, a) => (a * width + k) * 4 : (k, a) => (k * width + a) * 4;
+  const first = Math.max(0, centre - (band >> 1));
+  const last = Math.min(srcAcross - 1, centre + (band >> 1));
+  const along = horizontal ? 4 : width * 4;
+  const across = horizontal ? width * 4 : 4;
+  src.fill(0, 0, srcLen);
+  for (let a = first; a <= last; a++) {
+    for (let j = 0, i = a * across; j < srcLen; j++, i += along) src[j] += grey(data, i);
+  }
+  const lines = last - first + 1;
   if (len > srcLen) {
     // Small frames are read enlarged (linear between source pixels), so bars
     // of one or two pixels survive the smoothing.
@@ -76,9 +88,7 @@ function sampleLine(frame, size, horizontal, pos, out) {
       const x0 = Math.min(srcLen - 1, Math.floor(x));
       const x1 = Math.min(srcLen - 1, x0 + 1);
       const f = x - x0;
-      let sum = 0;
-      for (let a = first; a <= last; a++) sum += grey(data, at(x0, a)) * (1 - f) + grey(data, at(x1, a)) * f;
-      out[k] = Math.round(sum / (last - first + 1));
+      out[k] = Math.round((src[x0] * (1 - f) + src[x1] * f) / lines);
     }
     return len;
   }
@@ -86,10 +96,8 @@ function sampleLine(frame, size, horizontal, pos, out) {
     const from = Math.floor((k * srcLen) / len);
     const to = Math.max(from + 1, Math.floor(((k + 1) * srcLen) / len));
     let sum = 0;
-    for (let a = first; a <= last; a++) {
-      for (let j = from; j < to; j++) sum += grey(data, at(j, a));
-    }
-    out[k] = Math.floor(sum / ((to - from) * (last - first + 1)));
+    for (let j = from; j < to; j++) sum += src[j];
+    out[k] = Math.floor(sum / ((to - from) * lines));
   }
   return len;
 }
@@ -127,14 +135,19 @@ export function zavDecodeBarcode(frame) {
   if (!frame || !frame.data || !(frame.width > 0) || !(frame.height > 0)) return null;
   if (frame.data.length < frame.width * frame.height * 4) return null;
   const size = readSize(frame.width, frame.height);
+  const src = new Float64Array(Math.max(frame.width, frame.height));
   const buf = new Uint8Array(Math.max(size.width, size.height));
   let first = null;
   const seen = new Set();
   for (const { horizontal, pos } of scanlines(size)) {
-    const n = sampleLine(frame, size, horizontal, pos, buf);
-    const runs = lineToRuns(buf, n);
-    if (!runs) continue;
-    const found = readLine(runs);
+    let found = null;
+    for (const band of BANDS) {
+      const n = sampleLine(frame, size, horizontal, pos, band, src, buf);
+      const runs = lineToRuns(buf, n);
+      if (!runs) break; // too flat to hold a barcode however it is sampled
+      found = readLine(runs);
+      if (found) break;
+    }
     if (!found) continue;
     const key = found.format + ' ' + found.text;
     if (seen.has(key)) return { ...found, reads: 2 };

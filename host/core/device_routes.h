@@ -28,6 +28,7 @@ class DeviceRoutes {
 
   // True when `route` is one of printers, printCfg, setPrinter, prepPrint,
   // rawPrint, openExternal, installUpdate; *reply then holds the reply text.
+  // installUpdate takes `h`, the installer's SHA-256 in hex, beside `u`.
   bool Handle(std::string_view route, std::string_view query, std::string_view body,
               std::string* reply);
 

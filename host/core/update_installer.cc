@@ -88,7 +88,7 @@ void UpdateInstaller::Script(const std::string& call) {
   platform_.RunScriptInWindow("try{" + call + "}catch(e){}");
 }
 
-void UpdateInstaller::Finish() {
+void UpdateInstaller::FreeSlot() {
   // Free the slot before the page hears the outcome, so that an instant
   // "Try Again" is not taken for a second download.
   std::lock_guard lock(mu_);
@@ -109,20 +109,19 @@ void UpdateInstaller::Start(const std::string& url, const std::string& sha256) {
   thread_ = std::thread(&UpdateInstaller::Run, this, url, digest);
 }
 
-void UpdateInstaller::Run(std::string url, std::string sha256) {
+void UpdateInstaller::Run(const std::string& url, const std::string& sha256) {
   std::string path = InstallerPath();
-  Outcome outcome =
-      path.empty() ? Outcome::kDownloadFailed : Download(url, sha256, path);
+  Outcome outcome = path.empty() ? Outcome::kDownloadFailed : Download(url, sha256, path);
   switch (outcome) {
     case Outcome::kCancelled:
-      Finish();
+      FreeSlot();
       return;
     case Outcome::kDownloadFailed:
-      Finish();
+      FreeSlot();
       Script(kDownloadFailed);
       return;
     case Outcome::kStartFailed:
-      Finish();
+      FreeSlot();
       Script(kStartFailed);
       return;
     case Outcome::kStarted:

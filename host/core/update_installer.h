@@ -47,10 +47,10 @@ class UpdateInstaller {
  private:
   enum class Outcome { kStarted, kDownloadFailed, kStartFailed, kCancelled };
 
-  void Run(std::string url, std::string sha256);
+  void Run(const std::string& url, const std::string& sha256);
   Outcome Download(const std::string& url, const std::string& sha256, const std::string& path);
   void Script(const std::string& call);
-  void Finish();
+  void FreeSlot();
 
   platform::Platform& platform_;
   const UpdateLimits limits_;

@@ -139,11 +139,20 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer) {
-  // Kiosk printing: no dialog, straight to the user's default printer (the
-  // page makes its chosen printer the default just before printing).
+// Where the page's window.print() goes: the chosen printer when the choice is
+// driver printing, otherwise the user's default (which the page sets through
+// prepPrint before a raw-mode fallback).
+std::string WindowPrintTarget(core::ConfigStore& config) {
+  std::string printer = config.GetText("printer");
+  if (!printer.empty() && config.GetText("pmode") != "raw") return printer;
+  return platform::DefaultPrinterName();
+}
+
+gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer data) {
+  auto* d = static_cast<Desktop*>(data);
+  // Kiosk printing: no dialog.
   GtkPrintSettings* settings = gtk_print_settings_new();
-  std::string printer = platform::DefaultPrinterName();
+  std::string printer = WindowPrintTarget(d->bridge->config());
   if (!printer.empty()) gtk_print_settings_set_printer(settings, printer.c_str());
   webkit_print_operation_set_print_settings(op, settings);
   webkit_print_operation_print(op);

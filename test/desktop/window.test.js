@@ -85,6 +85,7 @@ describe('the desktop window', () => {
   });
 
   test('window.print() prints at once to the default printer, with no dialog', async () => {
+    await desk.eval(`ZAVStorage.setPrinter('', 'driver')`);
     const before = await desk.cmd('state');
     await desk.eval(`document.body.insertAdjacentHTML('beforeend', '<p id="probe">Receipt 42</p>'); window.print();`);
     const [job] = await office.waitForJobs(1, 60000);
@@ -106,4 +107,30 @@ test('a window that cannot open says so and exits 1', async () => {
   home.cleanup();
   assert.equal(code, 1);
   assert.match(err, /error while running ZAV POS/);
+});
+
+test('window.print() goes to the printer chosen for driver printing, not the default', async () => {
+  const { mkdirSync, writeFileSync } = await import('node:fs');
+  const { join } = await import('node:path');
+  const cups = await startCups();
+  const home = tempDir('zav-chosen-');
+  let desk;
+  try {
+    const chosen = await cups.addRawQueue('Counter');
+    const other = await cups.addRawQueue('Backroom');
+    cups.setDefault('Backroom');
+    const dir = join(home.dir, '.config', 'com.zav.pos.desktop');
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, 'zav-config.json'), JSON.stringify({ printer: 'Counter', pmode: 'driver' }));
+    desk = await startDesktop({ env: cups.env, home: home.dir });
+    await desk.waitFor(booted);
+    await desk.eval('window.print()');
+    const [job] = await chosen.waitForJobs(1, 60000);
+    assert.equal(job.subarray(0, 5).toString(), '%PDF-');
+    assert.equal(other.jobs.length, 0);
+  } finally {
+    await desk?.stop();
+    await cups.stop();
+    home.cleanup();
+  }
 });

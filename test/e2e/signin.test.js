@@ -214,6 +214,47 @@ describe('roles and sessions', () => {
   });
 });
 
+describe('setting up the shop', () => {
+  test('an administrator sets branding, currency, a branch and a new password', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await page.evaluate(() => window.switchView('settings'));
+    await page.locator('#branches-settings-list .set-list-row').first().waitFor();
+    assert.equal(await page.locator('#branches-settings-list .set-list-remove').count(), 0, 'the only branch cannot be removed');
+
+    await page.fill('#setting-business-name', 'Corner Shop');
+    await page.fill('#setting-currency-symbol', 'Rs');
+    await page.click('#settings-branding .set-primary');
+    await waitToast(page, 'Business settings saved successfully!');
+    assert.equal(await page.textContent('#sidebar-brand-title'), 'Corner Shop');
+
+    await page.fill('#new-branch-name', '  Harbour Road ');
+    await page.click('#settings-branches .set-secondary');
+    await page.locator('#branches-settings-list .set-list-row').nth(1).waitFor();
+    assert.deepEqual(await page.locator('#branch-selector option').allTextContents(), ['Main Branch', 'Harbour Road']);
+
+    await page.fill('#change-pass-user', OWNER.username);
+    await page.fill('#change-pass-old', OWNER.password);
+    await page.fill('#change-pass-new', 'changed-pass');
+    await page.fill('#change-pass-confirm', 'changed-pass');
+    await page.click('#change-pass-form button[type="submit"]');
+    await waitToast(page, 'Password successfully updated!');
+    assert.equal(await page.inputValue('#change-pass-old'), '');
+
+    await page.reload();
+    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    assert.equal(await page.textContent('#sidebar-brand-title'), 'Corner Shop');
+    const rec = await page.evaluate(() => window.getSettingsRecord());
+    assert.equal(rec.currencySymbol, 'Rs');
+    assert.equal(rec.archiveYears, 2);
+    assert.equal(rec.taxGroups.length, 2);
+    await signOut(page);
+    await signIn(page, OWNER.username, 'changed-pass');
+    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    await page.context().close();
+  });
+});
+
 describe('toasts and lists show names as text', () => {
   const NAME = '<img src=x onerror=alert(1)>';
   const PROBE = '<img src=x onerror="window.__ran=1">';

@@ -57,7 +57,6 @@ export async function loadSettings() {
     loadSettingsFromDB,
     () => callFacility('loadSavedTheme'),
     () => callFacility('loadSoundSetting'),
-    () => callFacility('loadTenantIdInSettings'),
   ];
   for (const step of steps) {
     try {

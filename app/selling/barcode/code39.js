@@ -25,14 +25,19 @@ const CHAR_WIDTH_MAX = 1.4;
  */
 function readChar(w, at) {
   if (at + 9 > w.length) return null;
-  const runs = w.slice(at, at + 9);
-  const sorted = runs.slice().sort((a, b) => b - a);
-  if (sorted[2] < WIDE_SPLIT * sorted[3]) return null;
-  const mid = (sorted[2] + sorted[3]) / 2;
+  // The four widest runs, without sorting (this runs at every bar of every line).
+  let a = 0, b = 0, c = 0, d = 0;
+  for (let j = at; j < at + 9; j++) {
+    const r = w[j];
+    if (r > a) { d = c; c = b; b = a; a = r; } else if (r > b) { d = c; c = b; b = r; } else if (r > c) { d = c; c = r; } else if (r > d) d = r;
+  }
+  if (c < WIDE_SPLIT * d) return null;
+  const mid = (c + d) / 2;
   let bits = 0;
   let total = 0;
   let narrow = 0;
-  for (const r of runs) {
+  for (let j = at; j < at + 9; j++) {
+    const r = w[j];
     bits = (bits << 1) | (r >= mid ? 1 : 0);
     total += r;
     if (r < mid) narrow += r;

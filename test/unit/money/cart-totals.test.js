@@ -36,7 +36,7 @@ describe('cart totals panel', () => {
     });
     browser = await launchBrowser();
     page = await newPage(browser);
-    await page.setContent('<html><body><div id="pos-totals"></div></body></html>');
+    await page.setContent('<html><body><button id="pos-b2c-toggle">B2C</button><div id="pos-totals"></div></body></html>');
     await page.addScriptTag({ content: bundle.outputFiles[0].text });
     await page.evaluate(() => {
       const TEA = { id: 1, name: 'Tea', piecesPerCarton: 10, costPrice: 70, basePricePiece: 100, desiredPriceCarton: 950, desiredPricePiece: 95 };
@@ -51,6 +51,10 @@ describe('cart totals panel', () => {
       window.hints = [];
       window.T.provide('zavPosState', () => window.pos);
       window.T.provide('updateCnCreditHint', (total) => window.hints.push(total));
+      window.toasts = [];
+      window.redraws = 0;
+      window.T.provide('zavToast', (msg, kind, ms) => window.toasts.push([msg, kind, ms]));
+      window.T.provide('renderCart', () => { window.redraws += 1; window.T.totals.zavB2CUI(); });
     });
   });
   after(async () => { await browser?.close(); });
@@ -106,6 +110,45 @@ describe('cart totals panel', () => {
     ]);
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('zav-tax-off')), false);
     await page.evaluate(() => window.T.setTaxEnabled(false));
+  });
+
+  test('the B2C toggle: flips, refuses while editing or for Individual customers', async () => {
+    const button = () => page.evaluate(() => {
+      const b = document.getElementById('pos-b2c-toggle');
+      return [b.classList.contains('active'), b.classList.contains('locked'), b.title];
+    });
+    await page.evaluate(() => {
+      window.T.state.customersList.push({ id: 13, name: 'Person', type: 'Individual' });
+      Object.assign(window.pos, { customerId: null, editingInvoice: null });
+      window.T.totals.toggleB2CMode();
+    });
+    assert.deepEqual(await button(), [true, false, 'B2C pricing: ON']);
+    await page.evaluate(() => { window.pos.editingInvoice = { priceMode: 'NORMAL' }; window.T.totals.toggleB2CMode(); window.T.totals.zavB2CUI(); });
+    assert.deepEqual(await button(), [false, true, 'B2C pricing: OFF (fixed for this invoice)']);
+    await page.evaluate(() => {
+      Object.assign(window.pos, { editingInvoice: null, customerId: 13 });
+      window.T.totals.zavB2CCustChanged();
+      window.T.totals.toggleB2CMode();
+      window.T.totals.toggleB2CMode();
+    });
+    assert.deepEqual(await button(), [true, true, 'B2C pricing: ON (Individual customer)']);
+    assert.deepEqual(await page.evaluate(() => window.toasts), [
+      ['This invoice keeps the price mode it was created with.', 'info', 3500],
+      ['Individual customers always use B2C pricing.', 'info', 3500],
+      ['Individual customers always use B2C pricing.', 'info', 3500],
+    ]);
+    // Customer changes that switch B2C redraw the cart; others only the button.
+    const redraws = () => page.evaluate(() => window.redraws);
+    await page.evaluate(() => { window.pos.customerId = null; window.T.totals.zavB2CCustChanged(); window.T.totals.toggleB2CMode(); });
+    assert.deepEqual(await button(), [false, false, 'B2C pricing: OFF']);
+    const before = await redraws();
+    await page.evaluate(() => { window.pos.customerId = 11; window.T.totals.zavB2CCustChanged(); });
+    assert.equal(await redraws(), before);
+    await page.evaluate(() => { window.pos.customerId = 13; window.T.totals.zavB2CCustChanged(); });
+    assert.equal(await redraws(), before + 1);
+    await page.evaluate(() => { window.pos.customerId = null; window.T.totals.zavB2CCustChanged(); });
+    assert.equal(await redraws(), before + 2);
+    assert.deepEqual(await button(), [false, false, 'B2C pricing: OFF']);
   });
 
   test('an empty cart hides the carton deal and wholesale rows', async () => {

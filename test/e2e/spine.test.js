@@ -1,0 +1,175 @@
+// The application shell in a real browser against the host's browser mode:
+// start-up, view switching, the save guard and the progress overlay.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage } from '../support/browser.js';
+
+const MENU = ['pos', 'invoices', 'credit-notes', 'dashboard', 'products', 'inventory', 'lto', 'customers',
+  'suppliers', 'reports', 'trash', 'users', 'tax', 'system-storage', 'print-settings', 'self-orders', 'settings'];
+
+let host;
+let browser;
+let page;
+before(async () => {
+  host = await startServe();
+  browser = await launchBrowser();
+  page = await newPage(browser);
+  await page.goto(host.url);
+  await page.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
+  // Alerts are collected instead of shown, so each step can check its message.
+  await page.evaluate(() => { window.__alerts = []; window.alert = (m) => window.__alerts.push(String(m)); });
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const visibleViews = () => page.evaluate(() => [...document.querySelectorAll('.view')]
+  .filter((v) => v.checkVisibility()).map((v) => v.id));
+
+describe('start-up', () => {
+  test('boots through the loader to the sign-in screen with every store created', async () => {
+    const s = await page.evaluate(async () => {
+      const stores = await new Promise((resolve) => {
+        const q = indexedDB.open('ZAV_Enterprises_DB_v7');
+        q.onsuccess = () => { resolve({ version: q.result.version, names: [...q.result.objectStoreNames] }); q.result.close(); };
+      });
+      return {
+        phase: window.zavBoot.phase,
+        signIn: window.zavBoot.signInShown,
+        loaderShown: document.getElementById('loader').classList.contains('show'),
+        loaderText: document.getElementById('loader-text').textContent,
+        storage: document.getElementById('storage-status-header').textContent,
+        menu: [...document.querySelectorAll('#sidebar-menu .menu-item')].map((m) => m.dataset.view),
+        viewIds: [...document.querySelectorAll('.view')].map((v) => v.id),
+        stores,
+      };
+    });
+    assert.deepEqual(page.errors, []);
+    assert.equal(s.phase, 'signed-out');
+    assert.equal(s.signIn, true, 'showLoginScreen ran');
+    assert.equal(s.loaderShown, false);
+    assert.equal(s.loaderText, 'Initializing Storage & Database...');
+    assert.equal(s.storage, 'Local Database');
+    assert.deepEqual(s.menu, MENU);
+    assert.deepEqual(s.viewIds, MENU.map((v) => 'view-' + v));
+    assert.equal(s.stores.version, 11);
+    assert.equal(s.stores.names.length, 14);
+    assert.deepEqual(await visibleViews(), ['view-pos']);
+  });
+});
+
+describe('views', () => {
+  test('a view switch shows exactly one view; a cashier is refused the dashboard', async () => {
+    assert.equal(await page.evaluate(() => switchView('reports')), true);
+    assert.deepEqual(await visibleViews(), ['view-reports']);
+    assert.equal(await page.evaluate(() => document.querySelector('.menu-item.active').dataset.view), 'reports');
+
+    await page.evaluate(() => { window.__alerts = []; });
+    await page.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
+    assert.deepEqual(await page.evaluate(() => window.__alerts), ['Please sign in first.']);
+
+    await page.evaluate(() => { window.currentUser = { id: 2, username: 'cash1', role: 'cashier' }; window.__alerts = []; });
+    await page.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
+    assert.equal(await page.evaluate(() => switchView('dashboard')), false);
+    assert.deepEqual(await page.evaluate(() => window.__alerts), [
+      '⛔ Access Denied: Your role (cashier) cannot access this.',
+      '⛔ Access Denied: Your role (cashier) does not have permission to access this module.',
+    ]);
+    assert.deepEqual(await visibleViews(), ['view-reports']);
+    await page.evaluate(() => document.querySelector('.menu-item[data-view="invoices"]').click());
+    assert.deepEqual(await visibleViews(), ['view-invoices']);
+    await page.evaluate(() => { window.currentUser = null; });
+  });
+});
+
+describe('shell facilities', () => {
+  test('a second click on a guarded "Save" runs the handler once', async () => {
+    await page.evaluate(() => {
+      // Above every overlay (the sign-in screen is up), so real clicks reach it.
+      document.body.insertAdjacentHTML('beforeend', '<form id="t-form" style="position:fixed;top:8px;left:8px;z-index:9999">'
+        + '<input name="n" value="x"><button id="t-save" type="submit">Save</button></form>');
+      window.__runs = 0;
+      window.__release = null;
+      zavOnSubmit('t-form', 'Saved', () => {
+        window.__runs += 1;
+        return new Promise((resolve) => { window.__release = resolve; });
+      });
+    });
+    const box = await page.locator('#t-save').boundingBox();
+    await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height / 2);
+    await page.evaluate(() => document.getElementById('t-form').requestSubmit());
+    await page.waitForFunction(() => window.__release);
+    assert.equal(await page.evaluate(() => window.__runs), 1);
+    assert.match(await page.locator('#t-save').innerText(), /Saving\.\.\./);
+    assert.equal(await page.locator('#t-save').isDisabled(), true);
+
+    await page.evaluate(() => window.__release());
+    await page.waitForFunction(() => document.getElementById('t-save').textContent === 'Save');
+    assert.equal(await page.locator('#t-save').isDisabled(), false);
+    await page.click('#t-save');
+    await page.waitForFunction(() => window.__runs === 2);
+  });
+
+  test('a load shorter than 450 ms never reveals the progress overlay; a longer one does', async () => {
+    const run = (ms) => page.evaluate((loadMs) => new Promise((resolve) => {
+      const overlay = document.getElementById('zav-progress-overlay');
+      let revealed = false;
+      const seen = new MutationObserver(() => { revealed ||= overlay.checkVisibility(); });
+      seen.observe(overlay, { attributes: true });
+      zavProgressStart('Loading', 'Reading...', true);
+      zavProgressSet(50);
+      setTimeout(() => {
+        revealed ||= overlay.checkVisibility();
+        zavProgressDone('Done');
+        setTimeout(() => { seen.disconnect(); zavProgressEnsureClosed(); resolve(revealed); }, 600);
+      }, loadMs);
+    }), ms);
+    assert.equal(await run(120), false);
+    assert.equal(await run(900), true);
+  });
+
+  test('a window opened during the close fade stays open; a plain close hides it', async () => {
+    const state = () => page.evaluate(() => document.getElementById('modal').checkVisibility());
+    await page.evaluate(() => { openModal('<p id="m1">one</p>'); closeModal(); closeModal(); openModal('<p id="m2">two</p>'); });
+    await page.waitForTimeout(300);
+    assert.equal(await state(), true);
+    assert.equal(await page.locator('#modal-body').innerText(), 'two');
+    await page.evaluate(() => closeModal());
+    await page.waitForFunction(() => !document.getElementById('modal').checkVisibility());
+  });
+
+  test('the confirmation dialog answers by button and key', async () => {
+    const ask = () => page.evaluate(() => {
+      window.__answer = undefined;
+      showRedWarning('⚠️ DELETE USER\nUser: cash1\n• Sales stay').then((a) => { window.__answer = a; });
+    });
+    await ask();
+    assert.equal(await page.locator('#rw-title').innerText(), 'Delete User');
+    assert.equal(await page.locator('#rw-kicker').textContent(), 'Irreversible Action');
+    await page.waitForFunction(() => document.activeElement?.id === 'rw-proceed');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'rw-cancel');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.__answer === false);
+    await ask();
+    await page.click('#rw-proceed');
+    await page.waitForFunction(() => window.__answer === true);
+    assert.equal(await page.locator('#red-warning-modal').isVisible(), false);
+  });
+
+  test('the search pill shows only for a slow search and goes when it ends', async () => {
+    const shown = () => page.evaluate(() => document.getElementById('zav-search-pill').classList.contains('show'));
+    await page.evaluate(() => zavSearchStart('Searching invoices...'));
+    await page.waitForTimeout(100);
+    await page.evaluate(() => zavSearchDone());
+    await page.waitForTimeout(500);
+    assert.equal(await shown(), false);
+    await page.evaluate(() => zavSearchStart('Searching invoices...'));
+    await page.waitForFunction(() => document.getElementById('zav-search-pill').classList.contains('show'));
+    assert.equal(await page.locator('#zav-search-pill-label').innerText(), 'Searching invoices...');
+    await page.evaluate(() => zavSearchDone());
+    await page.waitForFunction(() => !document.getElementById('zav-search-pill').classList.contains('show'));
+  });
+});
