@@ -95,9 +95,10 @@ export function getPosWholesaleDiscountPct() {
 }
 
 /**
- * Prices one line. `ctx`: {paymentMethod, b2c, ctnOffSnap, offers (active
- * offers by product), products, tax: {rate, taxMode}, wholesalePct}. Amounts are unrounded except
- * where the rules round them; the sums are rounded by the caller.
+ * Prices one line. `ctx` is a pricingContext(): {paymentMethod, b2c,
+ * ctnOffSnap, offers (active offers by product), products, tax, wholesalePct}.
+ * Amounts stay unrounded except where the rules round them, so an inclusive
+ * line lands exactly on its desired price; computeTaxTotals rounds the sums.
  */
 export function priceLine(line, ctx) {
   const product = line.product || {};

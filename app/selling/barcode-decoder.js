@@ -22,7 +22,7 @@ const DECODERS = [decodeEan, decodeCode128, decodeCode39];
  * `reads`: how many scanlines of the frame gave this code.
  */
 
-/** Size the frame is read at: the longer side scaled down to ZAV_BC_MAX_SIDE. */
+/** Size to draw a camera frame at for the decoder: the longer side at most ZAV_BC_MAX_SIDE. */
 export function zavBcFrameSize(width, height) {
   const scale = Math.min(1, ZAV_BC_MAX_SIDE / Math.max(width, height, 1));
   return {
@@ -32,11 +32,11 @@ export function zavBcFrameSize(width, height) {
 }
 
 /** Frames smaller than this on their longer side are read enlarged… */
-const UPSCALE_BELOW = +(process.env.UB ?? 640);
+const UPSCALE_BELOW = 640;
 /** …by a whole factor up to this. */
 const UPSCALE_MAX = 4;
 
-/** Size the frame is read at: large frames shrunk like zavBcFrameSize, small ones enlarged by a whole factor. */
+/** Size a frame is read at: large frames shrunk as zavBcFrameSize says, small ones enlarged by a whole factor. */
 function readSize(width, height) {
   const longer = Math.max(width, height);
   if (longer >= UPSCALE_BELOW) return zavBcFrameSize(width, height);
@@ -52,11 +52,13 @@ function grey(d, i) {
 }
 
 /**
- * Source rows (or columns) averaged into one scanline, to calm sensor noise:
- * a narrow band first (it keeps tilted labels sharp), then a wide one for a
- * line that gave nothing.
+ * How each scanline is sampled, tried in turn until one reads: how many
+ * source rows (or columns) are averaged into it, and how much it is
+ * sharpened. The first pass keeps tilted labels crisp; the second calms
+ * sensor noise over a wider band and brings back the narrow bars of a label
+ * out of focus.
  */
-const BANDS = [3, 9];
+const PASSES = [{ band: 3, sharpen: 0 }, { band: 9, sharpen: 1.5 }];
 
 /**
  * Grey values along a row (`horizontal`) or a column of the scaled frame,
@@ -65,7 +67,7 @@ const BANDS = [3, 9];
  * (shrinking averages the source pixels each sample covers).
  * @returns {number} samples written
  */
-function sampleLine(frame, size, horizontal, pos, band, src, out) {
+function sampleLine(frame, size, horizontal, pos, { band, sharpen }, src, out) {
   const { data, width } = frame;
   const len = horizontal ? size.width : size.height;
   const srcLen = horizontal ? frame.width : frame.height;
@@ -80,6 +82,16 @@ function sampleLine(frame, size, horizontal, pos, band, src, out) {
     for (let j = 0, i = a * across; j < srcLen; j++, i += along) src[j] += grey(data, i);
   }
   const lines = last - first + 1;
+  if (sharpen) {
+    // x' = x + k·(2x − left − right), clamped to the grey range.
+    let prev = src[0];
+    for (let j = 0; j < srcLen; j++) {
+      const cur = src[j];
+      const nextV = j + 1 < srcLen ? src[j + 1] : cur;
+      src[j] = Math.min(255 * lines, Math.max(0, (1 + 2 * sharpen) * cur - sharpen * (prev + nextV)));
+      prev = cur;
+    }
+  }
   if (len > srcLen) {
     // Small frames are read enlarged (linear between source pixels), so bars
     // of one or two pixels survive the smoothing.
@@ -141,8 +153,8 @@ export function zavDecodeBarcode(frame) {
   const seen = new Set();
   for (const { horizontal, pos } of scanlines(size)) {
     let found = null;
-    for (const band of BANDS) {
-      const n = sampleLine(frame, size, horizontal, pos, band, src, buf);
+    for (const pass of PASSES) {
+      const n = sampleLine(frame, size, horizontal, pos, pass, src, buf);
       const runs = lineToRuns(buf, n);
       if (!runs) break; // too flat to hold a barcode however it is sampled
       found = readLine(runs);

@@ -160,9 +160,10 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer data) {
   return TRUE;
 }
 
-gboolean OnPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean OnPermission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   // Only the camera, and only for our own page: the scanner needs it.
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+  const char* page = webkit_web_view_get_uri(view);
+  if (page && StartsWith(page, kAppPrefix) && WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
       webkit_user_media_permission_is_for_video_device(
           WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
       !webkit_user_media_permission_is_for_audio_device(

@@ -8,6 +8,9 @@ import { tempDir } from '../support/paths.js';
 
 const booted = 'return location.href === "zav://localhost/index.html" && document.readyState === "complete"';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Printing shows only the print container, as the documents do.
+const printReceipt = `const box = document.getElementById('printable-invoice');
+  box.innerHTML = '<p>Receipt 42</p>'; box.style.display = 'block'; window.print();`;
 
 describe('the desktop window', () => {
   let cups;
@@ -87,7 +90,7 @@ describe('the desktop window', () => {
   test('window.print() prints at once to the default printer, with no dialog', async () => {
     await desk.eval(`ZAVStorage.setPrinter('', 'driver')`);
     const before = await desk.cmd('state');
-    await desk.eval(`document.body.insertAdjacentHTML('beforeend', '<p id="probe">Receipt 42</p>'); window.print();`);
+    await desk.eval(printReceipt);
     const [job] = await office.waitForJobs(1, 60000);
     assert.equal(job.subarray(0, 5).toString(), '%PDF-');
     assert.equal((await desk.cmd('state')).toplevels, before.toplevels);
@@ -124,7 +127,7 @@ test('window.print() goes to the printer chosen for driver printing, not the def
     writeFileSync(join(dir, 'zav-config.json'), JSON.stringify({ printer: 'Counter', pmode: 'driver' }));
     desk = await startDesktop({ env: cups.env, home: home.dir });
     await desk.waitFor(booted);
-    await desk.eval('window.print()');
+    await desk.eval(printReceipt);
     const [job] = await chosen.waitForJobs(1, 60000);
     assert.equal(job.subarray(0, 5).toString(), '%PDF-');
     assert.equal(other.jobs.length, 0);

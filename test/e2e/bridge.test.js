@@ -6,10 +6,11 @@ import { createServer } from 'node:http';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServe } from '../support/serve.js';
+import { tempDir } from '../support/paths.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import {
   ABORTED_EXPORT, NAMED_FILES, REFUSED, RELATIVE_WINDOW_OPEN, STREAMED_LIVE_FILE,
-} from './bridge-scenarios.js';
+} from '../support/bridge-scenarios.js';
 
 let host;
 let browser;
@@ -114,4 +115,68 @@ describe('a page of another origin', () => {
     assert.notEqual(await run('return window.ZAVStorage.readRecoveryFile();'), 'evil');
     await other.context().close();
   });
+});
+
+// The real host killed with SIGKILL at random moments of large writes: the
+// final file is always wholly the old content or wholly a new one.
+describe('a host killed in the middle of a write', () => {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const content = (tag, mb) => JSON.stringify({ tag, rows: 'r'.repeat(mb * 1024 * 1024) });
+  const versions = [content('old', 1), content('a', 12), content('b', 8)];
+
+  async function bridgeOf(h) {
+    const script = await (await fetch(new URL('zav-bridge.js', h.url))).text();
+    return new URL(/'(\/zavbridge\/[0-9a-f]+\/)'/.exec(script)[1], h.url).href;
+  }
+  const post = (url, body = '') => fetch(url, { method: 'POST', body }).then((r) => r.text());
+
+  const scenarios = [
+    ['rcPut', (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_Recovery', 'sales_0001.json'),
+      (b, text) => post(`${b}rcPut?n=sales_0001.json`, text)],
+    ['legacyWrite', (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_Live_Recovery.json'),
+      (b, text) => post(`${b}legacyWrite`, text)],
+    ['streamed export', (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_ENTERPRISES_BACKUP_2026-01-02.json'),
+      async (b, text) => {
+        await post(`${b}exportBegin?n=ZAV_ENTERPRISES_BACKUP_2026-01-02.json`);
+        for (let at = 0; at < text.length; at += 1024 * 1024) await post(`${b}exportAppend`, text.slice(at, at + 1024 * 1024));
+        return post(`${b}exportEnd`);
+      }],
+  ];
+
+  for (const [name, finalPath, write] of scenarios) {
+    test(`${name}: every final file is wholly old or wholly new`, async () => {
+      const { dir: home, cleanup } = tempDir('zav-crash-');
+      try {
+        let h = await startServe({ home });
+        assert.equal(await write(await bridgeOf(h), versions[0]), 'true');
+        // How long one whole write takes here, to spread the kills over it.
+        const t0 = performance.now();
+        assert.equal(await write(await bridgeOf(h), versions[1]), 'true');
+        const span = (performance.now() - t0) * 3;
+        assert.equal(await write(await bridgeOf(h), versions[0]), 'true');
+        await h.stop();
+        const seen = new Set();
+        for (let round = 0; round < 12; round += 1) {
+          h = await startServe({ home });
+          const b = await bridgeOf(h);
+          const writing = (async () => {
+            for (let i = 1; ; i += 1) await write(b, versions[1 + (i % 2)]);
+          })().catch(() => {});
+          await sleep(Math.random() * span);
+          const gone = new Promise((r) => h.proc.once('exit', r));
+          h.proc.kill('SIGKILL');
+          await gone;
+          await writing;
+          const got = readFileSync(finalPath(home), 'utf8');
+          const which = versions.indexOf(got);
+          assert.ok(which >= 0, `round ${round}: ${got.length} bytes, torn or empty`);
+          seen.add(which);
+        }
+        // Some kills must have come after a new version was in place.
+        assert.ok(seen.has(1) || seen.has(2), `only the old content was ever seen (${[...seen]})`);
+      } finally {
+        cleanup();
+      }
+    });
+  }
 });

@@ -56,8 +56,7 @@ async function signIn(page, username, password) {
 
 async function signOut(page) {
   await page.click('#logout-btn');
-  await page.click('#rw-proceed');
-  await page.waitForEvent('load');
+  await Promise.all([page.waitForEvent('load'), page.click('#rw-proceed')]);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
 }
 
@@ -284,6 +283,29 @@ describe('toasts and lists show names as text', () => {
     assert.equal(texts.length, 4);
     assert.ok(!texts.some((t) => t.includes('Toast 1')), 'the oldest went');
     assert.ok(texts[3].includes('Toast 5'));
+    await page.context().close();
+  });
+
+  test('holding a toast keeps it; on release it closes after the time it had left', async () => {
+    const page = await openApp();
+    await page.clock.install();
+    await page.evaluate(() => window.zavToast('Hold me to read', 'info', 2000));
+    const toast = page.locator('#zav-toast-stack .zav-toast', { hasText: 'Hold me to read' });
+    await page.clock.runFor(500);
+    const box = await toast.locator('.zt-text').boundingBox();
+    await page.mouse.move(box.x + 5, box.y + 5);
+    await page.mouse.down();
+    await page.clock.runFor(10000);
+    assert.equal(await toast.evaluate((el) => el.classList.contains('paused') && !el.classList.contains('leaving')), true);
+    await page.mouse.move(5, 5); // released outside the card still counts
+    await page.mouse.up();
+    await page.clock.runFor(1400);
+    console.log(await toast.evaluate((el) => el.className));
+    assert.equal(await toast.evaluate((el) => el.classList.contains('leaving') || el.classList.contains('paused')), false);
+    await page.clock.runFor(200);
+    assert.equal(await toast.evaluate((el) => el.classList.contains('leaving')), true);
+    await page.clock.runFor(400);
+    assert.equal(await toast.count(), 0);
     await page.context().close();
   });
 });

@@ -4,9 +4,9 @@ import { state } from '../../core/state.js';
 import { callFacility } from '../../core/hooks.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
 import { DEFAULT_BRANCH } from '../../core/records.js';
+import { activeView } from '../../core/views.js';
 import { expose } from '../../core/expose.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
-import { isViewShown } from './settings-record.js';
 
 export const BRANCH_SELECT_ID = 'branch-selector';
 
@@ -18,7 +18,7 @@ function showBranch() {
 function onBranchChange(ev) {
   state.currentBranch = ev.target.value || DEFAULT_BRANCH;
   showBranch();
-  if (isViewShown('dashboard')) callFacility('loadDashboard');
+  if (activeView() === 'dashboard') callFacility('loadDashboard');
 }
 
 /** Fills the branch selector and takes its first branch as the current one. */

@@ -5,8 +5,9 @@
 import { state } from '../../core/state.js';
 import { dbTx, zavCommit, zavIdbReq } from '../../core/db.js';
 import { callFacility, facility } from '../../core/hooks.js';
-import { defaultTaxGroups, DEFAULT_BUSINESS_TITLE, DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
+import { defaultTaxGroups } from '../../core/records.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
+import { activeView } from '../../core/views.js';
 import { expose } from '../../core/expose.js';
 
 export const SETTINGS_ID = 1;
@@ -91,17 +92,6 @@ export function applySettingsRecord(rec) {
   return currencyChanged;
 }
 
-/** Defaults for the working state before any record is read. */
-export function resetSettingsState() {
-  state.currentBusinessTitle = DEFAULT_BUSINESS_TITLE;
-  state.currentBusinessSlogan = DEFAULT_BUSINESS_SLOGAN;
-  state.currencySymbol = '';
-  state.defaultInvoiceNote = '';
-  state.defaultStatementNote = '';
-  state.archiveSettings = { enabled: true, years: 1, months: 12 };
-  state.taxConfig = taxConfigOf(null);
-}
-
 /** Fields a fresh settings record receives, each only when missing. */
 function fillDefaults(rec, archiveMonths) {
   const defaults = {
@@ -131,13 +121,6 @@ export async function loadTaxConfig() {
   return state.taxConfig;
 }
 
-/** True when the view element "view-<id>" is the one shown. */
-export function isViewShown(id) {
-  if (typeof document === 'undefined') return false;
-  const el = document.getElementById(`view-${id}`);
-  return Boolean(el && el.classList.contains('active'));
-}
-
 /**
  * Merges `patch` into the settings record, reloads the tax configuration,
  * recomputes the cart totals and redraws the tax view when it is shown.
@@ -147,7 +130,7 @@ export async function saveTaxConfig(patch) {
   await updateSettingsRecord((rec) => { Object.assign(rec, patch || {}); });
   await loadTaxConfig();
   callFacility('calculateCartTotals');
-  if (isViewShown('tax')) callFacility('renderTaxSettings');
+  if (activeView() === 'tax') callFacility('renderTaxSettings');
   return true;
 }
 

@@ -105,13 +105,15 @@ function onClick(event) {
   const t = event.target;
   if (t.closest('#sidebar-toggle')) { toggleSidebar(); return; }
   if (t.closest('#logout-btn')) { onSignOut(); return; }
+  // Buttons whose markup wires its own handler are left to it.
   const draft = t.closest('#' + SHELL_CONTROLS.saveDraft);
-  if (draft) {
+  if (draft && !draft.hasAttribute('onclick')) {
     zavSingleRun('save-draft', draft, () => callFacility('saveDraft'))
       .catch((err) => { console.error('[ZAV] Save failed:', err); say('Could not save\n' + (err?.message || 'Unexpected error. Please try again.')); });
     return;
   }
-  if (t.closest('#' + SHELL_CONTROLS.completeSale)) { callFacility('completeSale'); return; }
+  const complete = t.closest('#' + SHELL_CONTROLS.completeSale);
+  if (complete && !complete.hasAttribute('onclick')) { callFacility('completeSale'); return; }
   const row = t.closest('.zav-multi-select tr[data-select-id]');
   if (row) {
     row.classList.toggle('selected');

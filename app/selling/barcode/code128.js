@@ -1,6 +1,6 @@
 // Code 128 on one line: sets A, B and C with code-set switches and shift.
 import { bestPattern, patternError, widths } from './match.js';
-import { spaceBefore } from './runs.js';
+import { spaceAt, spaceBefore } from './runs.js';
 
 /** Bar/space widths of values 0..105 (103, 104, 105 are the start symbols A, B, C). */
 const SYMBOLS = [
@@ -65,7 +65,12 @@ function readAt(line, i) {
   const values = [];
   let p = i + 6;
   for (;;) {
-    if (patternError(w, p, STOP, 13) < MAX_STOP_ERROR) break;
+    if (patternError(w, p, STOP, 13) < MAX_STOP_ERROR) {
+      // A label ends in a quiet zone too; noise that happens to match stops here.
+      const stopUnit = (w[p] + w[p + 1] + w[p + 2] + w[p + 3] + w[p + 4] + w[p + 5] + w[p + 6]) / 13;
+      if (spaceAt(line, p + 7) < QUIET_MODULES * stopUnit) return null;
+      break;
+    }
     const sym = bestPattern(w, p, DATA, 11);
     if (sym.index < 0) return null;
     values.push(sym.index);

@@ -1,5 +1,5 @@
 // Code 39 on one line: nine runs per character, three of them wide.
-import { spaceBefore } from './runs.js';
+import { spaceAt, spaceBefore } from './runs.js';
 
 const ALPHABET = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*';
 /** Wide elements of each character of ALPHABET, first run in the top bit. */
@@ -13,7 +13,7 @@ const PATTERNS = [
 const BY_PATTERN = new Map(PATTERNS.map((p, i) => [p, ALPHABET[i]]));
 
 const WIDE_SPLIT = 1.35;
-/** Quiet zone before the start character, in narrow widths. */
+/** Quiet zone on either side of a label, in narrow widths. */
 const QUIET_NARROW = 5;
 /** Neighbouring characters of one label are close in width. */
 const CHAR_WIDTH_MIN = 0.7;
@@ -59,7 +59,10 @@ function readAt(line, i) {
     if (p > w.length || w[p - 1] >= QUIET_NARROW * start.narrow) return null;
     const c = readChar(w, p);
     if (!c || c.total < CHAR_WIDTH_MIN * prev || c.total > CHAR_WIDTH_MAX * prev) return null;
-    if (c.ch === '*') return text ? { text, format: 'code_39' } : null;
+    if (c.ch === '*') {
+      if (spaceAt(line, p + 9) < QUIET_NARROW * start.narrow) return null;
+      return text ? { text, format: 'code_39' } : null;
+    }
     text += c.ch;
     prev = c.total;
   }

@@ -30,6 +30,11 @@ const VIEWS = [
   { name: 'upside down (rotated 180°)', make: rotate180 },
   { name: 'turned 90° (column scanlines)', make: rotate90 },
   { name: 'blurred and noisy', make: (f) => noise(blur(f, 1), 45, 7) },
+  { name: 'out of focus (5 px blur on 3 px modules)', make: (f) => blur(f, 2) },
+  {
+    name: 'small, blurred and noisy (3 px blur on 2 px modules)',
+    make: async (_, sym) => noise(blur(await render({ bcid: sym.bcid, text: sym.text, scale: 2, includetext: true }), 1), 25, 3),
+  },
   { name: 'tilted 8°', make: (f) => tilt(embed(f, f.width + 80, f.height + 120, 40, 60), 8) },
   { name: 'upside down, blurred, noisy, unevenly lit', make: (f) => noise(shade(blur(rotate180(f), 1), 0.55), 35, 11) },
   {

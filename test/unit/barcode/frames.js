@@ -99,7 +99,7 @@ export function blur(f, radius) {
     for (let y = 0; y < src.height; y++) {
       for (let x = 0; x < src.width; x++) {
         const k = horizontal ? x : y;
-        let sum = [0, 0, 0];
+        const sum = [0, 0, 0];
         let n = 0;
         for (let j = Math.max(0, k - radius); j <= Math.min(len - 1, k + radius); j++) {
           const i = horizontal ? (y * src.width + j) * 4 : (j * src.width + x) * 4;

@@ -3,13 +3,13 @@ import assert from 'node:assert/strict';
 import { freshStore, seed, readAll } from '../auth/helpers.js';
 import { state } from '../../../app/core/state.js';
 import { dbTx } from '../../../app/core/db.js';
-import { loadTaxConfig, updateSettingsRecord, getSettingsRecord, saveTaxConfig, resetSettingsState }
+import { loadTaxConfig, updateSettingsRecord, getSettingsRecord, saveTaxConfig }
   from '../../../app/backoffice/settings/settings-record.js';
 import { refreshAllData } from '../../../app/backoffice/settings/refresh.js';
 
 beforeEach(async () => {
   await freshStore();
-  resetSettingsState();
+  Object.assign(state, { currencySymbol: '', currentBusinessTitle: 'ZAV ENTERPRISES', taxConfig: null, productsList: [] });
 });
 
 // Counts the stores that transactions are opened on.
@@ -100,4 +100,20 @@ test('tax configuration is saved only by a signed-in administrator', async () =>
   assert.equal(await saveTaxConfig({ taxMode: 'inclusive' }), true);
   assert.equal((await getSettingsRecord()).taxMode, 'inclusive');
   assert.equal(state.taxConfig.taxMode, 'inclusive');
+});
+
+test('in the local-storage fallback the settings record is created and read the same way', async () => {
+  state.storageMode = 'localstorage';
+  try {
+    assert.equal(await getSettingsRecord(), null);
+    await loadTaxConfig();
+    const saved = JSON.parse(localStorage.getItem('zav_ls_settings'));
+    assert.equal(saved.id, 1);
+    assert.equal(saved.archiveYears, 2);
+    await updateSettingsRecord((r) => { r.currencySymbol = '€'; });
+    assert.equal((await getSettingsRecord()).currencySymbol, '€');
+    assert.equal((await getSettingsRecord()).taxGroups.length, 2);
+  } finally {
+    state.storageMode = 'indexeddb';
+  }
 });

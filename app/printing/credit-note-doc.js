@@ -1,0 +1,118 @@
+// The printed credit note: the invoice frame with the returned lines, the
+// amounts shown negative and a "CREDIT NOTE" watermark.
+
+import { state } from '../core/state.js';
+import { esc, fmtDateTime } from '../core/text.js';
+import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
+import { creditNoteNumber } from '../core/records.js';
+import { callFacility } from '../core/hooks.js';
+import { recordPricingContext, documentLines, storedLineAmount } from './doc-lines.js';
+import {
+  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, qty,
+} from './doc-markup.js';
+import { documentCustomer } from './doc-data.js';
+import { loadSupportContact, hasSupportContact, renderQRSafe } from './qr.js';
+import { zavPrintNow } from './print-now.js';
+import { expose } from '../core/expose.js';
+
+const SETTLEMENT_TEXT = {
+  Credit: 'Reduce Customer Credit Balance',
+  Cash: 'Cash Refund to Customer',
+  Digital: 'Digital Refund to Customer',
+  None: 'Record Only (No settlement)',
+};
+
+function settlementText(cn) {
+  const split = cn.settlementSplit;
+  if (split && typeof split === 'object') {
+    const parts = [['Cash', split.cash], ['Digital', split.digital], ['Credit', split.credit]]
+      .filter(([, v]) => safeFloat(v) > 0).map(([k, v]) => `${k} ${round2(v).toFixed(2)}`);
+    if (parts.length > 1) return `Split (${parts.join(' / ')})`;
+  }
+  return SETTLEMENT_TEXT[cn.settlement] || cn.settlement || 'None';
+}
+
+const negative = (money, v) => (round2(v) === 0 ? money(0) : `-${money(Math.abs(v))}`);
+
+/**
+ * The credit note markup.
+ * @param {{symbol?:string, title?:string, slogan?:string, withQr?:boolean}} [opts]
+ */
+export function creditNoteHtml(cn, id, customer, opts = {}) {
+  const symbol = opts.symbol ?? state.currencySymbol;
+  const money = (v) => moneyText(v, symbol);
+  // The record keeps no payment method; a cash discount can only have come
+  // from a cash or digital return, so that is the context that reproduces it.
+  const ctx = recordPricingContext(cn, { paymentMethod: safeFloat(cn.cashDiscount) > 0 ? 'Cash' : 'Credit' });
+  const lines = documentLines(cn, ctx, { money });
+
+  const head = '<tr><th>Product Description (Returned)</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th><th>Reversal Value</th></tr>';
+  const body = lines.map((l) => {
+    const value = storedLineAmount(cn, l.product.id) ?? l.final;
+    return `<tr><td class="mc-desc">${esc(l.name)}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
+      + `<td class="num">${esc(money(l.unitPrice))}</td><td class="num mc-final">${esc(negative(money, value))}</td></tr>`;
+  }).join('');
+  const cartons = lines.reduce((a, l) => a + l.cartons, 0);
+  const pieces = lines.reduce((a, l) => a + l.pieces, 0);
+
+  const promo = Math.max(0, round2(safeFloat(cn.ltoDiscount) - safeFloat(cn.ctnOffDiscount)));
+  const rows = [['Subtotal:', negative(money, cn.subtotal)], ['LTO Promo Savings:', negative(money, promo)]];
+  if (safeFloat(cn.ctnOffDiscount) > 0) rows.push(['Carton Deal:', negative(money, cn.ctnOffDiscount)]);
+  // Without it the rows of a wholesale customer's return would not add up to the total.
+  if (safeFloat(cn.wholesaleDiscount) > 0) {
+    rows.push([`Wholesale Disc. (${safeFloat(cn.wholesalePct)}%):`, negative(money, cn.wholesaleDiscount)]);
+  }
+  rows.push(['Cash Purchase Disc.:', negative(money, cn.cashDiscount)]);
+  if (taxApplies(cn)) rows.push([taxLabel(cn), negative(money, cn.taxAmount)]);
+  if (safeFloat(cn.specialDiscount) > 0) rows.push(['Special Discount Adjusted:', negative(money, cn.specialDiscount)]);
+  rows.push(['Total Reversal:', negative(money, cn.totalPayable), 'mc-negative']);
+
+  const named = !customer.walkIn;
+  const credited = metaCellHtml('CREDITED TO:', [
+    ['Customer ID:', named ? formatCustomerId(customer.id) : 'N/A'],
+    ['Name:', customer.name || 'Walk-in Customer'],
+    ['Type:', named && customer.type ? customer.type : null],
+    ['Outlet:', customer.outletName || '-'],
+    ['Phone:', customer.phone || '-'],
+  ]);
+  const fromInvoice = cn.type === 'FROM_INVOICE';
+  const details = metaCellHtml('CREDIT NOTE DETAILS:', [
+    ['Type:', fromInvoice ? 'From Invoice' : 'Independent'],
+    ['Original Invoice:', fromInvoice ? (cn.originalInvoiceNumber || `ZAV-${cn.originalInvoiceId}`) : null],
+    ['Settlement:', settlementText(cn)],
+    ['Created By:', cn.createdBy || cn.user || 'System'],
+  ]);
+
+  return `<div class="classic-invoice cn-doc">
+<div class="cn-watermark" aria-hidden="true">CREDIT NOTE</div>
+${headerHtml({
+    title: opts.title || cn.businessTitle || state.currentBusinessTitle,
+    slogan: opts.slogan ?? state.currentBusinessSlogan,
+    label: 'CREDIT NOTE', labelClass: 'mc-cn-title', number: `# ${creditNoteNumber(id)}`, date: fmtDateTime(cn.date || cn.createdAt),
+  })}
+${metaTableHtml(credited, details)}
+<table class="mc-items-table"><thead>${head}</thead><tbody>${body}</tbody></table>
+<div class="mc-summary-line"><div>${esc(`Total Cartons: ${qty(cartons)} CTN | Total Pieces: ${qty(pieces)} PCS`)}</div></div>
+${totalsHtml(rows)}
+<div class="mc-note"><strong>This document is a CREDIT NOTE.</strong> It reverses a previous transaction. Stock has been restored and financial totals adjusted accordingly.</div>
+${footerHtml('cn-qrcode', opts.withQr ?? hasSupportContact())}
+</div>`;
+}
+
+/** Renders the credit note into the print container and prints it. */
+export async function printCreditNote(cn, id) {
+  if (!cn) return;
+  const container = document.getElementById('printable-invoice');
+  if (!container) {
+    console.error('The print container is missing.');
+    return;
+  }
+  const [customer] = await Promise.all([documentCustomer(cn.customerId), loadSupportContact()]);
+  container.innerHTML = creditNoteHtml(cn, id ?? cn.id, customer);
+  const qr = container.querySelector('#cn-qrcode');
+  if (qr) renderQRSafe(qr);
+  callFacility('playSound', 'print');
+  zavPrintNow(container);
+}
+
+expose({ printCreditNote });

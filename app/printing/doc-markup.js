@@ -1,0 +1,68 @@
+// Markup pieces shared by the printed invoice and credit note (the
+// "classic-invoice" frame). Every value goes through `esc`. No DOM here.
+
+import { esc } from '../core/text.js';
+import { round2, safeFloat, formatQtyNumber } from '../core/numbers.js';
+
+/** "<symbol> 12.50" like the rest of the application. */
+export function moneyText(value, symbol) {
+  return `${symbol ?? ''} ${round2(value).toFixed(2)}`.trim();
+}
+
+/** Whether a record's tax was charged: a tax mode and a rate above 0. */
+export function taxApplies(record) {
+  const mode = record?.taxMode;
+  const pct = record?.taxRatePct !== undefined && record?.taxRatePct !== null
+    ? safeFloat(record.taxRatePct) : safeFloat(record?.taxRate) * 100;
+  return (mode === 'inclusive' || mode === 'exclusive') && pct > 0;
+}
+
+/** "Tax <group> (2.50%):" */
+export function taxLabel(record) {
+  const pct = record?.taxRatePct !== undefined && record?.taxRatePct !== null
+    ? safeFloat(record.taxRatePct) : safeFloat(record?.taxRate) * 100;
+  const group = record?.taxGroupName ? `${record.taxGroupName} ` : '';
+  return `Tax ${group}(${pct.toFixed(2)}%):`;
+}
+
+/**
+ * @param {{title:string, slogan:string, label:string, labelClass?:string, number:string, date:string}} h
+ */
+export function headerHtml(h) {
+  return `<div class="mc-header">
+  <div class="mc-brand"><div class="mc-title">${esc(h.title)}</div><div class="mc-subtitle">${esc(h.slogan)}</div></div>
+  <div class="mc-doc"><div class="mc-doc-label${h.labelClass ? ` ${h.labelClass}` : ''}">${esc(h.label)}</div>`
+    + `<div class="mc-doc-number">${esc(h.number)}</div><div class="mc-doc-date">Date: ${esc(h.date)}</div></div>
+</div>`;
+}
+
+/** One meta cell: a heading and [label, value] rows (a null value skips the row). */
+export function metaCellHtml(heading, rows) {
+  const body = rows.filter(([, v]) => v !== null && v !== undefined)
+    .map(([label, value]) => `<div class="mc-meta-row">${label ? `<span class="mc-meta-label">${esc(label)}</span> ` : ''}`
+      + `<span class="mc-meta-value">${esc(value)}</span></div>`).join('');
+  return `<td><div class="mc-meta-head">${heading}</div>${body}</td>`;
+}
+
+export function metaTableHtml(left, right) {
+  return `<table class="mc-meta-table"><tr>${left}${right}</tr></table>`;
+}
+
+/** Totals rows [label, amount text, extra class]; the last is the grand total. */
+export function totalsHtml(rows) {
+  return `<div class="mc-totals">${rows.map(([label, value, cls], i) => {
+    const classes = ['mc-totals-row', i === rows.length - 1 ? 'grand' : '', cls || ''].filter(Boolean).join(' ');
+    return `<div class="${classes}"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
+  }).join('')}</div>`;
+}
+
+/** The footer: the QR block (left out without a support number) and the signature. */
+export function footerHtml(qrId, withQr) {
+  const qr = withQr
+    ? `<div id="${qrId}" class="mc-qr"></div><div class="mc-qr-text">Need assistance? Scan the QR code</div>`
+    : '';
+  return `<div class="mc-footer">${qr}<div class="mc-sign"><div class="mc-sign-line"></div><div>Authorized Signature</div></div></div>`;
+}
+
+/** Quantity text without trailing zeros. */
+export const qty = (v) => formatQtyNumber(v);

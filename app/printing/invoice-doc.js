@@ -1,0 +1,136 @@
+// The printed invoice: the stored sale rendered into the print container,
+// every line with its amount, discounts, tax and final amount.
+
+import { state } from '../core/state.js';
+import { esc, fmtDateTime } from '../core/text.js';
+import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
+import { isSlimmed, invoiceNumber } from '../core/records.js';
+import { facility, callFacility } from '../core/hooks.js';
+import { say } from '../core/shell/dom.js';
+import { recordPricingContext, documentLines, freePiecesGiven, lineTotals } from './doc-lines.js';
+import {
+  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, qty,
+} from './doc-markup.js';
+import { documentCustomer } from './doc-data.js';
+import { loadSupportContact, hasSupportContact, renderQRSafe } from './qr.js';
+import { zavPrintNow } from './print-now.js';
+import { expose } from '../core/expose.js';
+
+// Shown when the lines of a slimmed invoice are asked for; the slimming
+// module's own text wins when it is loaded.
+const SLIM_MSG = 'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
+
+function slimMessage() {
+  const fn = facility('zavSlimMsg');
+  return fn ? fn() : SLIM_MSG;
+}
+
+function itemsTableHtml(lines, money) {
+  const withFoc = lines.some((l) => l.foc > 0);
+  const head = `<tr><th class="zav-line">Product Description</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th>`
+    + `${withFoc ? '<th>FOC</th>' : ''}<th>Amount<br><small>(Excl. Disc. &amp; Taxes)</small></th>`
+    + `<th>Total<br>Discounts</th><th>Tax</th><th>Final Amount<br><small>(Incl. Disc. &amp; Taxes)</small></th></tr>`;
+  const rows = lines.map((l) => {
+    const notes = [l.freeNote, l.dealNote].filter(Boolean).map((n) => `<div class="mc-line-note">${esc(n)}</div>`).join('');
+    return `<tr><td class="mc-desc">${esc(l.name)}${notes}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
+      + `<td class="num">${esc(money(l.unitPrice))}</td>${withFoc ? `<td class="num">${l.foc > 0 ? qty(l.foc) : '-'}</td>` : ''}`
+      + `<td class="num">${esc(money(l.amount))}</td><td class="num">${esc(money(l.discounts))}</td>`
+      + `<td class="num">${esc(money(l.tax))}</td><td class="num mc-final">${esc(money(l.final))}</td></tr>`;
+  }).join('');
+  return `<table class="mc-items-table"><thead>${head}</thead><tbody>${rows}</tbody></table>`;
+}
+
+function summaryLineHtml(totals, given) {
+  let text = `Total Cartons: ${qty(totals.cartons)} CTN | Total Pieces: ${qty(totals.pieces)} PCS`;
+  if (totals.free > 0) text += ` + ${qty(totals.free)} Free PCS`;
+  const free = given.length
+    ? `<div class="mc-free-given">Free Pieces Given: ${esc(given.map((g) => `+${qty(g.qty)} PCS of ${g.name}`).join(' | '))}</div>`
+    : '';
+  return `<div class="mc-summary-line"><div>${esc(text)}</div>${free}</div>`;
+}
+
+function paymentRows(sale, customer, money) {
+  const rows = [
+    ['Payment Method:', sale.paymentMethod || 'Cash'],
+    ['Sale Type:', sale.saleType || 'Sale at Store'],
+    ['Status:', sale.status || 'Paid'],
+  ];
+  if (sale.paymentMethod === 'Credit') {
+    rows.push(['Paid at Till:', money(sale.tenderedAmount)]);
+    rows.push(['Credit on this Invoice:', money(sale.creditAdded)]);
+  }
+  rows.push(['Total Outstanding Credit:', money(customer.walkIn ? 0 : customer.balance)]);
+  return rows;
+}
+
+/**
+ * The invoice markup.
+ * @param {object} sale stored invoice
+ * @param {object} customer customer record or the walk-in stand-in
+ * @param {{symbol?:string, title?:string, slogan?:string, note?:string, withQr?:boolean}} [opts]
+ */
+export function invoiceHtml(sale, id, customer, opts = {}) {
+  const symbol = opts.symbol ?? state.currencySymbol;
+  const money = (v) => moneyText(v, symbol);
+  const ctx = recordPricingContext(sale);
+  const lines = documentLines(sale, ctx, { money });
+  const given = freePiecesGiven(sale, ctx);
+  const totals = lineTotals(lines, given);
+
+  const gross = round2(lines.reduce((a, l) => a + l.amount, 0));
+  const promo = Math.max(0, round2(safeFloat(sale.ltoDiscount) - safeFloat(sale.ctnOffDiscount)));
+  const rows = [['Subtotal:', money(sale.subtotal ?? gross)], ['LTO Promo Savings:', money(promo)]];
+  if (safeFloat(sale.ctnOffDiscount) > 0) rows.push(['Carton Deal:', money(sale.ctnOffDiscount)]);
+  rows.push([`Wholesale Disc. (${safeFloat(sale.wholesalePct)}%):`, money(sale.wholesaleDiscount)]);
+  rows.push(['Cash Purchase Disc.:', money(sale.cashDiscount)]);
+  if (taxApplies(sale)) rows.push([taxLabel(sale), money(sale.taxAmount)]);
+  if (safeFloat(sale.specialDiscount) > 0) rows.push(['Special Discount:', money(sale.specialDiscount)]);
+  rows.push(['Total To Pay:', money(sale.totalPayable)]);
+
+  const named = !customer.walkIn;
+  const billed = metaCellHtml('BILLED TO:', [
+    ['Customer ID:', named ? formatCustomerId(customer.id) : 'N/A'],
+    ['Name:', customer.name || 'Walk-in Customer'],
+    ['Type:', named && customer.type ? customer.type : null],
+    ['Outlet:', customer.outletName || '-'],
+    ['Phone:', customer.phone || '-'],
+  ]);
+  const details = metaCellHtml('PAYMENT &amp; SALE DETAILS:', paymentRows(sale, customer, money));
+  const note = opts.note ?? state.defaultInvoiceNote ?? '';
+
+  return `<div class="classic-invoice">
+${headerHtml({
+    title: opts.title || sale.businessTitle || state.currentBusinessTitle,
+    slogan: opts.slogan ?? state.currentBusinessSlogan,
+    label: 'INVOICE', number: `# ${invoiceNumber(id)}`, date: fmtDateTime(sale.date),
+  })}
+${metaTableHtml(billed, details)}
+${itemsTableHtml(lines, money)}
+${summaryLineHtml(totals, given)}
+${totalsHtml(rows)}
+${note ? `<div class="mc-note">${esc(note)}</div>` : ''}
+${footerHtml('qrcode', opts.withQr ?? hasSupportContact())}
+</div>`;
+}
+
+/** Renders the stored sale into the print container and prints it; a slimmed sale is refused. */
+export async function printInvoice(sale, id) {
+  if (!sale) return;
+  if (isSlimmed(sale)) {
+    say(slimMessage());
+    return;
+  }
+  const container = document.getElementById('printable-invoice');
+  if (!container) {
+    console.error('The print container is missing.');
+    return;
+  }
+  const [customer] = await Promise.all([documentCustomer(sale.customerId), loadSupportContact()]);
+  container.innerHTML = invoiceHtml(sale, id ?? sale.id, customer);
+  const qr = container.querySelector('#qrcode');
+  if (qr) renderQRSafe(qr);
+  callFacility('playSound', 'print');
+  zavPrintNow(container);
+}
+
+expose({ printInvoice });

@@ -1,0 +1,50 @@
+// Every printed document ends here: silently through the host, as a raster
+// on a receipt printer, or through the print dialog when neither can.
+
+import { getPrintSettings, applyPrintSettings } from './print-settings.js';
+import { zavBtPrint, zavBtConfigured } from './bt-print.js';
+import { expose } from '../core/expose.js';
+
+export const ZAV_PRINT_START_DELAY_MS = 400;
+export const ZAV_DIALOG_HIDE_MS = 45000;
+
+/** Prints the (already filled) print container. */
+export function zavPrintNow(container) {
+  if (!container) return;
+  const settings = getPrintSettings();
+  applyPrintSettings(settings);
+  container.style.display = 'block';
+  container.dataset.paper = settings.paperSize;
+
+  let hidden = false;
+  let dialogTimer = null;
+  function hide() {
+    if (hidden) return;
+    hidden = true;
+    clearTimeout(dialogTimer);
+    container.style.display = 'none';
+    window.removeEventListener('afterprint', hide);
+  }
+  function dialogPrint() {
+    window.addEventListener('afterprint', hide);
+    dialogTimer = setTimeout(hide, ZAV_DIALOG_HIDE_MS);
+    try {
+      window.print();
+    } catch (err) {
+      console.error('Print dialog failed:', err);
+      hide();
+    }
+  }
+  const settle = (run) => {
+    Promise.resolve().then(run).then((printed) => (printed ? hide() : dialogPrint()), () => dialogPrint());
+  };
+
+  setTimeout(() => {
+    const b = globalThis.ZAVStorage;
+    if (b && typeof b.silentPrint === 'function') settle(() => b.silentPrint());
+    else if (b && typeof b.btPrint === 'function' && zavBtConfigured()) settle(() => zavBtPrint(container));
+    else dialogPrint();
+  }, ZAV_PRINT_START_DELAY_MS);
+}
+
+expose({ zavPrintNow });

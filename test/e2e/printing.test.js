@@ -1,0 +1,176 @@
+// Printing in a real browser against the host's browser mode and a private
+// CUPS daemon: a receipt in raw thermal mode reaches the printer's socket as
+// one ESC/POS raster job; every other case ends in the page's print, which in
+// a browser is the dialog.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage } from '../support/browser.js';
+import { startCups } from '../support/cups.js';
+
+let cups;
+let sink;
+let host;
+let browser;
+before(async () => {
+  cups = await startCups();
+  sink = await cups.addRawQueue('receipt');
+  host = await startServe({ env: cups.env });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+  await cups?.stop();
+});
+
+const PRODUCT = {
+  id: 7, name: 'Mango Juice 250ml', piecesPerCarton: 12, basePricePiece: 10, desiredPriceCarton: 108,
+  desiredPricePiece: 9, costPrice: 6,
+};
+const SALE = {
+  date: '2026-03-02T10:00:00.000Z', customerId: null, paymentMethod: 'Cash', priceMode: 'NORMAL',
+  items: [{ product: PRODUCT, ctn: 0, pcs: 23 }, { product: { ...PRODUCT, id: 8, name: 'Orange Juice 1L' }, ctn: 2, pcs: 0 }],
+  subtotal: 470, ltoDiscount: 42.3, ctnOffDiscount: 0, cashDiscount: 4.7, wholesaleDiscount: 0, wholesalePct: 0,
+  specialDiscount: 0, taxMode: 'disabled', taxRate: 0, taxAmount: 0, totalPayable: 423, status: 'Paid', saleType: 'Sale at Store',
+};
+
+/**
+ * A booted page whose host printer choice and paper size are set, with the
+ * page's print and the renderer observed: `__printed` holds the container's
+ * text at each print() call, `__canvases` each rendered canvas size.
+ */
+async function openApp({ printer, paperSize }) {
+  const page = await newPage(browser);
+  await page.goto(host.url);
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle');
+  await page.evaluate(({ printer: p, paperSize: size }) => {
+    window.ZAVStorage.setPrinter(p);
+    window.savePrintSettings({ paperSize: size });
+    window.__printed = [];
+    window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+    window.__canvases = [];
+    const render = window.html2canvas;
+    window.html2canvas = async (el, opts) => {
+      const canvas = await render(el, opts);
+      window.__canvases.push({ width: canvas.width, height: canvas.height });
+      return canvas;
+    };
+  }, { printer, paperSize });
+  return page;
+}
+
+/** Stores the sale and prints it from the stored record, as the sale commit does. */
+function printStoredSale(page) {
+  return page.evaluate(async (sale) => {
+    const key = await window.dbTx('sales', 'readwrite', (s) => s.add(sale));
+    const stored = await window.dbTx('sales', 'readonly', (s) => s.get(key));
+    await window.printInvoice(stored, key);
+    return key;
+  }, SALE);
+}
+
+/** The parts of an ESC/POS raster job; throws on anything else. */
+function parseJob(job) {
+  assert.deepEqual([...job.subarray(0, 2)], [27, 64], 'starts with ESC @');
+  const bands = [];
+  let p = 2;
+  while (job[p] === 29 && job[p + 1] === 118) {
+    assert.deepEqual([...job.subarray(p + 2, p + 4)], [48, 0], 'GS v 0 mode 0');
+    const bytesPerLine = job[p + 4] | (job[p + 5] << 8);
+    const lines = job[p + 6] | (job[p + 7] << 8);
+    p += 8;
+    bands.push({ bytesPerLine, lines, data: job.subarray(p, p + bytesPerLine * lines) });
+    p += bytesPerLine * lines;
+  }
+  assert.deepEqual([...job.subarray(p)], [27, 100, 4, 29, 86, 66, 0], 'ends with feed and cut');
+  return bands;
+}
+
+const blackDots = (bands) => bands.reduce((n, b) => n + b.data.reduce((m, byte) => {
+  let v = byte;
+  let c = 0;
+  while (v) { c += v & 1; v >>= 1; }
+  return m + c;
+}, 0), 0);
+
+describe('raw thermal printing', () => {
+  test('a stored sale on 80 mm paper reaches the printer as one raster job the size of the receipt', async () => {
+    const before = sink.jobs.length;
+    const page = await openApp({ printer: 'receipt [thermal direct]', paperSize: 'Thermal-80' });
+    await printStoredSale(page);
+    await sink.waitForJobs(before + 1);
+    const job = sink.jobs[before];
+
+    const [canvas] = await page.evaluate(() => window.__canvases);
+    const height = Math.round((canvas.height * 576) / canvas.width);
+    const bands = parseJob(job);
+    assert.ok(bands.every((b) => b.bytesPerLine === 72), '576 dots = 72 bytes a line');
+    assert.ok(bands.slice(0, -1).every((b) => b.lines === 200) && bands.at(-1).lines <= 200, 'bands of 200 lines');
+    assert.equal(bands.reduce((n, b) => n + b.lines, 0), height, 'as tall as the rendered receipt');
+    assert.equal(job.length, 2 + bands.length * 8 + 72 * height + 7);
+    const share = blackDots(bands) / (576 * height);
+    assert.ok(share > 0.01 && share < 0.5, `printed text, not a blank or solid page (${share})`);
+
+    // Printed by the raster alone: no dialog, the container hidden again.
+    await page.waitForFunction(() => document.getElementById('printable-invoice').style.display === 'none');
+    assert.deepEqual(await page.evaluate(() => window.__printed), []);
+    assert.equal(sink.jobs.length, before + 1, 'exactly one job');
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('elements marked no-print never reach the raster', async () => {
+    const before = sink.jobs.length;
+    const page = await openApp({ printer: 'receipt [thermal direct]', paperSize: 'Thermal-58' });
+    const ok = await page.evaluate(() => {
+      const box = document.createElement('div');
+      box.innerHTML = '<div class="no-print" style="height:120px;background:#000"></div><div style="height:40px"></div>';
+      return window.zavBtPrint(box);
+    });
+    assert.equal(ok, true);
+    await sink.waitForJobs(before + 1);
+    const bands = parseJob(sink.jobs[before]);
+    assert.ok(bands.every((b) => b.bytesPerLine === 48), '384 dots = 48 bytes a line');
+    assert.equal(blackDots(bands), 0);
+  });
+
+  test('a printer the host cannot reach is reported, and the dialog prints instead', async () => {
+    const before = sink.jobs.length;
+    const page = await openApp({ printer: 'ghost [thermal direct]', paperSize: 'Thermal-80' });
+    await printStoredSale(page);
+    await page.locator('#zav-toast-stack .zav-toast', { hasText: 'Bluetooth print failed' }).first().waitFor();
+    await page.waitForFunction(() => window.__printed.length === 1);
+    assert.match((await page.evaluate(() => window.__printed))[0], /ZAV-\d+[\s\S]*Total To Pay:/);
+    assert.equal(sink.jobs.length, before);
+  });
+});
+
+describe('driver printing and the dialog', () => {
+  for (const [name, printer, paperSize] of [
+    ['with no printer stored', '', 'Thermal-80'],
+    ['a raw printer with A4 paper', 'receipt [thermal direct]', 'A4'],
+  ]) {
+    test(`${name}, the invoice goes to the page's print and never to the raw queue`, async () => {
+      const before = sink.jobs.length;
+      const page = await openApp({ printer, paperSize });
+      const key = await printStoredSale(page);
+      await page.waitForFunction(() => window.__printed.length > 0);
+      const [printed] = await page.evaluate(() => window.__printed);
+      assert.match(printed, new RegExp(`INVOICE\\s+# ZAV-${key}`));
+      assert.match(printed, /Walk-in Customer/);
+      assert.match(printed, /Total To Pay:\s+423\.00/);
+      assert.equal(await page.evaluate(() => document.getElementById('printable-invoice').dataset.paper), paperSize);
+      await page.waitForFunction(() => document.getElementById('printable-invoice').style.display === 'none');
+      assert.deepEqual(await page.evaluate(() => window.__canvases), [], 'no raster was drawn');
+      assert.equal(sink.jobs.length, before);
+      assert.equal(await page.evaluate(() => window.__printed.length), 1);
+    });
+  }
+
+  test('a slimmed invoice is refused with the settled-history message and nothing prints', async () => {
+    const page = await openApp({ printer: '', paperSize: 'A4' });
+    await page.evaluate(() => window.printInvoice({ id: 9, slimmed: true, itemCount: 3, totalPayable: 10 }, 9));
+    await page.locator('#zav-toast-stack .zav-toast', { hasText: 'This invoice is settled history.' }).first().waitFor();
+    assert.deepEqual(await page.evaluate(() => window.__printed), []);
+  });
+});

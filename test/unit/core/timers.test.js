@@ -1,0 +1,59 @@
+import { test, mock } from 'node:test';
+import assert from 'node:assert/strict';
+import { scheduleBackgroundArchive, scheduleSlimmingCheck } from '../../../app/core/timers.js';
+import { provide } from '../../../app/core/hooks.js';
+import { state } from '../../../app/core/state.js';
+
+const flush = async () => { for (let i = 0; i < 5; i++) await Promise.resolve(); };
+
+test('background archive waits 45 s, and 60 s more while a sale is being saved', async () => {
+  mock.timers.enable({ apis: ['setTimeout'] });
+  try {
+    let runs = 0;
+    provide('runAutoArchive', async () => { runs += 1; });
+    state.saleInProgress = true;
+    scheduleBackgroundArchive();
+    mock.timers.tick(45000);
+    await flush();
+    assert.equal(runs, 0);
+    state.saleInProgress = false;
+    mock.timers.tick(59999);
+    await flush();
+    assert.equal(runs, 0);
+    mock.timers.tick(1);
+    await flush();
+    assert.equal(runs, 1);
+    mock.timers.tick(10 * 60000);
+    await flush();
+    assert.equal(runs, 1, 'it runs once');
+  } finally {
+    mock.timers.reset();
+    state.saleInProgress = false;
+  }
+});
+
+test('the slimming check starts after 8 minutes, repeats every 30 and skips busy moments', async () => {
+  mock.timers.enable({ apis: ['setTimeout'] });
+  try {
+    let checks = 0;
+    provide('zavScheduleSlim', async () => { checks += 1; });
+    scheduleSlimmingCheck();
+    mock.timers.tick(8 * 60000 - 1);
+    await flush();
+    assert.equal(checks, 0);
+    mock.timers.tick(1);
+    await flush();
+    assert.equal(checks, 1);
+    state.creditNoteInProgress = true;
+    mock.timers.tick(30 * 60000);
+    await flush();
+    assert.equal(checks, 1, 'skipped while a credit note is saved');
+    state.creditNoteInProgress = false;
+    mock.timers.tick(30 * 60000);
+    await flush();
+    assert.equal(checks, 2);
+  } finally {
+    mock.timers.reset();
+    state.creditNoteInProgress = false;
+  }
+});
