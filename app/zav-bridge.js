@@ -52,7 +52,7 @@
       .then(function (body) {
         var list;
         try { list = JSON.parse(body); } catch (e) { list = null; }
-        if (!list || typeof list.length !== 'number') return [];
+        if (!Array.isArray(list)) return [];
         var out = [];
         for (var i = 0; i < list.length; i++) {
           out.push({ name: list[i].Name, isDefault: !!list[i].Default });
@@ -134,6 +134,16 @@
     call('openExternal', { u: url });
   }
 
+  // The application's own pages are not external, even where the page is
+  // served over http(s) itself (browser mode).
+  function isOwnOrigin(url) {
+    try {
+      return new URL(url).origin === window.location.origin;
+    } catch (e) {
+      return false;
+    }
+  }
+
   window.ZAVStorage = {
     ping: function () { return call('ping'); },
     chooseRecoveryFolder: function () { return ok('chooseFolder'); },
@@ -159,7 +169,13 @@
     setPrinter: setPrinter,
     silentPrint: silentPrint,
     btPrint: btPrint,
-    installUpdate: function (url) { call('installUpdate', { u: url }); },
+    // `sha256` is the installer's digest from the update manifest; the host
+    // starts nothing whose download does not match it.
+    installUpdate: function (url, sha256) {
+      var args = { u: url };
+      if (sha256 != null) args.h = sha256;
+      call('installUpdate', args);
+    },
   };
 
   // Links out of the application open in the system browser; the page
@@ -179,10 +195,8 @@
     while (node && node.nodeType !== 1) node = node.parentNode;
     var link = node && node.closest ? node.closest('a') : null;
     if (!link || link.getAttribute('target') !== '_blank') return;
-    // The written address, not the resolved one: a relative link would
-    // otherwise resolve to the page's own http(s) origin and count as external.
-    var href = link.getAttribute('href');
-    if (!href || !isExternal(href)) return;
+    var href = typeof link.href === 'string' ? link.href : '';
+    if (!isExternal(href) || isOwnOrigin(href)) return;
     ev.preventDefault();
     openExternal(href);
   }, true);

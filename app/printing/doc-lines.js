@@ -5,7 +5,7 @@
 
 import { safeFloat, round2, roundQty, piecesPerCarton } from '../core/numbers.js';
 import { priceLine, pricingContext } from '../core/pricing.js';
-import { getActiveFreeLto, freePiecesFor, findProduct, getSaleFreePieces } from '../core/promotions.js';
+import { freePiecesFor, findProduct, getSaleFreePieces } from '../core/promotions.js';
 
 /**
  * Whole cartons and loose pieces of a line. A rest within 0.001 of a full
@@ -82,7 +82,8 @@ export function documentLines(record, ctx, { money = (v) => round2(v).toFixed(2)
     const priced = priceLine({ product, ctn: line.ctn, pcs: line.pcs }, ctx);
     const discounts = priced.cash + priced.lto + priced.wholesale;
 
-    const free = getActiveFreeLto(product.id, ctx.date, ctx.promos);
+    // The engine's own pick of the offers active at the record's date.
+    const free = ctx.offers?.get(Number(product.id))?.FreePieces || null;
     const foc = freePiecesFor(free, q.total / q.ppc);
     let freeNote = '';
     if (free) {
@@ -117,7 +118,7 @@ export function documentLines(record, ctx, { money = (v) => round2(v).toFixed(2)
  * (stored on the record, else recomputed at its date).
  */
 export function freePiecesGiven(record, ctx) {
-  const entries = getSaleFreePieces(record, { promos: ctx.promos, products: ctx.products });
+  const entries = getSaleFreePieces(record, { products: ctx.products });
   return entries.filter((e) => safeFloat(e.qty) > 0).map((e) => {
     const fromLine = (record.items || []).find((l) => l?.product && Number(l.product.id) === Number(e.productId));
     const name = fromLine?.product?.name || findProduct(e.productId, ctx.products)?.name || `Product #${e.productId}`;

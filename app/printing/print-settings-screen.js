@@ -39,7 +39,7 @@ export const PRINT_CONTROLS = Object.freeze([
 ]);
 
 // A margin that is not a number keeps its default; the scale falls back to 100.
-function readControl(el, kind, field) {
+function readControl(el, kind) {
   if (kind === 'check') return el.checked;
   if (kind === 'range' || kind === 'number') {
     const n = parseFloat(el.value);
@@ -86,7 +86,7 @@ export function initPrintSettingsListeners() {
     const el = byId(id);
     if (!el) continue;
     const store = () => {
-      const value = readControl(el, kind, field);
+      const value = readControl(el, kind);
       savePrintSettings({ [field]: value });
       if (field === 'paperSize') showCustomSize(value);
       if (field === 'scale') showScale(value);

@@ -3,8 +3,9 @@
 // for, so a second job is never sent while an earlier one is unanswered: each
 // answer then belongs to exactly one job, and an answer that comes after its
 // job gave up (or when no job is waiting) changes nothing. Otherwise a late
-// "true" could end the next receipt's wait, and that receipt would then be
-// printed by the dialog as well.
+// answer would end the next receipt's wait with the wrong outcome: a late
+// failure sends it to the dialog while the printer prints it too, a late
+// success reports a receipt that never printed.
 
 import { callFacility } from '../core/hooks.js';
 
@@ -52,8 +53,9 @@ export function zavSendRasterJob(bridge, base64, { timeoutMs = ZAV_BT_TIMEOUT_MS
       if (job.done) { release(); return; } // gave up while waiting its turn
       unanswered = job;
       const answered = () => { unanswered = null; release(); };
+      // Stays installed until the next job is sent, so a late answer to this
+      // job lands here (and only frees the queue) instead of in the next one.
       globalThis.zavBtResult = (ok, message) => {
-        if (unanswered !== job) return; // no request of this job is out
         answered();
         finish(ok, message);
       };

@@ -174,3 +174,64 @@ describe('driver printing and the dialog', () => {
     assert.deepEqual(await page.evaluate(() => window.__printed), []);
   });
 });
+
+/** The first run's owner account, so the sign-in screen is out of the way. */
+async function createOwner(page) {
+  await page.locator('#auth-panel-create').waitFor();
+  await page.fill('#create-username', 'owner');
+  await page.fill('#create-password', 'owner-pass');
+  await page.fill('#create-confirm-password', 'owner-pass');
+  await page.click('#create-account-form button[type="submit"]');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.locator('#login-overlay.open').waitFor({ state: 'detached' }).catch(() => {});
+  await page.waitForFunction(() => !document.querySelector('#login-overlay.open'));
+}
+
+describe('the Print Settings screen', () => {
+  test('each change is stored and applied at once; the printer box lists both modes; reset restores the defaults', async () => {
+    cups.setDefault('receipt'); // earlier prints may have made it the default already
+    const page = await openApp({ printer: '', paperSize: 'A4' });
+    await createOwner(page);
+    await page.click('.menu-item[data-view="print-settings"]');
+    await page.locator('#view-print-settings.active').waitFor();
+    const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('zav_print_settings')));
+    const sheet = () => page.evaluate(() => document.getElementById('dynamic-print-css').textContent);
+
+    assert.equal(await page.inputValue('#ps-paper-size'), 'A4');
+    assert.equal(await page.locator('#ps-custom-size-wrap').isHidden(), true);
+    await page.selectOption('#ps-paper-size', 'Custom');
+    assert.equal(await page.locator('#ps-custom-size-wrap').isVisible(), true);
+    await page.fill('#ps-custom-width', '100');
+    await page.fill('#ps-custom-height', '150');
+    assert.match(await sheet(), /@page \{ size: 100mm 150mm;/);
+    await page.selectOption('#ps-orientation', 'landscape');
+    assert.match(await sheet(), /@page \{ size: 150mm 100mm;/);
+    await page.locator('#ps-scale').fill('150');
+    assert.equal(await page.textContent('#ps-scale-value'), '150%');
+    await page.selectOption('#ps-density', 'compact');
+    await page.uncheck('#ps-show-qr');
+    assert.deepEqual(
+      (({ paperSize, customWidth, customHeight, orientation, scale, density, showQR }) => ({ paperSize, customWidth, customHeight, orientation, scale, density, showQR }))(await stored()),
+      { paperSize: 'Custom', customWidth: '100', customHeight: '150', orientation: 'landscape', scale: 150, density: 'compact', showQR: false },
+    );
+    assert.match(await sheet(), /#printable-invoice \{ font-size: 12px; width: 100%; \}/);
+
+    const select = page.locator('#zav-printer-select');
+    await page.locator('#zav-printer-box').waitFor();
+    await page.waitForFunction(() => document.querySelectorAll('#zav-printer-select option').length >= 3);
+    assert.deepEqual(await select.locator('option').allTextContents(), ['Windows default printer', 'receipt (default)', 'receipt [thermal direct]']);
+    await select.selectOption('receipt [thermal direct]');
+    await page.locator('#zav-toast-stack .zav-toast', { hasText: 'Printer saved.' }).first().waitFor();
+    assert.equal(await page.evaluate(() => window.ZAVStorage.getPrinter()), 'receipt [thermal direct]');
+
+    await page.click('#ps-reset-btn');
+    await page.click('#rw-proceed');
+    await page.waitForFunction(() => localStorage.getItem('zav_print_settings') === null);
+    assert.equal(await page.inputValue('#ps-paper-size'), 'A4');
+    assert.equal(await page.textContent('#ps-scale-value'), '100%');
+    assert.equal(await page.isChecked('#ps-show-qr'), true);
+    assert.deepEqual(page.errors, []);
+  });
+});

@@ -19,6 +19,9 @@ after(async () => {
 
 const OWNER = { username: 'owner', password: 'owner-pass' };
 
+// Forms are sent with Enter: a click can miss while the icon font is still
+// loading and the card shifts under the pointer.
+
 async function openApp() {
   const page = await newPage(browser);
   await page.goto(host.url);
@@ -38,7 +41,7 @@ async function createOwner(page) {
   await page.fill('#create-username', OWNER.username);
   await page.fill('#create-password', OWNER.password);
   await page.fill('#create-confirm-password', OWNER.password);
-  await page.click('#create-account-form button[type="submit"]');
+  await page.press('#create-confirm-password', 'Enter');
   await page.locator('#backup-pass-modal.open').waitFor();
   const backup = await page.inputValue('#backup-pass-value');
   await page.check('#backup-pass-confirm');
@@ -51,7 +54,7 @@ async function signIn(page, username, password) {
   await page.locator('#auth-panel-login').waitFor();
   await page.fill('#login-username', username);
   await page.fill('#login-password', password);
-  await page.click('#login-submit');
+  await page.press('#login-password', 'Enter');
 }
 
 async function signOut(page) {
@@ -75,12 +78,12 @@ describe('first run and sign-in', () => {
     await page.fill('#create-username', 'owner');
     await page.fill('#create-password', 'abc');
     await page.fill('#create-confirm-password', 'abc');
-    await page.click('#create-account-form button[type="submit"]');
+    await page.press('#create-confirm-password', 'Enter');
     await waitToast(page, 'Password must be at least 4 characters long.');
 
     await page.fill('#create-password', OWNER.password);
     await page.fill('#create-confirm-password', OWNER.password);
-    await page.click('#create-account-form button[type="submit"]');
+    await page.press('#create-confirm-password', 'Enter');
     await page.locator('#backup-pass-modal.open').waitFor();
     assert.equal(await overlayOpen(page), false);
     assert.equal(await page.locator('#view-pos').evaluate((el) => el.classList.contains('active')), true);
@@ -155,7 +158,7 @@ describe('first run and sign-in', () => {
     await page.fill('#forgot-backup-password', backup);
     await page.fill('#forgot-new-password', 'brand-new');
     await page.fill('#forgot-confirm-password', 'brand-new');
-    await page.click('#forgot-password-form button[type="submit"]');
+    await page.press('#forgot-confirm-password', 'Enter');
     await waitToast(page, 'Password reset successful!');
     await page.locator('#backup-pass-modal.open').waitFor();
     assert.notEqual(await page.inputValue('#backup-pass-value'), backup);
@@ -236,7 +239,7 @@ describe('setting up the shop', () => {
     await page.fill('#change-pass-old', OWNER.password);
     await page.fill('#change-pass-new', 'changed-pass');
     await page.fill('#change-pass-confirm', 'changed-pass');
-    await page.click('#change-pass-form button[type="submit"]');
+    await page.press('#change-pass-confirm', 'Enter');
     await waitToast(page, 'Password successfully updated!');
     assert.equal(await page.inputValue('#change-pass-old'), '');
 
@@ -288,7 +291,9 @@ describe('toasts and lists show names as text', () => {
 
   test('holding a toast keeps it; on release it closes after the time it had left', async () => {
     const page = await openApp();
+    // Page time stands still except when the test moves it.
     await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 60000);
     await page.evaluate(() => window.zavToast('Hold me to read', 'info', 2000));
     const toast = page.locator('#zav-toast-stack .zav-toast', { hasText: 'Hold me to read' });
     await page.clock.runFor(500);
@@ -300,7 +305,6 @@ describe('toasts and lists show names as text', () => {
     await page.mouse.move(5, 5); // released outside the card still counts
     await page.mouse.up();
     await page.clock.runFor(1400);
-    console.log(await toast.evaluate((el) => el.className));
     assert.equal(await toast.evaluate((el) => el.classList.contains('leaving') || el.classList.contains('paused')), false);
     await page.clock.runFor(200);
     assert.equal(await toast.evaluate((el) => el.classList.contains('leaving')), true);

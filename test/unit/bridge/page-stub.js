@@ -8,6 +8,8 @@ import { ROOT } from '../../support/paths.js';
 
 const SOURCE = readFileSync(join(ROOT, 'app', 'zav-bridge.js'), 'utf8');
 export const BASE = 'zavbridge://localhost/';
+// Browser mode's page address: there the page's own links are http URLs too.
+export const PAGE = 'http://127.0.0.1:17480/index.html';
 
 /** A minimal element: tag, attributes, parent; closest('a') walks up. */
 export function element(tag, attrs = {}, parent = null) {
@@ -15,6 +17,8 @@ export function element(tag, attrs = {}, parent = null) {
     nodeType: 1,
     tagName: tag.toUpperCase(),
     parentNode: parent,
+    // Like an anchor's href: the attribute resolved against the page.
+    get href() { return 'href' in attrs ? new URL(attrs.href, PAGE).href : ''; },
     getAttribute: (k) => (k in attrs ? attrs[k] : null),
     closest(sel) {
       for (let n = this; n; n = n.parentNode) if (n.nodeType === 1 && n.tagName === sel.toUpperCase()) return n;
@@ -63,6 +67,8 @@ export function loadBridge(opts = {}) {
     XMLHttpRequest: FakeXHR,
     fetch,
     setTimeout,
+    URL,
+    location: new URL(PAGE),
     document: {
       addEventListener: (type, fn, capture) => listeners.push({ type, fn, capture }),
       getElementById: (id) => ({ id }),

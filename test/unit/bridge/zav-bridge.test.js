@@ -43,6 +43,7 @@ describe('synchronous calls', () => {
     ['appendRecoveryChunk', ['c'], { route: 'exportAppend', args: {}, body: 'c' }, 'true', true],
     ['endRecoveryWrite', [], { route: 'exportEnd', args: {} }, 'true', true],
     ['abortRecoveryWrite', [], { route: 'exportAbort', args: {} }, 'true', undefined],
+    ['installUpdate', ['https://x.test/s.exe', 'ab12'], { route: 'installUpdate', args: { u: 'https://x.test/s.exe', h: 'ab12' } }, 'true', undefined],
     ['installUpdate', ['https://x.test/s.exe'], { route: 'installUpdate', args: { u: 'https://x.test/s.exe' } }, 'true', undefined],
   ];
 
@@ -113,7 +114,7 @@ describe('printers', () => {
   });
 
   test('a bad listing or a failed fetch gives the empty list', async () => {
-    for (const reply of ['', 'not json', 'null', '[]', new Error('down')]) {
+    for (const reply of ['', 'not json', 'null', '[]', '"PDF"', '{"Name":"A"}', new Error('down')]) {
       const { ZAV } = loadBridge({ replies: { printers: reply } });
       assert.deepEqual(plain(await ZAV.getPrinters()), [], String(reply));
     }
@@ -258,20 +259,26 @@ describe('external links', () => {
     const { listeners, requests } = loadBridge({ replies: { openExternal: 'true' } });
     const [click] = listeners;
     assert.deepEqual([click.type, click.capture], ['click', true]);
+    // anchor attributes, the URL sent to the host (null: the click is left alone)
     const cases = [
-      [{ href: 'https://x.test/a', target: '_blank' }, true],
-      [{ href: 'mailto:a@x.test', target: '_blank' }, true],
-      [{ href: 'https://x.test/a' }, false],
-      [{ href: 'https://x.test/a', target: '_self' }, false],
-      [{ href: 'report.html', target: '_blank' }, false],
+      [{ href: 'https://x.test/a', target: '_blank' }, 'https://x.test/a'],
+      [{ href: 'mailto:a@x.test', target: '_blank' }, 'mailto:a@x.test'],
+      [{ href: 'HTTPS://X.test/b', target: '_blank' }, 'https://x.test/b'],  // the resolved href
+      [{ href: '//wa.me/123', target: '_blank' }, 'http://wa.me/123'],
+      [{ href: 'https://x.test/a' }, null],
+      [{ href: 'https://x.test/a', target: '_self' }, null],
+      [{ target: '_blank' }, null],
+      // The application's own page, although served over http here.
+      [{ href: 'report.html', target: '_blank' }, null],
+      [{ href: 'http://127.0.0.1:17480/x.html', target: '_blank' }, null],
     ];
-    for (const [attrs, taken] of cases) {
+    for (const [attrs, sent] of cases) {
       requests.length = 0;
       const icon = element('i', {}, element('span', {}, element('a', attrs)));
       let prevented = false;
       click.fn({ target: { nodeType: 3, parentNode: icon }, preventDefault: () => { prevented = true; } });
-      assert.equal(prevented, taken, JSON.stringify(attrs));
-      assert.deepEqual(requests.map((r) => parse(r).args.u), taken ? [attrs.href] : []);
+      assert.equal(prevented, sent !== null, JSON.stringify(attrs));
+      assert.deepEqual(requests.map((r) => parse(r).args.u), sent === null ? [] : [sent]);
     }
   });
 });

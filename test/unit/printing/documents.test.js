@@ -156,7 +156,12 @@ describe('the printed credit note', () => {
   test('an independent credit note prices its lines in its own context', () => {
     const t = text(creditNoteHtml(cn({ type: 'INDEPENDENT', lineAmounts: null, specialDiscount: 0 }), 4, WALK_IN_CUSTOMER));
     assert.match(t, /Type: Independent Settlement/);
-    assert.doesNotMatch(t, /Original Invoice:|Special Discount Adjusted/);
+    assert.doesNotMatch(t, /Original Invoice:|Special Discount Adjusted|Wholesale/);
     assert.match(t, /Rs 120\.00 -Rs 108\.00/); // 1 CTN: base 120, desired 108
+  });
+
+  test("a wholesale customer's return shows the wholesale row, so the rows add up", () => {
+    const t = text(creditNoteHtml(cn({ wholesaleDiscount: 2.4, wholesalePct: 2, totalPayable: 104.4 }), 5, WALK_IN_CUSTOMER));
+    assert.match(t, /LTO Promo Savings: -Rs 12\.00 Wholesale Disc\. \(2%\): -Rs 2\.40 Cash Purchase Disc\.: -Rs 1\.20/);
   });
 });
