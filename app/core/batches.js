@@ -21,11 +21,8 @@ export function addStockBatch(product, qty, expiry, now = new Date()) {
   product.batches.push({ qty: pieces, expiry: expiry || null, addedAt: now.toISOString() });
 }
 
-const expiryTime = (b) => {
-  if (!b.expiry) return null;
-  const t = Date.parse(b.expiry);
-  return Number.isNaN(t) ? null : t;
-};
+// A date that does not parse counts as no expiry.
+const expiryTime = (b) => localDay(b.expiry)?.getTime() ?? null;
 const addedTime = (b) => {
   const t = Date.parse(b.addedAt);
   return Number.isNaN(t) ? 0 : t;

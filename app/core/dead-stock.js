@@ -16,6 +16,7 @@ const FIRST_BUILD_TOAST = 'Dead stock is being calculated in the background (fir
   + 'You can keep working; it will appear when ready.';
 
 let memoryState = null;
+let buildQueue = Promise.resolve();
 
 const emptyState = () => ({
   lastSaleId: null, lastSaleDate: null, lastLogId: null, last: {}, first: {}, built: false,
@@ -41,8 +42,10 @@ function loadState(storage) {
   try {
     saved = JSON.parse(storage?.getItem(DS_STATE_KEY) || 'null');
   } catch { saved = null; }
+  // Keys that are not numbers could never be read past: start over instead.
+  const key = (k) => k === null || k === undefined || Number.isFinite(k);
   const ok = saved && typeof saved === 'object' && saved.last && typeof saved.last === 'object'
-    && saved.first && typeof saved.first === 'object';
+    && saved.first && typeof saved.first === 'object' && key(saved.lastSaleId) && key(saved.lastLogId);
   return ok ? { ...emptyState(), ...saved } : emptyState();
 }
 
@@ -132,7 +135,13 @@ async function build(env) {
  */
 export function zavGetDeadStockData(overrides = {}) {
   const env = { ...defaults(), ...overrides };
-  return zavCached('deadstock', () => build(env));
+  return zavCached('deadstock', () => {
+    // A write can drop the cache while a scan runs; the next scan then waits
+    // for it, so two never move the same state at once.
+    const run = buildQueue.then(() => build(env));
+    buildQueue = run.catch(() => {});
+    return run;
+  });
 }
 
 /** Forgets the in-memory scan state (the stored one is read again). */

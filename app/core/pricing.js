@@ -114,7 +114,8 @@ export function priceLine(line, ctx) {
   const freeQty = freePiecesFor(free, cartons);
   if (freeQty > 0) {
     const giverId = getFreeProductId(free, product.id, ctx.products);
-    const giver = findProduct(giverId, ctx.products) || product;
+    // Own pieces cost what the line's product (a stored snapshot) says.
+    const giver = Number(giverId) === Number(product.id) ? product : findProduct(giverId, ctx.products) || product;
     cost += freeQty * safeFloat(giver.costPrice);
   }
 
@@ -160,20 +161,32 @@ export function posPricingInput() {
   };
 }
 
+/** A stored {taxMode, taxRate, taxGroupId, taxGroupName} as the engine's tax info. */
+function storedTax(tax) {
+  const taxMode = tax.taxMode || 'disabled';
+  const rate = taxMode === 'disabled' ? 0 : Math.max(0, safeFloat(tax.rate));
+  return { rate, groupId: tax.groupId ?? null, groupName: tax.groupName || '', taxMode };
+}
+
 /**
  * The pricing context of an explicit input, or of the POS cart when none is
  * given. Input: {items, customer | customerId, paymentMethod, b2c, date,
- * ctnOffSnap, promos, products, customers, taxConfig, taxEnabled}; missing
- * fields mean walk-in, "Cash", normal prices, now, no snapshot, shared lists.
+ * ctnOffSnap, promos, products, customers, taxConfig, taxEnabled, tax,
+ * wholesalePct}; missing fields mean walk-in, "Cash", normal prices, now, no
+ * snapshot, shared lists, and the customer's tax group and discount.
+ * `tax` ({rate, taxMode, groupId, groupName}) and `wholesalePct` replace what
+ * the customer would get today, for records priced as they were stored.
  */
 export function pricingContext(input) {
   if (!input) input = posPricingInput();
   const customers = input.customers || state.customersList;
   const customer = input.customer !== undefined ? input.customer : findCustomer(input.customerId, customers);
-  const tax = taxRateInfoFor(customer || null, {
+  const tax = input.tax ? storedTax(input.tax) : taxRateInfoFor(customer || null, {
     taxConfig: input.taxConfig || state.taxConfig,
     taxEnabled: input.taxEnabled ?? isTaxEnabled(),
   });
+  const pct = input.wholesalePct !== undefined && input.wholesalePct !== null
+    ? Math.max(0, safeFloat(input.wholesalePct)) : wholesalePctOf(customer);
   return {
     items: Array.isArray(input.items) ? input.items : [],
     paymentMethod: input.paymentMethod || 'Cash',
@@ -182,8 +195,31 @@ export function pricingContext(input) {
     ctnOffSnap: input.ctnOffSnap || null,
     offers: activeOffersByProduct(input.date || null, input.promos || state.ltoPromos),
     products: input.products || state.productsList,
-    wholesalePct: wholesalePctOf(customer),
+    wholesalePct: pct,
     tax,
+  };
+}
+
+/**
+ * The pricing input of a stored invoice or credit note: its lines, customer,
+ * payment method, price mode, date, carton-deal snapshot, and the tax and
+ * wholesale percentage it was saved with.
+ * `overrides` replace fields (e.g. {items} for a return's lines).
+ */
+export function recordPricingInput(record, overrides = {}) {
+  const r = record || {};
+  const deals = r.ctnOffDeals && typeof r.ctnOffDeals === 'object' && !Array.isArray(r.ctnOffDeals) ? r.ctnOffDeals : null;
+  return {
+    items: Array.isArray(r.items) ? r.items : [],
+    customerId: r.customerId ?? null,
+    paymentMethod: r.paymentMethod || 'Cash',
+    b2c: r.priceMode === 'B2C',
+    date: r.date || null,
+    ctnOffSnap: deals,
+    // A record without tax fields was saved with tax off.
+    tax: { rate: r.taxRate ?? safeFloat(r.taxRatePct) / 100, taxMode: r.taxMode || 'disabled', groupId: r.taxGroupId ?? null, groupName: r.taxGroupName || '' },
+    wholesalePct: safeFloat(r.wholesalePct),
+    ...overrides,
   };
 }
 

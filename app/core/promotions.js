@@ -12,7 +12,11 @@ const PLAIN_DAY = /^(\d{4})-(\d{2})-(\d{2})/;
 export function localDay(text) {
   if (text === null || text === undefined || text === '') return null;
   const m = PLAIN_DAY.exec(String(text).trim());
-  if (m && String(text).trim().length === 10) return new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  if (m && String(text).trim().length === 10) {
+    const day = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+    // "2025-02-30" would roll over into March: not a date.
+    return day.getMonth() === Number(m[2]) - 1 && day.getDate() === Number(m[3]) ? day : null;
+  }
   const d = text instanceof Date ? new Date(text.getTime()) : new Date(text);
   if (Number.isNaN(d.getTime())) return null;
   d.setHours(0, 0, 0, 0);

@@ -115,16 +115,25 @@ function countUp(parts, to, creditNoteMode) {
   requestAnimationFrame(step);
 }
 
-/** Reads the typed special discount (0 when empty). */
-function typedSpecial() {
-  return safeFloat(document.getElementById('pos-special-discount')?.value);
+/** The typed special discount (0 when empty); the POS's own value before the panel exists. */
+function typedSpecial(pos) {
+  const input = typeof document === 'undefined' ? null : document.getElementById('pos-special-discount');
+  return safeFloat(input ? input.value : pos.specialDiscount);
+}
+
+/**
+ * The POS cart's totals with the special discount typed in this panel (none
+ * in credit note mode): the figures shown, for the sale and credit note commits.
+ */
+export function zavCartTotalsNow(pos = posState()) {
+  return zavApplySpecial(computeTaxTotals(), pos.isCreditNoteMode ? 0 : typedSpecial(pos));
 }
 
 /** Computes the POS cart's totals with its special discount and shows them. */
 export function _doCartCalc() {
   zavApplyTaxSwitch();
   const pos = posState();
-  const totals = zavApplySpecial(computeTaxTotals(), pos.isCreditNoteMode ? 0 : typedSpecial());
+  const totals = zavCartTotalsNow(pos);
   const parts = panel();
   if (!parts) return totals;
   const hasLines = totals.lines.length > 0;
@@ -235,5 +244,5 @@ export function zavB2CCustChanged() {
 }
 
 expose({
-  calculateCartTotals, _doCartCalc, taxModeBadgeHtml, zavApplyTaxSwitch, zavB2CUI, toggleB2CMode, zavB2CCustChanged,
+  calculateCartTotals, _doCartCalc, zavCartTotalsNow, taxModeBadgeHtml, zavApplyTaxSwitch, zavB2CUI, toggleB2CMode, zavB2CCustChanged,
 });

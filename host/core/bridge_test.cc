@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -149,6 +150,24 @@ TEST_F(BridgeTest, FolderChoiceKeepsOtherKeys) {
             nlohmann::json::parse(R"({"printer":"P","pmode":"raw","extra":[1],"folder":")" +
                                   (scratch / "f") + "\"}"));
   EXPECT_EQ(Call("/printCfg"), "raw|P");
+}
+
+// The printer choice and the folder choice rewrite the same file; run at the
+// same moment, neither may lose the other's key.
+TEST_F(BridgeTest, ConcurrentPrinterAndFolderChoicesKeepBothKeys) {
+  const std::string folder = scratch / "usb";
+  platform.pick_result = folder;
+  for (int round = 0; round < 20; ++round) {
+    Spit(platform.ConfigFile(), "{}");
+    std::string printer = "Till " + std::to_string(round);
+    std::thread a([&] { EXPECT_EQ(Call("/setPrinter", "m=raw&n=" + printer), "true"); });
+    std::thread b([&] { EXPECT_EQ(Call("/chooseFolder"), "true"); });
+    a.join();
+    b.join();
+    EXPECT_EQ(nlohmann::json::parse(*Slurp(platform.ConfigFile())),
+              nlohmann::json({{"folder", folder}, {"printer", printer}, {"pmode", "raw"}}))
+        << "round " << round;
+  }
 }
 
 TEST_F(BridgeTest, ExportAbortLeavesNothing) {

@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServe } from '../support/serve.js';
 import { tempDir } from '../support/paths.js';
@@ -80,6 +80,81 @@ test('window.open with a relative URL returns null and sends nothing', async () 
   page.off('request', onRequest);
   assert.deepEqual(got, { results: [null, null, null, null, null], sent: [] });
   assert.deepEqual(seen, []);
+});
+
+// The desktop's URL handler is a script that records its arguments, so the
+// test sees exactly what the host started and how.
+describe('links out of the application', () => {
+  let linkHost;
+  let linkPage;
+  let calls;
+  let cleanup;
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+  async function recorded(n) {
+    for (let i = 0; i < 200 && readdirSync(calls).filter((f) => !f.endsWith('.tmp')).length < n; i += 1) await sleep(50);
+    return readdirSync(calls).filter((f) => !f.endsWith('.tmp')).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+      .map((f) => readFileSync(join(calls, f), 'utf8').split('\0').slice(0, -1));
+  }
+
+  before(async () => {
+    const t = tempDir('zav-links-');
+    cleanup = t.cleanup;
+    const home = join(t.dir, 'home');
+    calls = join(t.dir, 'calls');
+    mkdirSync(calls);
+    mkdirSync(join(home, '.local', 'share', 'applications'), { recursive: true });
+    mkdirSync(join(home, '.config'), { recursive: true });
+    mkdirSync(join(t.dir, 'none'));
+    const recorder = join(t.dir, 'open-url');
+    // One file per start, named by a counter so the order is kept.
+    writeFileSync(recorder, `#!/bin/sh\nn=$(ls "${calls}" | wc -l)\nprintf '%s\\0' "$@" > "${calls}/$n.tmp" && mv "${calls}/$n.tmp" "${calls}/$n"\n`);
+    chmodSync(recorder, 0o755);
+    writeFileSync(join(home, '.local', 'share', 'applications', 'zav-test-links.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Link recorder\nExec=${recorder} %u\nNoDisplay=true\n`);
+    writeFileSync(join(home, '.config', 'mimeapps.list'), `[Default Applications]\n${
+      ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=zav-test-links.desktop\n`).join('')}`);
+    const none = join(t.dir, 'none');
+    linkHost = await startServe({ home, env: { XDG_DATA_DIRS: none, XDG_CONFIG_DIRS: none, PATH: `${none}:/usr/bin:/bin` } });
+    linkPage = await newPage(browser);
+    await linkPage.goto(linkHost.url);
+  });
+  after(async () => {
+    await linkPage?.context().close();
+    await linkHost?.stop();
+    cleanup?.();
+  });
+
+  test('the URL reaches the system handler as one argument, never through a shell', async () => {
+    const marker = join(linkHost.home, 'shell-ran');
+    const tricky = `https://x.test/a?q=1;touch ${marker}&b=$(touch ${marker})'"\` x`;
+    const got = await linkPage.evaluate(([url]) => {
+      // Upper-case schemes pass the page's test but not the host's.
+      const upper = window.open('HTTPS://x.test/upper');
+      const file = window.open('file:///etc/passwd');
+      const w = window.open(url);
+      return { upper: upper && upper.closed, file, closed: w && w.closed };
+    }, [tricky]);
+    assert.deepEqual(got, { upper: false, file: null, closed: false });
+    assert.deepEqual(await recorded(1), [[tricky]]);
+    assert.equal(existsSync(marker), false);
+  });
+
+  test('a click on an external _blank link goes to the handler, not to a new tab', async () => {
+    await linkPage.evaluate(() => {
+      const a = document.createElement('a');
+      a.id = 'zav-test-link';
+      a.href = 'mailto:shop@x.test?subject=Order%2042';
+      a.target = '_blank';
+      a.innerHTML = '<span>Write to us</span>';
+      a.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647';  // above the sign-in overlay
+      document.body.append(a);
+    });
+    await linkPage.click('#zav-test-link span');
+    const seen = await recorded(2);
+    assert.deepEqual(seen[1], ['mailto:shop@x.test?subject=Order%2042']);
+    assert.equal(linkPage.context().pages().length, 1);
+  });
 });
 
 describe('a page of another origin', () => {

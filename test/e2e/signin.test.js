@@ -74,6 +74,7 @@ describe('first run and sign-in', () => {
     await page.getByText('Welcome! Create Your Account').waitFor();
     assert.equal(await overlayOpen(page), true);
     assert.equal(await page.locator('#auth-panel-login').isHidden(), true);
+    await page.locator('#auth-panel-create').waitFor();
 
     await page.fill('#create-username', 'owner');
     await page.fill('#create-password', 'abc');

@@ -47,6 +47,9 @@ function showPanel(id) {
     if (el) el.hidden = p !== id;
   }
   setTimeout(() => {
+    const panel = byId(id);
+    // Someone already typing in this panel keeps their place.
+    if (panel && panel.contains(document.activeElement)) return;
     const field = byId(FIRST_FIELD[id]);
     if (field) field.focus();
   }, 100);

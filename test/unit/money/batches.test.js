@@ -109,6 +109,7 @@ test('getExpiringProducts: expired before today, expiring up to today + 30', () 
       { qty: 0, expiry: '2025-06-01' }, // empty batch
       { qty: 1, expiry: null },
       { qty: 1, expiry: 'soon' },
+      { qty: 1, expiry: '2025-06-31' }, // no such day: not read as 1 July
     ],
   };
   const found = getExpiringProducts([p], now).map((e) => [e.batch.expiry, e.status]);

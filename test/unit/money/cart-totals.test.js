@@ -86,6 +86,11 @@ describe('cart totals panel', () => {
     const profit = await page.textContent('[data-row="profit"] .pos-tot-value');
     assert.equal(profit, '0% (Rs -3525.00)');
     assert.match(await page.getAttribute('[data-row="profit"] .pos-tot-value', 'style'), /danger/);
+    // What a commit reads is what the panel shows.
+    assert.deepEqual(await page.evaluate(() => {
+      const t = window.T.totals.zavCartTotalsNow();
+      return [t.billTotal, t.specialDiscount, t.total, t.profit];
+    }), [4575, 4600, 0, -3525]);
     await page.fill('#pos-special-discount', '');
   });
 

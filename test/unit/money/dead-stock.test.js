@@ -112,12 +112,43 @@ describe('dead-stock data', () => {
     storage.full = false;
   });
 
-  test('a stored state without its maps is replaced', async () => {
-    zavDsForgetState();
-    storage.setItem(DS_STATE_KEY, JSON.stringify({ lastSaleId: 1, built: true }));
-    const { calls, env } = recorder(storage);
-    await zavGetDeadStockData(env);
-    assert.equal(calls.firstBuild, 1);
-    assert.deepEqual(calls.reads[0], ['sales', null, 1500]);
+  test('a stored state without its maps, or with keys that are not numbers, is replaced', async () => {
+    for (const stored of [{ lastSaleId: 1, built: true }, { lastSaleId: 'x', lastLogId: null, last: {}, first: {}, built: true }]) {
+      zavDsForgetState();
+      invalidateCache('sales');
+      storage.setItem(DS_STATE_KEY, JSON.stringify(stored));
+      const { calls, env } = recorder(storage);
+      await zavGetDeadStockData(env);
+      assert.equal(calls.firstBuild, 1);
+      assert.deepEqual(calls.reads[0], ['sales', null, 1500]);
+    }
+  });
+
+  test('a scan that starts while another runs waits for it', async () => {
+    const log = [];
+    let release;
+    const gate = new Promise((resolve) => { release = resolve; });
+    const env = (tag, wait) => ({
+      storage,
+      pause: async () => {},
+      onFirstBuild: () => {},
+      maxKey: async (store) => {
+        log.push(tag);
+        if (wait) await gate;
+        return read.zavDsMaxKey(store);
+      },
+      readBatch: async (store, after, count) => {
+        log.push(tag);
+        return read.zavDsReadBatch(store, after, count);
+      },
+    });
+    const first = zavGetDeadStockData(env('A', true));
+    invalidateCache('sales'); // a sale was saved meanwhile
+    const second = zavGetDeadStockData(env('B', false));
+    await new Promise((resolve) => { setImmediate(resolve); });
+    assert.deepEqual(log, ['A']);
+    release();
+    await Promise.all([first, second]);
+    assert.equal(log.indexOf('B'), log.lastIndexOf('A') + 1);
   });
 });

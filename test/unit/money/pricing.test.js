@@ -2,7 +2,7 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   computeTaxTotals, zavLineFinalAmount, zavApplySpecial, zavCnSpecial, applyLineDiscount, priceMode, zavB2CActive,
-  getPosWholesaleDiscountPct,
+  getPosWholesaleDiscountPct, recordPricingInput,
 } from '../../../app/core/pricing.js';
 import { getTaxRateInfo, setTaxEnabled, isTaxEnabled, ZAV_TAX_ENABLED } from '../../../app/core/tax.js';
 import { provide } from '../../../app/core/hooks.js';
@@ -97,6 +97,43 @@ describe('pricing one line (tax module off)', () => {
   test('lines carry taxable revenue and cost (free pieces included)', () => {
     const t = price({ items: [{ product: TEA, ctn: 9, pcs: 0 }], promos: [freeOffer], paymentMethod: 'Credit' });
     assert.deepEqual(t.lines, [{ name: 'Tea', taxableRevenue: 8550, cost: 6360 }]);
+  });
+});
+
+describe('stored records priced again', () => {
+  // Sold in June on credit, B2C, to the 2 % customer, inclusive 2.5 %, with a deal of 10 from 2 cartons.
+  const sold = price({
+    items: [{ product: TEA, ctn: 5, pcs: 0 }], customerId: 11, paymentMethod: 'Credit', b2c: true,
+    promos: [{ ...cartonDeal, requiredCartons: 2, ctnOffAmount: 10 }], taxConfig: tax('inclusive'), taxEnabled: true,
+  });
+  const invoice = {
+    ...sold, items: [{ product: TEA, ctn: 5, pcs: 0 }], customerId: 11, paymentMethod: 'Credit', priceMode: 'B2C',
+    date: '2025-06-20T10:00:00.000Z', ctnOffDeals: sold.ctnOffDeals,
+  };
+
+  test('give the stored figures after offers, discount and tax settings changed', () => {
+    // Today: no offers, the customer has no discount, tax is off.
+    const now = { promos: [], customers: [{ ...CUSTOMERS[0], discountPct: 0 }], taxConfig: tax('disabled'), products: PRODUCTS };
+    const again = computeTaxTotals({ ...recordPricingInput(invoice), ...now });
+    assert.deepEqual(pick(again, [...MONEY, 'wholesalePct', 'taxMode', 'taxRate', 'taxGroupName']),
+      pick(sold, [...MONEY, 'wholesalePct', 'taxMode', 'taxRate', 'taxGroupName']));
+    assert.equal(again.ctnOffDiscount, 50);
+    // Without the stored context the same lines price differently today.
+    assert.notEqual(computeTaxTotals({ items: invoice.items, customerId: 11, ...now }).total, sold.total);
+  });
+
+  test('a return prices its own lines in the invoice\'s context', () => {
+    const ret = computeTaxTotals({ ...recordPricingInput(invoice, { items: [{ product: TEA, ctn: 1, pcs: 0 }] }), promos: [], customers: [] });
+    // One B2C carton of 980 inclusive: target 956.10, credit (no cash discount), 2 % wholesale 20; deal not reached.
+    assert.deepEqual(pick(ret, ['subtotal', 'cashDiscount', 'wholesaleDiscount', 'ctnOffDiscount', 'taxableAmount', 'taxAmount', 'total']),
+      { subtotal: 1000, cashDiscount: 0, wholesaleDiscount: 20, ctnOffDiscount: 0, taxableAmount: 936.1, taxAmount: 23.4, total: 959.5 });
+  });
+
+  test('free pieces of the product itself cost what its stored snapshot says', () => {
+    const snapshot = { ...TEA, costPrice: 60 }; // the list now holds cost 70
+    const own = { ...freeOffer, freeProductId: null };
+    const t = price({ items: [{ product: snapshot, ctn: 4, pcs: 0 }], promos: [own], paymentMethod: 'Credit' });
+    assert.equal(t.lines[0].cost, (40 + 6) * 60);
   });
 });
 

@@ -1,0 +1,137 @@
+// Finding products on the POS: the search list, Enter on an exact code
+// (keyboard-wedge scanners), the category filter and the product grid.
+
+import { state } from '../core/state.js';
+import { esc, debounce } from '../core/text.js';
+import { safeFloat, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
+import { findProduct } from '../core/promotions.js';
+import { playSound } from '../core/shell/sound.js';
+import { POS_IDS } from './pos-state.js';
+import { makeSearchableDropdown } from './searchable-dropdown.js';
+import { findProductByExactCode } from './product-code.js';
+import { addToCart } from './pos-cart.js';
+import { expose } from '../core/expose.js';
+
+export const POS_GRID_LIMIT = 30;
+const GRID_DELAY_MS = 130;
+const NONE = 'NONE';
+
+const byId = (id) => document.getElementById(id);
+let searchList = null;
+
+/** The search list's text of a product. */
+export function productSearchText(p) {
+  const code = p.barcode || p.sku || '-';
+  return `${p.name} | Bar: ${code} | Stock: ${formatCtnPcs(p.stock, piecesPerCarton(p))}`;
+}
+
+/** Products the grid shows for a search text and a category ("NONE" = none). */
+export function gridMatches(products, text, category) {
+  if (category === NONE) return [];
+  const want = String(text || '').trim().toLowerCase();
+  const has = (v) => v !== null && v !== undefined && String(v).toLowerCase().includes(want);
+  return (products || []).filter((p) => p
+    && (category === '' || category === undefined || p.category === category)
+    && (!want || has(p.name) || has(p.barcode) || has(p.sku) || has(p.brand)
+      || (Array.isArray(p.barcodes) && p.barcodes.some(has))));
+}
+
+function drawGrid() {
+  const grid = byId(POS_IDS.grid);
+  if (!grid) return;
+  const category = byId(POS_IDS.category)?.value ?? NONE;
+  const matches = gridMatches(state.productsList, byId(POS_IDS.search)?.value, category);
+  const parts = [];
+  if (matches.length > POS_GRID_LIMIT) {
+    parts.push('<div class="grid-note">Showing first 30 matching products. Use search to find specific items.</div>');
+  }
+  for (const p of matches.slice(0, POS_GRID_LIMIT)) {
+    const perCtn = (safeFloat(p.basePricePiece) * piecesPerCarton(p)).toFixed(0);
+    const low = safeFloat(p.stock) <= 0 ? ' out' : '';
+    parts.push(`<button type="button" class="product-card${low}" data-product="${esc(p.id)}">
+  <span class="pc-name">${esc(p.name)}</span>
+  <span class="pc-price">${esc(`Base: ${state.currencySymbol} ${perCtn}/Ctn`)}</span>
+  <span class="pc-stock">${esc(formatCtnPcs(p.stock, piecesPerCarton(p)))}</span>
+</button>`);
+  }
+  grid.innerHTML = parts.join('');
+  if (!grid.dataset.bound) {
+    grid.dataset.bound = '1';
+    grid.addEventListener('click', (e) => {
+      const card = e.target.closest('[data-product]');
+      if (card) addToCart(findProduct(card.dataset.product, state.productsList));
+    });
+  }
+}
+
+const gridLater = debounce(drawGrid, GRID_DELAY_MS);
+
+/** Redraws the grid 130 ms after the last call. */
+export function filterPOSProducts() {
+  gridLater();
+}
+
+/** Draws the grid now (entry into the POS, reset). */
+export function drawGridNow() {
+  drawGrid();
+}
+
+/** Refills the category filter; keeps the choice while it is still offered. */
+export function populateCategoryFilter() {
+  const select = byId(POS_IDS.category);
+  if (!select) return;
+  const previous = select.value || NONE;
+  const seen = new Set();
+  const cats = [];
+  for (const p of state.productsList || []) {
+    const c = p && typeof p.category === 'string' ? p.category : '';
+    if (c && !seen.has(c)) { seen.add(c); cats.push(c); }
+  }
+  select.innerHTML = '<option value="NONE">None (Hide Products Grid)</option><option value="">All Categories</option>'
+    + cats.map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
+  select.value = previous === '' || seen.has(previous) ? previous : NONE;
+}
+
+/** The product search list; made once. */
+export function setupProductSearch() {
+  if (searchList || !byId(POS_IDS.search)) return searchList;
+  searchList = makeSearchableDropdown({
+    input: POS_IDS.search,
+    hidden: POS_IDS.searchValue,
+    list: POS_IDS.searchList,
+    items: () => state.productsList,
+    display: productSearchText,
+    // Stock text changes with every sale; names and codes are what people type.
+    matchText: (p) => `${p.name} | Bar: ${p.barcode || p.sku || '-'}`,
+    valueKey: 'id',
+    openOnFocus: false,
+    minChars: 1,
+    onSelect: (product) => {
+      const search = byId(POS_IDS.search);
+      if (search) search.value = '';
+      addToCart(findProduct(product.id, state.productsList) || product);
+      drawGrid();
+    },
+    onInput: () => filterPOSProducts(),
+  });
+  return searchList;
+}
+
+/** Enter in the product search: an exact barcode or SKU goes straight into the cart. */
+export function handleMergedSearchEnter(event) {
+  if (searchList?.hasHighlight()) return;
+  const search = byId(POS_IDS.search);
+  const text = String(search?.value || '').trim();
+  if (!text) return;
+  event?.preventDefault?.();
+  const product = findProductByExactCode(text, state.productsList);
+  if (!product) return;
+  playSound('scan');
+  searchList?.close();
+  search.value = '';
+  addToCart(product);
+  drawGrid();
+  setTimeout(() => search.focus(), 60);
+}
+
+expose({ filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter });

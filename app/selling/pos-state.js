@@ -1,0 +1,93 @@
+// The POS screen's own state: the cart and the modes. The invoices register
+// (drafts, editing) and the console set these by their window names.
+
+import { expose } from '../core/expose.js';
+
+/**
+ * @typedef {{product: object, ctn: number, pcs: number}} CartLine
+ */
+export const pos = {
+  /** @type {CartLine[]} newest last; drawn newest first */
+  cart: [],
+  isCreditNoteMode: false,
+  /** key of the invoice being edited, or null */
+  activeEditingInvoiceId: null,
+  /** deep copy of the invoice being edited */
+  originalInvoice: null,
+  /** key of the draft loaded into the cart */
+  loadedDraftId: null,
+  /** field values to put back on the next entry into the POS while editing */
+  isEditingInvoice: false,
+  editInvoiceData: null,
+};
+
+/** Ids of the POS controls. */
+export const POS_IDS = Object.freeze({
+  customerSearch: 'pos-customer-search',
+  customer: 'pos-customer',
+  customerList: 'pos-customer-list',
+  prevCredit: 'pos-prev-credit',
+  alerts: 'cust-pos-alerts',
+  search: 'pos-search',
+  searchValue: 'pos-search-value',
+  searchList: 'pos-search-list',
+  category: 'pos-category-filter',
+  grid: 'pos-product-grid',
+  cart: 'cart-items',
+  payment: 'pos-payment-method',
+  tenderedWrap: 'pos-tendered-wrap',
+  tendered: 'pos-tendered-amount',
+  tenderedMethod: 'pos-tendered-method',
+  saleType: 'pos-sale-type',
+  supplyWrap: 'pos-supply-date-wrap',
+  supplyDate: 'pos-supply-date',
+  settlementWrap: 'cn-settlement-wrap',
+  settlement: 'cn-settlement',
+  cnHint: 'cn-credit-hint',
+  cnBanner: 'cn-mode-banner',
+  cnToggle: 'pos-cn-toggle',
+  status: 'pos-mode-status',
+  editBanner: 'editing-mode-banner',
+  editId: 'editing-invoice-id',
+  complete: 'btn-complete-sale',
+  special: 'pos-special-discount',
+});
+
+const el = (id) => (typeof document === 'undefined' ? null : document.getElementById(id));
+
+/** Value of a POS control ("" when absent). */
+export function posValue(key) {
+  const node = el(POS_IDS[key] || key);
+  return node ? node.value : '';
+}
+
+/** The chosen customer's key, or null for walk-in. */
+export function posCustomerId() {
+  const raw = String(posValue('customer')).trim();
+  if (!raw) return null;
+  const n = Number(raw);
+  return Number.isFinite(n) ? n : null;
+}
+
+/** What the pricing engine and the totals panel read from the POS. */
+export function zavPosState() {
+  return {
+    cart: pos.cart,
+    customerId: posCustomerId(),
+    paymentMethod: pos.isCreditNoteMode ? 'Cash' : (posValue('payment') || 'Cash'),
+    isCreditNoteMode: pos.isCreditNoteMode,
+    editingInvoice: pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined ? pos.originalInvoice : null,
+    specialDiscount: posValue('special'),
+  };
+}
+
+// Other screens and the console read and set the POS state by name.
+if (typeof window !== 'undefined') {
+  for (const key of Object.keys(pos)) {
+    Object.defineProperty(window, key, {
+      get: () => pos[key], set: (v) => { pos[key] = v; }, configurable: true,
+    });
+  }
+}
+
+expose({ zavPosState });

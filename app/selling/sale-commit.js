@@ -1,0 +1,185 @@
+// Saving a sale: stock, batches, the invoice, the customer's balance and
+// credit ledger, an edit's stock log entries and the draft removal, in one
+// transaction. No DOM here: Node tests drive it against fake-indexeddb.
+
+import { state } from '../core/state.js';
+import { zavCommit, zavIdbReq } from '../core/db.js';
+import { invalidateCache } from '../core/cache.js';
+import { callFacility } from '../core/hooks.js';
+import { round2, roundQty, safeFloat, piecesPerCarton } from '../core/numbers.js';
+import { deductStockBatches, addStockBatch } from '../core/batches.js';
+import { invoiceNumber, isSlimmed } from '../core/records.js';
+import { expose } from '../core/expose.js';
+
+export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
+
+/** A commit failure; `code` "STOCK" carries {name, available, required, piecesPerCarton} in `details`. */
+export class ZavSaleError extends Error {
+  constructor(message, code, details) {
+    super(message);
+    this.name = 'ZavSaleError';
+    this.code = code;
+    this.details = details || null;
+  }
+}
+
+const sumSidePayments = (invoice) => (Array.isArray(invoice?.sidePayments) ? invoice.sidePayments : [])
+  .reduce((s, p) => round2(s + safeFloat(p?.amount)), 0);
+
+/**
+ * Undoes an invoice's effects on a customer record, in memory: its
+ * outstanding credit leaves the balance, its total leaves the trades, its
+ * ledger entries go.
+ */
+export function zavReverseSaleOnCustomer(customer, oldInvoice) {
+  if (!customer || !oldInvoice) return customer;
+  if (oldInvoice.paymentMethod === 'Credit') {
+    const owed = round2(safeFloat(oldInvoice.creditAdded) - sumSidePayments(oldInvoice));
+    customer.balance = Math.max(0, round2(safeFloat(customer.balance) - owed));
+  }
+  customer.totalTrades = Math.max(0, round2(safeFloat(customer.totalTrades) - safeFloat(oldInvoice.totalPayable)));
+  const ref = invoiceNumber(oldInvoice.id);
+  if (Array.isArray(customer.creditLedger)) {
+    customer.creditLedger = customer.creditLedger.filter((e) => !e || e.invoiceId !== ref);
+  }
+  return customer;
+}
+
+// The invoice being edited as it is stored now: an edit that was open while
+// the invoice was archived, reversed or slimmed must not write over it.
+async function currentEditedInvoice(sales, id) {
+  const stored = await zavIdbReq(sales.get(id));
+  const no = invoiceNumber(id);
+  if (!stored) {
+    throw new ZavSaleError(`Invoice ${no} no longer exists (it may have been archived while it was being edited).`, 'EDIT_GONE');
+  }
+  if (stored.isReversed || stored.status === 'Reversed') {
+    throw new ZavSaleError(`Invoice ${no} was reversed while it was being edited.`, 'EDIT_REVERSED');
+  }
+  if (isSlimmed(stored)) {
+    throw new ZavSaleError(`Invoice ${no} was slimmed while it was being edited; its lines are gone.`, 'EDIT_SLIMMED');
+  }
+  return stored;
+}
+
+async function applyStock(products, deltas, now) {
+  const written = [];
+  for (const [productId, rawChange] of deltas || []) {
+    const change = roundQty(rawChange);
+    const product = await zavIdbReq(products.get(productId));
+    if (!product) {
+      if (change > 0) throw new ZavSaleError('A product in this sale no longer exists.', 'PRODUCT_GONE');
+      continue;
+    }
+    const available = roundQty(safeFloat(product.stock));
+    const next = roundQty(available - change);
+    if (next < -0.001) {
+      throw new ZavSaleError(`Stock insufficient for ${product.name}`, 'STOCK', {
+        name: product.name, available, required: change, piecesPerCarton: piecesPerCarton(product),
+      });
+    }
+    if (change > 0) deductStockBatches(product, change);
+    else if (change < 0) addStockBatch(product, -change, null, now);
+    product.stock = Math.max(0, next);
+    await zavIdbReq(products.put(product));
+    written.push(product);
+  }
+  return written;
+}
+
+const hasId = (id) => id !== null && id !== undefined && id !== '';
+
+/**
+ * Commits a sale plan: {saleRecord, editingId, originalInvoice, stockDeltas,
+ * editLogs, draftId, paymentMethod, creditAdded, tenderedAmount,
+ * totalPayable}. Resolves with {saleId, saleRecord, prods, cust, oldCust}
+ * once committed; rejects (having written nothing) on any failure.
+ */
+export function zavCommitSale(plan, { now = new Date() } = {}) {
+  return zavCommit(SALE_STORES, async (tx) => {
+    const products = tx.objectStore('products');
+    const sales = tx.objectStore('sales');
+    const customers = tx.objectStore('customers');
+    const editing = hasId(plan.editingId);
+    const original = editing ? await currentEditedInvoice(sales, plan.editingId) : null;
+
+    const prods = await applyStock(products, plan.stockDeltas, now);
+
+    const record = { ...plan.saleRecord };
+    const newId = hasId(record.customerId) ? record.customerId : null;
+    const oldId = editing && hasId(original.customerId) ? original.customerId : null;
+    const oldCust = oldId !== null ? await zavIdbReq(customers.get(oldId)) || null : null;
+    let cust = null;
+    if (newId !== null) {
+      cust = oldCust && Number(oldId) === Number(newId) ? oldCust : await zavIdbReq(customers.get(newId)) || null;
+    }
+    if (oldCust) zavReverseSaleOnCustomer(oldCust, original);
+
+    const credit = round2(plan.creditAdded);
+    if (newId !== null && !cust && plan.paymentMethod === 'Credit' && credit > 0) {
+      throw new ZavSaleError('The customer of this credit sale no longer exists.', 'CUSTOMER_GONE');
+    }
+
+    if (editing) {
+      record.id = original.id;
+      // Payments taken against the invoice while it was open stay with it.
+      record.sidePayments = Array.isArray(original.sidePayments) ? original.sidePayments : [];
+      await zavIdbReq(sales.put(record));
+    } else {
+      delete record.id;
+      record.id = await zavIdbReq(sales.add(record));
+    }
+    const saleId = record.id;
+
+    if (cust) {
+      if (plan.paymentMethod === 'Credit' && credit > 0 && safeFloat(cust.balance) <= 0.009) {
+        cust.creditLedger = [];
+        delete cust.overdueSticky;
+      }
+      if (plan.paymentMethod === 'Credit') cust.balance = round2(safeFloat(cust.balance) + credit);
+      cust.totalTrades = round2(safeFloat(cust.totalTrades) + safeFloat(plan.totalPayable));
+      if (credit > 0) {
+        if (!Array.isArray(cust.creditLedger)) cust.creditLedger = [];
+        cust.creditLedger.push({
+          date: now.toISOString(), invoiceId: invoiceNumber(saleId),
+          totalPayable: round2(plan.totalPayable), paid: round2(plan.tenderedAmount), left: credit,
+        });
+      }
+    }
+    const otherOld = oldCust && oldCust !== cust ? oldCust : null;
+    if (otherOld) await zavIdbReq(customers.put(otherOld));
+    if (cust) await zavIdbReq(customers.put(cust));
+
+    const logs = tx.objectStore('inventory_logs');
+    for (const entry of plan.editLogs || []) await zavIdbReq(logs.add({ ...entry }));
+    if (hasId(plan.draftId)) await zavIdbReq(tx.objectStore('drafts').delete(plan.draftId));
+
+    return { saleId, saleRecord: record, prods, cust, oldCust: otherOld };
+  }, { label: 'Sale' });
+}
+
+/** Brings the shared lists up to date after a commit; never throws. */
+export function zavAfterSaleCommit(result) {
+  try {
+    const byId = new Map((result?.prods || []).map((p) => [Number(p.id), p]));
+    for (const p of state.productsList || []) {
+      const fresh = p && byId.get(Number(p.id));
+      if (fresh) {
+        p.stock = fresh.stock;
+        p.batches = fresh.batches;
+      }
+    }
+    // The customer list shows balances in the POS search; keep it current too.
+    for (const c of [result?.cust, result?.oldCust]) {
+      if (!c) continue;
+      const i = (state.customersList || []).findIndex((x) => x && Number(x.id) === Number(c.id));
+      if (i >= 0) state.customersList[i] = c;
+    }
+    for (const store of ['products', 'sales', 'customers', 'inventory_logs']) invalidateCache(store);
+    callFacility('zavRcNotify');
+  } catch (err) {
+    console.error('After-sale refresh failed:', err);
+  }
+}
+
+expose({ zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit });
