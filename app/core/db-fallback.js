@@ -35,7 +35,7 @@ const later = (work) => new Promise((resolve) => resolve(work()));
 function settingsStore() {
   const replace = (item) => later(() => {
     save('settings', item);
-    return item && item.id !== undefined ? item.id : 1;
+    return item?.id ?? 1;
   });
   return {
     getAll: () => later(() => [readSettings()]),

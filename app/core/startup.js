@@ -63,6 +63,7 @@ export async function zavStartup() {
     scheduleSlimmingCheck();
   } catch (err) {
     console.error('Initialization failed:', err);
+    state.currentUser = null; // a session restored before the failure does not count as signed in
     boot.phase = 'failed';
     boot.error = String(err && err.message ? err.message : err);
     hideLoader();

@@ -1,4 +1,5 @@
 // Text helpers shared by every screen. All markup escaping goes through `esc`.
+import { expose } from './expose.js';
 
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
@@ -43,3 +44,5 @@ export function fmtDateTime(value) {
   if (Number.isNaN(d.getTime())) return String(value);
   return `${fmtDate(d)}, ${d.toLocaleTimeString()}`;
 }
+
+expose({ esc, debounce, fmtDate, fmtDateTime });

@@ -15,22 +15,38 @@ export const ZAV_TIMERS = Object.freeze({
 const saving = () => Boolean(state.saleInProgress || state.creditNoteInProgress);
 const archiving = () => Boolean(globalThis._zavBgArchiveRunning);
 
-/** Background archive: once, 45 s after start; waits 60 s more while a save runs. */
+/**
+ * Background archive: once, 45 s after start; waits 60 s more while a save
+ * runs. The archive module's own scheduler is used when it has one; else
+ * this one runs `runAutoArchive` and holds `_zavBgArchiveRunning` meanwhile,
+ * the mark the slimming check waits on.
+ */
 export function scheduleBackgroundArchive(delay = ZAV_TIMERS.archiveFirstMs) {
-  setTimeout(async () => {
-    if (saving()) { scheduleBackgroundArchive(ZAV_TIMERS.archiveRetryMs); return; }
-    if (archiving() || !facility('runAutoArchive')) return;
-    try {
-      await callFacility('runAutoArchive');
-    } catch (err) {
-      console.error('Background archive failed:', err);
-    }
-  }, delay);
+  const own = facility('zavScheduleBackgroundArchive');
+  if (own) {
+    try { own(delay); } catch (err) { console.error('Background archive failed:', err); }
+    return;
+  }
+  setTimeout(() => runBackgroundArchive(), delay);
+}
+
+async function runBackgroundArchive() {
+  if (archiving() || !facility('runAutoArchive')) return;
+  if (saving()) { setTimeout(() => runBackgroundArchive(), ZAV_TIMERS.archiveRetryMs); return; }
+  globalThis._zavBgArchiveRunning = true;
+  try {
+    await callFacility('runAutoArchive');
+  } catch (err) {
+    console.error('Background archive failed:', err);
+  } finally {
+    globalThis._zavBgArchiveRunning = false;
+  }
 }
 
 /**
  * Slimming check: 8 minutes after start, then 30 minutes after each check
- * ended. The job itself keeps to once per calendar day.
+ * ended. `zavScheduleSlim` is one check (it keeps to once per calendar day
+ * and sets no timer of its own).
  */
 export function scheduleSlimmingCheck(delay = ZAV_TIMERS.slimFirstMs) {
   setTimeout(async () => {

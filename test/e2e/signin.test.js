@@ -92,6 +92,14 @@ describe('first run and sign-in', () => {
     assert.match(await page.inputValue('#backup-pass-value'), /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/);
     assert.match(await page.textContent('#backup-pass-owner'), /^Account: owner$/);
 
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('text=Save as Text File')]);
+    assert.match(download.suggestedFilename(), /^ZAV_Backup_Password_\d{4}-\d{2}-\d{2}\.txt$/);
+    const chunks = [];
+    for await (const c of await download.createReadStream()) chunks.push(c);
+    const lines = Buffer.concat(chunks).toString('utf8').split('\n');
+    assert.equal(lines[2], 'Account: owner');
+    assert.equal(lines[4], `Backup Password: ${await page.inputValue('#backup-pass-value')}`);
+
     await page.click('#backup-pass-modal .auth-primary');
     await waitToast(page, 'Please confirm that you have saved your backup password');
     assert.equal(await page.locator('#backup-pass-modal.open').count(), 1, 'unticked keeps it open');
@@ -235,6 +243,17 @@ describe('setting up the shop', () => {
     await page.click('#settings-branches .set-secondary');
     await page.locator('#branches-settings-list .set-list-row').nth(1).waitFor();
     assert.deepEqual(await page.locator('#branch-selector option').allTextContents(), ['Main Branch', 'Harbour Road']);
+    page.once('dialog', (d) => d.accept());
+    await page.locator('#branches-settings-list .set-list-remove').nth(1).click();
+    await page.waitForFunction(() => document.querySelectorAll('#branches-settings-list .set-list-row').length === 1);
+    assert.deepEqual(await page.locator('#branch-selector option').allTextContents(), ['Main Branch']);
+
+    await page.fill('#setting-invoice-note', 'Goods once sold are not returned.');
+    await page.click('text=Save Invoice Note');
+    await waitToast(page, 'Invoice note saved!');
+    await page.fill('#setting-invoice-note', '  ');
+    await page.click('text=Save Invoice Note');
+    await waitToast(page, 'Invoice note cleared.');
 
     await page.fill('#change-pass-user', OWNER.username);
     await page.fill('#change-pass-old', OWNER.password);

@@ -60,6 +60,35 @@ describe('start-up', () => {
   });
 });
 
+describe('fallback mode', () => {
+  test('without IndexedDB the page runs on local storage, says so once and shows it in the header', async () => {
+    const fb = await newPage(browser);
+    try {
+      await fb.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }));
+      await fb.goto(host.url);
+      await fb.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
+      const s = await fb.evaluate(() => ({
+        phase: window.zavBoot.phase,
+        mode: window.storageMode,
+        header: document.getElementById('storage-status-header').textContent,
+        yellow: Boolean(document.querySelector('#storage-status-header .dot-yellow')),
+        toasts: [...document.querySelectorAll('.zav-toast.t-danger')].map((t) => t.textContent),
+        branches: JSON.parse(localStorage.getItem('zav_ls_branches')),
+      }));
+      assert.equal(s.phase, 'signed-out');
+      assert.deepEqual(fb.errors, []);
+      assert.equal(s.mode, 'localstorage');
+      assert.equal(s.header, 'LocalStorage');
+      assert.equal(s.yellow, true);
+      assert.equal(s.toasts.length, 1);
+      assert.match(s.toasts[0], /CRITICAL: IndexedDB unavailable\. System fell back to LocalStorage \(~5MB only\)\. HEAVY DATA WILL BE LOST\. Switch to Chrome\/Edge and restore your last backup\./);
+      assert.deepEqual(s.branches, [{ id: 1, name: 'Main Branch' }]);
+    } finally {
+      await fb.context().close();
+    }
+  });
+});
+
 describe('views', () => {
   test('a view switch shows exactly one view; a cashier is refused the dashboard', async () => {
     assert.equal(await page.evaluate(() => switchView('reports')), true);

@@ -50,12 +50,21 @@ export async function performLogin(username, password) {
   return true;
 }
 
-// One submit at a time per form.
+// One submit at a time per form; a failure (store or Web Crypto) is told,
+// never left in the console alone.
 const running = new Set();
 async function once(key, fn) {
   if (running.has(key)) return;
   running.add(key);
-  try { await fn(); } finally { running.delete(key); }
+  try {
+    await fn();
+  } catch (err) {
+    console.error('[ZAV] Account form failed:', err);
+    sound('error');
+    zavAlert(`Could not save\n${(err && err.message) || 'Unexpected error. Please try again.'}`);
+  } finally {
+    running.delete(key);
+  }
 }
 
 /** First-run form: the first administrator. */

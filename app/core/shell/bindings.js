@@ -2,7 +2,7 @@
 // built elsewhere are bound by delegation, so they work whenever their
 // markup is present.
 import { state } from '../state.js';
-import { callFacility, facility } from '../hooks.js';
+import { callFacility } from '../hooks.js';
 import { canAccessView, currentRole, switchView } from '../views.js';
 import { byId, say } from './dom.js';
 import { collapseSidebar, isSidebarOpen, toggleSidebar } from './sidebar.js';
@@ -21,7 +21,13 @@ export const SHELL_CONTROLS = Object.freeze({
   completeSale: 'btn-complete-sale',
   rowMenu: 'zav-row-menu', // container of a row's action button and menu; class "open" shows it
   dropdown: 'zav-dd', // container of a searchable dropdown; class "open" shows its list
+  taxMode: 'tax-mode-select',
+  taxWalkIn: 'tax-walkin-group', // "" = no tax for walk-in sales
+  taxAddGroup: 'btn-add-tax-group',
 });
+
+// Controls whose markup wires its own handler are left to it.
+const wiredInline = (el, attr) => el.hasAttribute(attr);
 
 function onMenuClick(event) {
   const item = event.target.closest('.menu-item[data-view]');
@@ -105,15 +111,16 @@ function onClick(event) {
   const t = event.target;
   if (t.closest('#sidebar-toggle')) { toggleSidebar(); return; }
   if (t.closest('#logout-btn')) { onSignOut(); return; }
-  // Buttons whose markup wires its own handler are left to it.
   const draft = t.closest('#' + SHELL_CONTROLS.saveDraft);
-  if (draft && !draft.hasAttribute('onclick')) {
+  if (draft && !wiredInline(draft, 'onclick')) {
     zavSingleRun('save-draft', draft, () => callFacility('saveDraft'))
       .catch((err) => { console.error('[ZAV] Save failed:', err); say('Could not save\n' + (err?.message || 'Unexpected error. Please try again.')); });
     return;
   }
   const complete = t.closest('#' + SHELL_CONTROLS.completeSale);
-  if (complete && !complete.hasAttribute('onclick')) { callFacility('completeSale'); return; }
+  if (complete && !wiredInline(complete, 'onclick')) { callFacility('completeSale'); return; }
+  const addGroup = t.closest('#' + SHELL_CONTROLS.taxAddGroup);
+  if (addGroup && !wiredInline(addGroup, 'onclick')) { callFacility('openTaxGroupModal'); return; }
   const row = t.closest('.zav-multi-select tr[data-select-id]');
   if (row) {
     row.classList.toggle('selected');
@@ -121,12 +128,22 @@ function onClick(event) {
   }
 }
 
+function saveTax(patch) {
+  Promise.resolve(callFacility('saveTaxConfig', patch)).catch((err) => console.error('Tax setting not saved:', err));
+}
+
 function onChange(event) {
-  const id = event.target.id;
+  const t = event.target;
+  const id = t.id;
   if (id === SHELL_CONTROLS.posCategory) callFacility('filterPOSProducts');
   else if (id === SHELL_CONTROLS.posPayment) {
     callFacility('toggleTenderedInput');
     callFacility('calculateCartTotals');
+  } else if (id === SHELL_CONTROLS.taxMode && !wiredInline(t, 'onchange')) {
+    callFacility('updateTaxModeDescription', t.value);
+    saveTax({ taxMode: t.value });
+  } else if (id === SHELL_CONTROLS.taxWalkIn && !wiredInline(t, 'onchange')) {
+    saveTax({ walkInTaxGroupId: t.value === '' ? null : Number(t.value) });
   }
 }
 
@@ -153,7 +170,6 @@ export function setupEventListeners() {
   document.addEventListener('submit', onSubmit);
   document.addEventListener('change', onChange);
   document.addEventListener('keydown', onKeyDown);
-  if (facility('zavBindTaxControls')) callFacility('zavBindTaxControls');
 }
 
 expose({ setupEventListeners });

@@ -23,6 +23,12 @@ test('confirmation title, kicker and body rules', () => {
     ['⚠️ !!!\nbody', 'Transaction Warning', 'Attention Required', [p('body')]],
     ['', 'Transaction Warning', 'Attention Required', []],
     ['ABC\nx: y', 'ABC', 'Attention Required', [p('x: y')]],
+    // the first kicker of the list wins: DELETE comes before CUSTOMER, STOCK before LOSS
+    ['⚠️ DELETE CUSTOMER?', 'Delete Customer', 'Irreversible Action', [p('DELETE CUSTOMER?')]],
+    ['STOCK LOSS\nA label that is far too long to be one: no', 'Stock Loss', 'Inventory Control',
+      [p('A label that is far too long to be one: no')]],
+    // a one-letter label is too short for a label/value row
+    ['⚠️ CREDIT NOTE\n• a\nb: 1', 'Credit Note', 'Credit Note', [{ type: 'bullets', items: ['a'] }, p('b: 1')]],
   ];
   for (const [message, title, kicker, blocks] of cases) {
     const got = parseConfirmMessage(message);

@@ -9,26 +9,34 @@ const flush = async () => { for (let i = 0; i < 5; i++) await Promise.resolve();
 test('background archive waits 45 s, and 60 s more while a sale is being saved', async () => {
   mock.timers.enable({ apis: ['setTimeout'] });
   try {
-    let runs = 0;
-    provide('runAutoArchive', async () => { runs += 1; });
+    const marks = [];
+    provide('runAutoArchive', async () => { marks.push(globalThis._zavBgArchiveRunning); });
     state.saleInProgress = true;
     scheduleBackgroundArchive();
     mock.timers.tick(45000);
     await flush();
-    assert.equal(runs, 0);
+    assert.deepEqual(marks, []);
     state.saleInProgress = false;
     mock.timers.tick(59999);
     await flush();
-    assert.equal(runs, 0);
+    assert.deepEqual(marks, []);
     mock.timers.tick(1);
     await flush();
-    assert.equal(runs, 1);
+    assert.deepEqual(marks, [true], 'runs once, marked as the background run');
+    assert.equal(globalThis._zavBgArchiveRunning, false);
     mock.timers.tick(10 * 60000);
     await flush();
-    assert.equal(runs, 1, 'it runs once');
+    assert.equal(marks.length, 1, 'it runs once');
+
+    globalThis._zavBgArchiveRunning = true; // a run already under way
+    scheduleBackgroundArchive();
+    mock.timers.tick(45000);
+    await flush();
+    assert.equal(marks.length, 1, 'never two at once');
   } finally {
     mock.timers.reset();
     state.saleInProgress = false;
+    globalThis._zavBgArchiveRunning = false;
   }
 });
 
@@ -56,4 +64,12 @@ test('the slimming check starts after 8 minutes, repeats every 30 and skips busy
     mock.timers.reset();
     state.creditNoteInProgress = false;
   }
+});
+
+// Last in the file: a provided facility stays for the rest of the process.
+test("the archive module's own scheduler is handed the first delay instead", () => {
+  const asked = [];
+  provide('zavScheduleBackgroundArchive', (ms) => asked.push(ms));
+  scheduleBackgroundArchive();
+  assert.deepEqual(asked, [45000]);
 });

@@ -1,0 +1,193 @@
+// "Complete & Print": validates the cart, asks what the business rules ask,
+// commits the sale in one transaction and hands the invoice to printing.
+
+import { state } from '../core/state.js';
+import { dbTx, zavIdbReq, isFallbackMode } from '../core/db.js';
+import { round2, safeFloat, piecesPerCarton } from '../core/numbers.js';
+import { callFacility, facility } from '../core/hooks.js';
+import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../core/pricing.js';
+import { showLoader, hideLoader } from '../core/shell/loader.js';
+import { playSound } from '../core/shell/sound.js';
+import { say } from '../core/shell/dom.js';
+import { showRedWarning } from '../core/shell/confirm.js';
+import { pos, posCustomerId, posValue } from './pos-state.js';
+import { normalizeCartItem } from './pos-cart-math.js';
+import { resetPOSInvoice } from './pos-screen.js';
+import { zavCommitSale, zavAfterSaleCommit } from './sale-commit.js';
+import {
+  zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavLossBullets, zavStockMessage,
+  zavBuildSaleRecord, zavLinesWithQty,
+} from './pos-sale-plan.js';
+import { expose } from '../core/expose.js';
+
+const editing = () => pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined;
+
+function who() {
+  const u = state.currentUser;
+  return {
+    branch: state.currentBranch, businessTitle: state.currentBusinessTitle,
+    user: u ? u.username : 'System', role: u ? u.role : 'admin',
+  };
+}
+
+// The loader would cover the dialog: it goes while the question is open
+// (the dialog plays the warning sound).
+async function ask(question, loaderText) {
+  hideLoader();
+  const yes = await showRedWarning(question);
+  if (yes) showLoader(loaderText);
+  return yes;
+}
+
+function refuse(message, sound = 'error') {
+  hideLoader();
+  if (sound) playSound(sound);
+  say(message);
+}
+
+// Products of the stock changes, read together (missing ones are undefined).
+function readProducts(ids) {
+  return dbTx('products', 'readonly', (s) => Promise.all(ids.map((id) => zavIdbReq(s.get(id)))));
+}
+
+/** Completes the open cart as an invoice (a credit note in credit note mode). */
+export async function completeSale() {
+  if (pos.isCreditNoteMode) {
+    const cn = facility('completeCreditNote');
+    if (cn) return cn();
+    say('Credit notes cannot be completed here yet.');
+    return undefined;
+  }
+  if (state.saleInProgress) return undefined;
+  state.saleInProgress = true;
+  showLoader('Processing Sale & Updating Stock...');
+  const draftId = pos.loadedDraftId;
+  try {
+    return await runSale(draftId);
+  } catch (err) {
+    console.error('Sale completion failed:', err);
+    hideLoader();
+    playSound('error');
+    say('Sale could not be completed. Check console for details.');
+    return undefined;
+  } finally {
+    state.saleInProgress = false;
+  }
+}
+
+async function runSale(draftId) {
+  for (const line of pos.cart) normalizeCartItem(line);
+  const cart = zavLinesWithQty(pos.cart);
+  if (!cart.length) { refuse('Cart is empty!', null); return undefined; }
+
+  const paymentMethod = posValue('payment') || 'Cash';
+  const customerId = posCustomerId();
+  if (paymentMethod === 'Credit' && customerId === null) {
+    refuse('CRITICAL ERROR: Credit payment not allowed for walk-in!');
+    return undefined;
+  }
+  if (customerId === null && String(posValue('customerSearch')).trim()) {
+    if (!(await ask('⚠️ NO CUSTOMER SELECTED\nContinue as Walk-in?', 'Processing Sale...'))) return undefined;
+  }
+
+  const special = round2(Math.max(0, safeFloat(posValue('special'))));
+  // The cart as the totals panel prices it, without lines of no quantity.
+  const totals = zavApplySpecial(computeTaxTotals({ ...posPricingInput(), items: cart }), special);
+  if (special > totals.billTotal) {
+    refuse('Special Discount cannot be more than the bill total.');
+    return undefined;
+  }
+  const sym = state.currencySymbol;
+  const bullets = zavLossBullets(totals, sym);
+  if (bullets.length) {
+    const q = `⚠️ LOSS TRANSACTION!\n${bullets.map((b) => b + '\n').join('')}This sale will result in a loss. Please confirm that you wish to authorize it.`;
+    if (!(await ask(q, 'Processing Sale & Updating Stock...'))) return undefined;
+  }
+
+  const amounts = zavSaleAmounts(totals.total, paymentMethod, posValue('tendered'));
+  if (!amounts.ok) { refuse(amounts.message); return undefined; }
+
+  if (paymentMethod === 'Credit' && amounts.credit > 0) {
+    const c = await dbTx('customers', 'readonly', (s) => s.get(customerId));
+    const limit = safeFloat(c?.creditLimit);
+    const projected = round2(safeFloat(c?.balance) + amounts.credit);
+    if (c && limit > 0 && projected > limit) {
+      const q = `🚫 CREDIT LIMIT EXCEEDED!\nCustomer: ${c.name}\nLimit: ${sym}${limit.toFixed(2)}\nProjected Balance: ${sym}${projected.toFixed(2)}\nOverride?`;
+      if (!(await ask(q, 'Processing Sale & Updating Stock...'))) return undefined;
+    }
+  }
+
+  const now = new Date();
+  const original = editing() ? pos.originalInvoice : null;
+  const { deltas, free } = zavSaleStockDeltas(cart, original, now);
+  const stored = await readProducts(deltas.map(([id]) => id));
+  const byId = new Map();
+  for (let i = 0; i < deltas.length; i++) {
+    const [id, change] = deltas[i];
+    const p = stored[i];
+    if (!p) {
+      if (change > 0) { refuse('Product not found.'); return undefined; }
+      continue;
+    }
+    byId.set(Number(id), p);
+    if (safeFloat(p.stock) - change < -0.001) {
+      refuse(zavStockMessage(p.name, safeFloat(p.stock), change, piecesPerCarton(p)));
+      return undefined;
+    }
+  }
+  const w = who();
+  const saleRecord = zavBuildSaleRecord({
+    cart, totals, amounts, customerId, paymentMethod,
+    tenderedMethod: posValue('tenderedMethod') || 'Cash',
+    saleType: posValue('saleType') || 'Sale at Store', supplyDate: posValue('supplyDate') || 'today',
+    b2c: zavB2CActive(), free, originalInvoice: original, who: w, now,
+  });
+  const plan = {
+    saleRecord, editingId: original ? pos.activeEditingInvoiceId : null, originalInvoice: original,
+    stockDeltas: deltas,
+    editLogs: original ? zavEditLogEntries(deltas, byId, pos.activeEditingInvoiceId, { ...w, now }) : [],
+    draftId: draftId ?? null, paymentMethod, creditAdded: amounts.credit,
+    tenderedAmount: amounts.paid, totalPayable: totals.total,
+  };
+
+  let result;
+  try {
+    result = await zavCommitSale(plan, { now });
+  } catch (err) {
+    hideLoader();
+    playSound('error');
+    if (err && err.code === 'STOCK' && err.details) {
+      const d = err.details;
+      say(`${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`);
+    } else {
+      const how = isFallbackMode() ? 'Please check your data.' : 'Nothing was changed: stock, invoice and customer are untouched.';
+      say(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
+    }
+    return undefined;
+  }
+
+  zavAfterSaleCommit(result);
+  for (const p of result.prods) {
+    if (safeFloat(p.stock) <= safeFloat(p.minStock ?? 5)) playSound('lowstock');
+  }
+  hideLoader();
+  playSound(paymentMethod === 'Credit' ? 'credit-sale' : 'cash-sale');
+  handToPrinter(result.saleRecord, result.saleId);
+  resetPOSInvoice();
+  if (draftId !== null && draftId !== undefined) {
+    dbTx('drafts', 'readwrite', (s) => s.delete(draftId)).catch(() => {});
+  }
+  return result;
+}
+
+function handToPrinter(record, id) {
+  const print = facility('printInvoice');
+  if (!print) return;
+  try {
+    Promise.resolve(print(record, id)).catch((err) => console.error('Printing the invoice failed:', err));
+  } catch (err) {
+    console.error('Printing the invoice failed:', err);
+  }
+}
+
+expose({ completeSale });

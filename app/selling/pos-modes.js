@@ -1,0 +1,133 @@
+// Credit note mode's screen side, the settlement hint, the amount-paid field
+// and the sale type / supply date preferences.
+
+import { state } from '../core/state.js';
+import { round2 } from '../core/numbers.js';
+import { callFacility } from '../core/hooks.js';
+import { findCustomer } from '../core/tax.js';
+import { playSound } from '../core/shell/sound.js';
+import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
+import { expose } from '../core/expose.js';
+
+export const SALE_TYPE_KEY = 'zav_pos_sale_type';
+export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
+
+const byId = (id) => document.getElementById(id);
+const show = (id, on) => { const el = byId(id); if (el) el.hidden = !on; };
+const DANGER_CLASS = 'text-danger';
+
+function setCompleteButton(creditNote) {
+  const btn = byId(POS_IDS.complete);
+  if (!btn) return;
+  btn.innerHTML = creditNote
+    ? '<i class="fa-solid fa-rotate-left" aria-hidden="true"></i> Complete Credit Note'
+    : '<i class="fa-solid fa-print" aria-hidden="true"></i> Complete &amp; Print';
+  btn.classList.toggle('btn-danger', creditNote);
+  btn.classList.toggle('btn-success', !creditNote);
+}
+
+function showMode(creditNote) {
+  const toggle = byId(POS_IDS.cnToggle);
+  if (toggle) {
+    toggle.textContent = creditNote ? 'CN Mode ON' : 'Credit Note';
+    toggle.classList.toggle('active', creditNote);
+    toggle.setAttribute('aria-pressed', String(creditNote));
+  }
+  const status = byId(POS_IDS.status);
+  if (status) {
+    status.textContent = creditNote ? 'Mode: Credit Note (Reversal)' : 'Mode: Invoice';
+    status.classList.toggle(DANGER_CLASS, creditNote);
+  }
+  show(POS_IDS.cnBanner, creditNote);
+  show(POS_IDS.settlementWrap, creditNote);
+  show('pos-payment-wrap', !creditNote);
+  setCompleteButton(creditNote);
+  toggleTenderedInput();
+}
+
+/** Switches credit note mode on or off; the cart is kept. */
+export function toggleCreditNoteMode() {
+  if (pos.isCreditNoteMode) { exitCreditNoteMode(); return; }
+  pos.isCreditNoteMode = true;
+  showMode(true);
+  playSound('warning');
+  callFacility('renderCart');
+}
+
+export function exitCreditNoteMode() {
+  pos.isCreditNoteMode = false;
+  showMode(false);
+  callFacility('renderCart');
+}
+
+/** The settlement hint under "Credit" settlement in credit note mode. */
+export function updateCnCreditHint(total) {
+  const hint = byId(POS_IDS.cnHint);
+  if (!hint) return;
+  const on = pos.isCreditNoteMode && posValue('settlement') === 'Credit';
+  hint.hidden = !on;
+  if (!on) { hint.textContent = ''; return; }
+  const c = findCustomer(posCustomerId());
+  if (!c) {
+    hint.textContent = 'Select a customer to use Credit settlement.';
+    hint.classList.add(DANGER_CLASS);
+    return;
+  }
+  const balance = round2(c.balance);
+  let text = `Customer outstanding credit: ${state.currencySymbol} ${balance.toFixed(2)}`;
+  const over = round2(total) - balance > 0.009;
+  if (over) text += ' — the credit note is higher. Credit settlement is not allowed; choose Cash, Digital or Record Only.';
+  hint.textContent = text;
+  hint.classList.toggle(DANGER_CLASS, over);
+}
+
+/** The amount-paid field shows only for "Credit" in invoice mode; otherwise it is cleared. */
+export function toggleTenderedInput() {
+  const credit = !pos.isCreditNoteMode && posValue('payment') === 'Credit';
+  show(POS_IDS.tenderedWrap, credit);
+  if (!credit) {
+    const amount = byId(POS_IDS.tendered);
+    if (amount) amount.value = '';
+    const method = byId(POS_IDS.tenderedMethod);
+    if (method) method.value = 'Cash';
+  }
+}
+
+/** The supply date shows only for "Supply". */
+export function handleSaleTypeChange() {
+  show(POS_IDS.supplyWrap, posValue('saleType') === 'Supply');
+}
+
+const storage = () => globalThis.localStorage;
+
+export function saveSaleTypePreference() {
+  try {
+    storage().setItem(SALE_TYPE_KEY, posValue('saleType') || 'Sale at Store');
+    storage().setItem(SUPPLY_DATE_KEY, posValue('supplyDate') || 'today');
+  } catch { /* storage off */ }
+}
+
+/** Puts the saved sale type (default "Sale at Store") and supply date (default "today") back. */
+export function loadSaleTypePreference() {
+  let type = 'Sale at Store';
+  let day = 'today';
+  try {
+    type = storage().getItem(SALE_TYPE_KEY) || type;
+    day = storage().getItem(SUPPLY_DATE_KEY) || day;
+  } catch { /* storage off */ }
+  const typeSel = byId(POS_IDS.saleType);
+  if (typeSel) typeSel.value = type === 'Supply' ? 'Supply' : 'Sale at Store';
+  const daySel = byId(POS_IDS.supplyDate);
+  if (daySel) daySel.value = day === 'tomorrow' ? 'tomorrow' : 'today';
+  handleSaleTypeChange();
+}
+
+/** Draws the mode controls as the state says (after a reset or a restore). */
+export function showPosMode() {
+  showMode(pos.isCreditNoteMode);
+}
+
+expose({
+  toggleCreditNoteMode, exitCreditNoteMode, updateCnCreditHint, toggleTenderedInput,
+  handleSaleTypeChange, saveSaleTypePreference, loadSaleTypePreference,
+});
