@@ -225,4 +225,4 @@ export async function zavCommit(storeNames, work, { label } = {}) {
   }
 }
 
-expose({ initDB, dbTx, zavIdbReq, zavCommit });
+expose({ initDB, dbTx, zavIdbReq, zavCommit, DB_NAME, DB_VERSION });

@@ -6,7 +6,8 @@ import { esc, fmtDateTime } from '../core/text.js';
 import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
 import { creditNoteNumber } from '../core/records.js';
 import { callFacility } from '../core/hooks.js';
-import { recordPricingContext, documentLines, storedLineAmount } from './doc-lines.js';
+import { pricingContext, recordPricingInput } from '../core/pricing.js';
+import { documentLines, storedLineAmount } from './doc-lines.js';
 import {
   moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, qty,
 } from './doc-markup.js';
@@ -43,7 +44,7 @@ export function creditNoteHtml(cn, id, customer, opts = {}) {
   const money = (v) => moneyText(v, symbol);
   // The record keeps no payment method; a cash discount can only have come
   // from a cash or digital return, so that is the context that reproduces it.
-  const ctx = recordPricingContext(cn, { paymentMethod: safeFloat(cn.cashDiscount) > 0 ? 'Cash' : 'Credit' });
+  const ctx = pricingContext(recordPricingInput(cn, { paymentMethod: safeFloat(cn.cashDiscount) > 0 ? 'Cash' : 'Credit' }));
   const lines = documentLines(cn, ctx, { money });
 
   const head = '<tr><th>Product Description (Returned)</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th><th>Reversal Value</th></tr>';

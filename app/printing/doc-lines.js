@@ -1,10 +1,9 @@
 // Per-line figures of a printed invoice or credit note, recomputed from the
-// stored record with the pricing engine in the record's own context (its
-// payment method, price mode, date, carton-deal snapshot, tax and wholesale
-// percentage). No DOM here.
+// stored record with the pricing engine in the record's own context
+// (pricingContext(recordPricingInput(record))). No DOM here.
 
 import { safeFloat, round2, roundQty, piecesPerCarton } from '../core/numbers.js';
-import { priceLine, pricingContext } from '../core/pricing.js';
+import { priceLine } from '../core/pricing.js';
 import { freePiecesFor, findProduct, getSaleFreePieces } from '../core/promotions.js';
 
 /**
@@ -19,33 +18,6 @@ export function splitLineQuantity(ctn, pcs, ppcRaw) {
   if (pieces >= ppc - 0.001) { cartons += 1; pieces = 0; }
   if (pieces < 0) pieces = 0;
   return { ppc, cartons, pieces, total };
-}
-
-const dealSnapshot = (deals) => (deals && typeof deals === 'object' && !Array.isArray(deals) ? deals : null);
-
-/**
- * The pricing context of a stored record: the engine's own context for its
- * lines, with the tax and wholesale percentage the record was saved with.
- * `paymentMethod` defaults to the record's.
- */
-export function recordPricingContext(record, { paymentMethod, promos, products, customers } = {}) {
-  const ctx = pricingContext({
-    items: record.items || [],
-    customerId: record.customerId ?? null,
-    paymentMethod: paymentMethod || record.paymentMethod || 'Cash',
-    b2c: record.priceMode === 'B2C',
-    date: record.date || null,
-    ctnOffSnap: dealSnapshot(record.ctnOffDeals),
-    promos, products, customers,
-  });
-  const taxMode = record.taxMode || 'disabled';
-  ctx.tax = {
-    ...ctx.tax,
-    rate: taxMode === 'disabled' ? 0 : safeFloat(record.taxRate),
-    taxMode,
-  };
-  ctx.wholesalePct = safeFloat(record.wholesalePct) > 0 ? safeFloat(record.wholesalePct) : 0;
-  return ctx;
 }
 
 /**

@@ -6,8 +6,9 @@ import { esc, fmtDateTime } from '../core/text.js';
 import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
 import { isSlimmed, invoiceNumber } from '../core/records.js';
 import { facility, callFacility } from '../core/hooks.js';
+import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { say } from '../core/shell/dom.js';
-import { recordPricingContext, documentLines, freePiecesGiven, lineTotals } from './doc-lines.js';
+import { documentLines, freePiecesGiven, lineTotals } from './doc-lines.js';
 import {
   moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, qty,
 } from './doc-markup.js';
@@ -72,7 +73,7 @@ function paymentRows(sale, customer, money) {
 export function invoiceHtml(sale, id, customer, opts = {}) {
   const symbol = opts.symbol ?? state.currencySymbol;
   const money = (v) => moneyText(v, symbol);
-  const ctx = recordPricingContext(sale);
+  const ctx = pricingContext(recordPricingInput(sale));
   const lines = documentLines(sale, ctx, { money });
   const given = freePiecesGiven(sale, ctx);
   const totals = lineTotals(lines, given);

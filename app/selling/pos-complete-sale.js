@@ -118,7 +118,11 @@ async function runSale(draftId) {
   }
 
   const now = new Date();
-  const original = editing() ? pos.originalInvoice : null;
+  let original = null;
+  if (editing()) {
+    original = pos.originalInvoice || await dbTx('sales', 'readonly', (s) => s.get(pos.activeEditingInvoiceId)) || null;
+    if (!original) { refuse(`Invoice ZAV-${pos.activeEditingInvoiceId} no longer exists.`); return undefined; }
+  }
   const { deltas, free } = zavSaleStockDeltas(cart, original, now);
   const stored = await readProducts(deltas.map(([id]) => id));
   const byId = new Map();

@@ -103,7 +103,7 @@ export function zavBuildSaleRecord(s) {
   const record = {
     date: zavSaleDate(old, s.saleType, s.supplyDate, now),
     branch: who.branch, businessTitle: who.businessTitle, user: who.user,
-    userRole: who.role || 'admin', userName: userShortName(who.user === 'System' ? '' : who.user),
+    userRole: who.role || 'admin', userName: userShortName(who.user),
     customerId: s.customerId === null || s.customerId === undefined || s.customerId === '' ? null : Number(s.customerId),
     items: snapshotLines(s.cart),
     subtotal: totals.subtotal, ltoDiscount: totals.ltoDiscount, ctnOffDiscount: totals.ctnOffDiscount,

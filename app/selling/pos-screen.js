@@ -129,7 +129,6 @@ export function resetPOSInvoice() {
   setValue(POS_IDS.tenderedMethod, 'Cash');
   updatePosCustomerAlerts();
   showPosMode();
-  clearCartStorage();
   showEditingBanner();
   renderCart();
   drawGridNow();

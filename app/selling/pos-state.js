@@ -74,7 +74,7 @@ export function zavPosState() {
   return {
     cart: pos.cart,
     customerId: posCustomerId(),
-    paymentMethod: pos.isCreditNoteMode ? 'Cash' : (posValue('payment') || 'Cash'),
+    paymentMethod: posValue('payment') || 'Cash',
     isCreditNoteMode: pos.isCreditNoteMode,
     editingInvoice: pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined ? pos.originalInvoice : null,
     specialDiscount: posValue('special'),

@@ -46,8 +46,9 @@ export function zavReverseSaleOnCustomer(customer, oldInvoice) {
 }
 
 // The invoice being edited as it is stored now: an edit that was open while
-// the invoice was archived, reversed or slimmed must not write over it.
-async function currentEditedInvoice(sales, id) {
+// the invoice was archived, reversed, slimmed or saved by another edit must
+// not write over it (its stock would be given back twice).
+async function currentEditedInvoice(sales, id, copy) {
   const stored = await zavIdbReq(sales.get(id));
   const no = invoiceNumber(id);
   if (!stored) {
@@ -58,6 +59,9 @@ async function currentEditedInvoice(sales, id) {
   }
   if (isSlimmed(stored)) {
     throw new ZavSaleError(`Invoice ${no} was slimmed while it was being edited; its lines are gone.`, 'EDIT_SLIMMED');
+  }
+  if (copy && (copy.editedAt ?? null) !== (stored.editedAt ?? null)) {
+    throw new ZavSaleError(`Invoice ${no} was changed by another edit meanwhile. Open it again to edit it.`, 'EDIT_CHANGED');
   }
   return stored;
 }
@@ -101,7 +105,7 @@ export function zavCommitSale(plan, { now = new Date() } = {}) {
     const sales = tx.objectStore('sales');
     const customers = tx.objectStore('customers');
     const editing = hasId(plan.editingId);
-    const original = editing ? await currentEditedInvoice(sales, plan.editingId) : null;
+    const original = editing ? await currentEditedInvoice(sales, plan.editingId, plan.originalInvoice) : null;
 
     const prods = await applyStock(products, plan.stockDeltas, now);
 

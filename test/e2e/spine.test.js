@@ -5,8 +5,13 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 
-const MENU = ['pos', 'invoices', 'credit-notes', 'dashboard', 'products', 'inventory', 'lto', 'customers',
-  'suppliers', 'reports', 'trash', 'users', 'tax', 'system-storage', 'print-settings', 'self-orders', 'settings'];
+const MENU_LABELS = {
+  pos: 'POS Terminal', invoices: 'Invoices & Drafts', 'credit-notes': 'Credit Notes', dashboard: 'Dashboard',
+  products: 'Products', inventory: 'Inventory', lto: 'LTO & Promos', customers: 'Customers', suppliers: 'Suppliers',
+  reports: 'Reports', trash: 'Trash Bin', users: 'Users', tax: 'Tax Settings', 'system-storage': 'System Storage',
+  'print-settings': 'Print Settings', 'self-orders': 'Self Orders', settings: 'Settings',
+};
+const MENU = Object.keys(MENU_LABELS);
 
 let host;
 let browser;
@@ -42,6 +47,9 @@ describe('start-up', () => {
         loaderText: document.getElementById('loader-text').textContent,
         storage: document.getElementById('storage-status-header').textContent,
         menu: [...document.querySelectorAll('#sidebar-menu .menu-item')].map((m) => m.dataset.view),
+        labels: Object.fromEntries([...document.querySelectorAll('#sidebar-menu .menu-item')]
+          .map((m) => [m.dataset.view, m.querySelector('.menu-label').textContent])),
+        collapsed: document.getElementById('sidebar').classList.contains('collapsed'),
         viewIds: [...document.querySelectorAll('.view')].map((v) => v.id),
         stores,
       };
@@ -53,6 +61,8 @@ describe('start-up', () => {
     assert.equal(s.loaderText, 'Initializing Storage & Database...');
     assert.equal(s.storage, 'Local Database');
     assert.deepEqual(s.menu, MENU);
+    assert.deepEqual(s.labels, MENU_LABELS);
+    assert.equal(s.collapsed, true, 'the sidebar opens only after sign-in');
     assert.deepEqual(s.viewIds, MENU.map((v) => 'view-' + v));
     assert.equal(s.stores.version, 11);
     assert.equal(s.stores.names.length, 14);
@@ -85,6 +95,45 @@ describe('fallback mode', () => {
       assert.deepEqual(s.branches, [{ id: 1, name: 'Main Branch' }]);
     } finally {
       await fb.context().close();
+    }
+  });
+});
+
+describe('a failing start-up step', () => {
+  test('stops start-up with the alert, the loader hidden and no sign-in screen', async () => {
+    const bad = await newPage(browser);
+    const booted = () => bad.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
+    try {
+      // A session that the next start restores before its failing step.
+      await bad.goto(host.url);
+      await booted();
+      await bad.evaluate(async () => {
+        const id = await dbTx('users', 'readwrite', (s) => s.add({ username: 'owner', role: 'admin' }));
+        sessionStorage.setItem('zav_session', JSON.stringify({ id, username: 'owner', role: 'admin' }));
+      });
+      await bad.addInitScript(() => {
+        window.__alerts = [];
+        // Whatever the modules put there, these names answer with the test's versions.
+        Object.defineProperty(window, 'alert', { configurable: true, get: () => (m) => window.__alerts.push(String(m)), set() {} });
+        Object.defineProperty(window, 'loadBranches', {
+          configurable: true, get: () => async () => { throw new Error('branches store unreadable'); }, set() {},
+        });
+      });
+      await bad.reload();
+      await booted();
+      const s = await bad.evaluate(() => ({
+        phase: window.zavBoot.phase,
+        signIn: window.zavBoot.signInShown,
+        loader: document.getElementById('loader').classList.contains('show'),
+        alerts: window.__alerts,
+        user: window.currentUser,
+      }));
+      assert.deepEqual(s, {
+        phase: 'failed', signIn: false, loader: false, alerts: ['System initialization failed. Check console.'], user: null,
+      });
+      assert.ok(bad.errors.some((e) => e.startsWith('Initialization failed:')), bad.errors.join('\n'));
+    } finally {
+      await bad.context().close();
     }
   });
 });
@@ -186,6 +235,33 @@ describe('shell facilities', () => {
     await page.click('#rw-proceed');
     await page.waitForFunction(() => window.__answer === true);
     assert.equal(await page.locator('#red-warning-modal').isVisible(), false);
+  });
+
+  test('the tax mode and walk-in group selects save the tax configuration', async () => {
+    await page.evaluate(() => {
+      window.currentUser = { id: 1, username: 'owner', role: 'admin' }; // the tax screen is for administrators
+      document.getElementById('view-tax').insertAdjacentHTML('beforeend', '<div id="t-tax">'
+        + '<select id="tax-mode-select"><option value="disabled">Disable Tax</option><option value="inclusive">Including Tax</option></select>'
+        + '<select id="tax-walkin-group"><option value="">No Tax For Walk-in</option><option value="2">Tax Group 0.5% (0.5%)</option></select></div>');
+      const pick = (id, value) => {
+        const el = document.getElementById(id);
+        el.value = value;
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+      };
+      pick('tax-mode-select', 'inclusive');
+      pick('tax-walkin-group', '2');
+    });
+    const saved = () => page.evaluate(async () => {
+      const rec = await dbTx('settings', 'readonly', (s) => s.get(1));
+      return [rec?.taxMode, rec?.walkInTaxGroupId];
+    });
+    for (let i = 0; i < 50 && (await saved()).join() !== 'inclusive,2'; i++) await page.waitForTimeout(50);
+    assert.deepEqual(await saved(), ['inclusive', 2]);
+    await page.evaluate(async () => {
+      document.getElementById('t-tax').remove();
+      await saveTaxConfig({ taxMode: 'disabled', walkInTaxGroupId: null });
+      window.currentUser = null;
+    });
   });
 
   test('the search pill shows only for a slow search and goes when it ends', async () => {

@@ -1,7 +1,8 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { state } from '../../../app/core/state.js';
-import { splitLineQuantity, recordPricingContext, documentLines } from '../../../app/printing/doc-lines.js';
+import { pricingContext, recordPricingInput } from '../../../app/core/pricing.js';
+import { splitLineQuantity, documentLines } from '../../../app/printing/doc-lines.js';
 import { invoiceHtml, printInvoice } from '../../../app/printing/invoice-doc.js';
 import { creditNoteHtml } from '../../../app/printing/credit-note-doc.js';
 import { WALK_IN_CUSTOMER } from '../../../app/printing/doc-data.js';
@@ -47,7 +48,7 @@ describe('line quantities', () => {
 describe('line figures from the pricing engine in the sale context', () => {
   test('cash sale: the gap splits into 1% cash discount and promotion saving; exclusive tax adds on', () => {
     const s = sale({ taxMode: 'exclusive', taxRate: 0.1, taxRatePct: 10 });
-    const [line] = documentLines(s, recordPricingContext(s));
+    const [line] = documentLines(s, pricingContext(recordPricingInput(s)));
     assert.deepEqual(
       [line.cartons, line.pieces, line.unitPrice, line.amount, line.discounts, line.tax, line.final],
       [1, 11, 120, 230, 23, 20.7, 227.7],
@@ -59,7 +60,7 @@ describe('line figures from the pricing engine in the sale context', () => {
       paymentMethod: 'Credit', wholesalePct: 5,
       items: [{ product: product(), ctn: 0, pcs: 5 }, { product: product({ id: 8, name: 'Second' }), ctn: 1, pcs: 0 }],
     });
-    const lines = documentLines(s, recordPricingContext(s));
+    const lines = documentLines(s, pricingContext(recordPricingInput(s)));
     assert.deepEqual(lines.map((l) => l.name), ['Second', 'Mango Juice 250ml']);
     // 5 pieces: base 50, target 45: gap 5 all promotion (no cash discount on credit), wholesale 2.50
     assert.deepEqual([lines[1].unitPrice, lines[1].discounts, lines[1].final], [10, 7.5, 42.5]);
@@ -67,7 +68,7 @@ describe('line figures from the pricing engine in the sale context', () => {
 
   test('B2C price mode uses the B2C additions', () => {
     const s = sale({ priceMode: 'B2C', items: [{ product: product({ b2cAddPcs: 0.5 }), ctn: 0, pcs: 2 }] });
-    const [line] = documentLines(s, recordPricingContext(s));
+    const [line] = documentLines(s, pricingContext(recordPricingInput(s)));
     assert.equal(line.final, 19); // desired 2 x 9.50, below the base of 20
   });
 });

@@ -238,6 +238,7 @@ describe('editing an invoice', () => {
     ['gone (archived while the edit was open)', (s, inv) => s.delete(inv.id), /no longer exists/],
     ['reversed meanwhile', (s, inv) => s.put({ ...inv, isReversed: true, status: 'Reversed' }), /reversed/],
     ['slimmed meanwhile', (s, { items, ...inv }) => s.put({ ...inv, slimmed: true, itemCount: items.length }), /slimmed/],
+    ['saved by another edit meanwhile', (s, inv) => s.put({ ...inv, editedAt: '2026-03-10T10:00:00.000Z' }), /changed by another edit/],
   ];
   for (const [name, change, message] of faults) {
     test(`the invoice being edited was ${name}: the edit fails and changes nothing`, async () => {

@@ -1,0 +1,285 @@
+// The POS in a real browser against the host's browser mode: building a cart
+// by cartons and pieces, cash and credit sales, the stock limits, drafts,
+// editing an invoice, and a reload that keeps the cart.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage } from '../support/browser.js';
+
+let host;
+let browser;
+before(async () => {
+  host = await startServe();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+// 12 pieces a carton at 100 a piece (no discount: desired = base); a dated batch leaves first.
+const TEA = {
+  id: 1, name: 'Tea', category: 'Drinks', barcode: '8901234567893', barcodes: ['8901234567893'], sku: 'TEA-1',
+  piecesPerCarton: 12, costPrice: 80, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, minStock: 5,
+  stock: 60, batches: [{ qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }, { qty: 24, expiry: '2027-06-01', addedAt: '2025-02-01T00:00:00.000Z' }],
+};
+const SOAP = {
+  id: 2, name: 'Soap', category: 'Home', barcode: '', barcodes: [], sku: 'SOAP-6', piecesPerCarton: 6, costPrice: 40,
+  basePricePiece: 50, desiredPriceCarton: 300, desiredPricePiece: 50, minStock: 0, stock: 10, batches: [],
+};
+const EMPTY = { ...SOAP, id: 3, name: 'Empty Jar', sku: 'JAR', stock: 0 };
+const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 900, totalTrades: 0, creditLimit: 1000, creditLedger: [], creditAdjustments: [] };
+
+async function openPos() {
+  const page = await newPage(browser);
+  await page.goto(host.url);
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
+  await page.waitForFunction(() => document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement));
+  await page.fill('#create-username', 'owner');
+  await page.fill('#create-password', 'owner-pass');
+  await page.fill('#create-confirm-password', 'owner-pass');
+  await page.press('#create-confirm-password', 'Enter');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.evaluate(async (records) => {
+    await window.dbTx('products', 'readwrite', (s) => { for (const p of records.products) s.put(p); });
+    await window.dbTx('customers', 'readwrite', (s) => s.put(records.shop));
+    await window.renderPOS();
+  }, { products: [TEA, SOAP, EMPTY], shop: SHOP });
+  return page;
+}
+
+const get = (page, store, id) => page.evaluate(([s, k]) => window.dbTx(s, 'readonly', (st) => st.get(k)), [store, id]);
+const all = (page, store) => page.evaluate((s) => window.dbTx(s, 'readonly', (st) => st.getAll()), store);
+const cartLines = (page) => page.evaluate(() => window.cart.map((l) => [l.product.name, l.ctn, l.pcs]));
+const waitToast = (page, text) => page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
+
+async function scan(page, code) {
+  await page.fill('#pos-search', code);
+  await page.press('#pos-search', 'Enter');
+}
+
+// Types into a cart line's field; Enter leaves the field, which commits it.
+async function setQty(page, name, field, value) {
+  const input = page.locator('.cart-item', { hasText: name }).locator(field === 'ctn' ? '.ci-ctn' : '.ci-pcs');
+  await input.fill(String(value));
+  await input.press('Enter');
+}
+
+async function pickCustomer(page, text) {
+  await page.fill('#pos-customer-search', text);
+  await page.locator('#pos-customer-list .dd-item', { hasText: text }).first().waitFor();
+  await page.press('#pos-customer-search', 'ArrowDown');
+  await page.press('#pos-customer-search', 'Enter');
+}
+
+async function complete(page) {
+  await page.click('#btn-complete-sale');
+}
+
+async function answer(page, proceed) {
+  await page.locator('#red-warning-modal.show').waitFor();
+  await page.click(proceed ? '#rw-proceed' : '#rw-cancel');
+}
+
+describe('selling on the POS', () => {
+  test('cartons and pieces paid in cash: stock, batches and the invoice', async () => {
+    const page = await openPos();
+    await scan(page, '8901234567893'); // keyboard-wedge scanner: exact barcode + Enter
+    await setQty(page, 'Tea', 'ctn', 2);
+    await setQty(page, 'Tea', 'pcs', 3);
+    await page.selectOption('#pos-category-filter', '');
+    await page.locator('.product-card', { hasText: 'Soap' }).click();
+    await setQty(page, 'Soap', 'pcs', 10); // 10 pieces of 6 a carton: 1 carton + 4
+    assert.deepEqual(await cartLines(page), [['Tea', 2, 3], ['Soap', 1, 4]]);
+    assert.equal(await page.locator('.cart-item').first().locator('.ci-name').textContent(), 'Soap', 'newest line first');
+    await page.waitForFunction(() => document.querySelector('#pos-totals [data-row="total"] .pos-tot-value')?.textContent.trim().endsWith('3200.00'));
+
+    await complete(page);
+    await page.waitForFunction(() => window.cart.length === 0);
+    const [sale] = await all(page, 'sales');
+    assert.equal(sale.totalPayable, 2700 + 500);
+    assert.deepEqual([sale.paymentMethod, sale.status, sale.tenderedAmount, sale.creditAdded, sale.customerId], ['Cash', 'Paid', 3200, 0, null]);
+    assert.deepEqual(sale.items.map((l) => [l.product.name, l.ctn, l.pcs]), [['Tea', 2, 3], ['Soap', 1, 4]]);
+    assert.equal(sale.user, 'owner');
+    const tea = await get(page, 'products', 1);
+    assert.equal(tea.stock, 33);
+    assert.deepEqual(tea.batches.map((b) => [b.qty, b.expiry]), [[33, null]], 'the dated batch went first');
+    assert.equal((await get(page, 'products', 2)).stock, 0);
+    assert.equal(await page.evaluate(() => localStorage.getItem('zav_cart')), null);
+    assert.equal(await page.evaluate(() => window.productsList.find((p) => p.id === 1).stock), 33);
+    assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
+    await page.context().close();
+  });
+
+  test('a credit sale over the limit needs the override; a negative amount paid is refused', async () => {
+    const page = await openPos();
+    await pickCustomer(page, 'Corner Shop');
+    await page.locator('#pos-prev-credit', { hasText: 'Prev Credit:  900.00' }).waitFor();
+    await page.locator('#cust-pos-alerts', { hasText: 'Credit Limit:  1000.00 | Bal:  900.00' }).waitFor();
+    await scan(page, 'TEA-1');
+    await setQty(page, 'Tea', 'ctn', 1); // 1 carton + the piece scanned = 1300
+    await page.selectOption('#pos-payment-method', 'Credit');
+    assert.equal(await page.locator('#pos-tendered-wrap').isVisible(), true);
+
+    await page.fill('#pos-tendered-amount', '-50');
+    await complete(page);
+    await waitToast(page, 'Amount paid cannot be negative.');
+    assert.equal((await all(page, 'sales')).length, 0);
+
+    await page.fill('#pos-tendered-amount', '100');
+    await complete(page);
+    await page.locator('#rw-title', { hasText: 'Credit Limit Exceeded' }).waitFor();
+    assert.match(await page.textContent('#rw-body'), /Projected Balance:?\s*2100\.00/);
+    await answer(page, false);
+    await page.waitForFunction(() => !window.saleInProgress);
+    assert.equal((await all(page, 'sales')).length, 0, 'cancel saves nothing');
+    assert.equal((await cartLines(page)).length, 1, 'the cart stays for a retry');
+
+    await complete(page);
+    await answer(page, true);
+    await page.waitForFunction(() => window.cart.length === 0);
+    const [sale] = await all(page, 'sales');
+    assert.deepEqual([sale.paymentMethod, sale.totalPayable, sale.tenderedAmount, sale.creditAdded, sale.status],
+      ['Credit', 1300, 100, 1200, 'Unpaid / Partial']);
+    const shop = await get(page, 'customers', 7);
+    assert.equal(shop.balance, 2100);
+    assert.deepEqual(shop.creditLedger.map((e) => [e.invoiceId, e.left, e.paid]), [[`ZAV-${sale.id}`, 1200, 100]]);
+    await page.context().close();
+  });
+
+  test('refusals and confirmations before anything is written', async () => {
+    const page = await openPos();
+    await complete(page);
+    await waitToast(page, 'Cart is empty!');
+    await scan(page, 'SOAP-6');
+    await page.selectOption('#pos-payment-method', 'Credit');
+    await complete(page);
+    await waitToast(page, 'CRITICAL ERROR: Credit payment not allowed for walk-in!');
+    await page.selectOption('#pos-payment-method', 'Cash');
+    await page.fill('#pos-special-discount', '60');
+    await complete(page);
+    await waitToast(page, 'Special Discount cannot be more than the bill total.');
+    await page.fill('#pos-special-discount', '20'); // more than the profit of 10
+    await complete(page);
+    await page.locator('#rw-title', { hasText: 'Loss Transaction' }).waitFor();
+    assert.match(await page.textContent('#rw-body'), /Special Discount\s+20\.00 is equal to\/higher than the bill profit of\s+10\.00\./);
+    await answer(page, false);
+    await page.fill('#pos-customer-search', 'nobody in particular');
+    await page.fill('#pos-special-discount', '');
+    await complete(page);
+    await page.locator('#rw-title', { hasText: 'No Customer Selected' }).waitFor();
+    await answer(page, true);
+    await page.waitForFunction(() => window.cart.length === 0);
+    const sales = await all(page, 'sales');
+    assert.deepEqual(sales.map((s) => [s.customerId, s.totalPayable, s.specialDiscount]), [[null, 50, 0]]);
+    await page.context().close();
+  });
+
+  test('stock never goes below 0: adding, typing and stock sold elsewhere meanwhile', async () => {
+    const page = await openPos();
+    await scan(page, 'JAR');
+    await waitToast(page, 'STOCK ZERO EXCEEDED: Cannot add "Empty Jar".');
+    await scan(page, 'SOAP-6');
+    await setQty(page, 'Soap', 'pcs', 11);
+    await waitToast(page, 'STOCK OVERFLOW: "Soap" exceeds stock!');
+    assert.deepEqual(await cartLines(page), [['Soap', 0, 1]], 'the line keeps its old values');
+    await setQty(page, 'Soap', 'pcs', 8);
+
+    // Another till sells 5 of them before this sale is completed.
+    await page.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.put({ ...window.productsList.find((p) => p.id === 2), stock: 5 })));
+    await complete(page);
+    await waitToast(page, 'STOCK INSUFFICIENT');
+    assert.equal((await all(page, 'sales')).length, 0);
+    assert.equal((await get(page, 'products', 2)).stock, 5);
+    assert.equal((await cartLines(page)).length, 1);
+    await page.context().close();
+  });
+
+  test('a draft is saved, loaded and removed by the sale', async () => {
+    const page = await openPos();
+    await scan(page, 'SOAP-6');
+    await page.click('#btn-save-draft');
+    await waitToast(page, 'Saved as Pending Draft!');
+    const [draft] = await all(page, 'drafts');
+    assert.deepEqual(draft.items.map((l) => [l.product.name, l.ctn, l.pcs]), [['Soap', 0, 1]]);
+    assert.equal((await cartLines(page)).length, 0, 'saving a draft empties the POS');
+
+    // What the drafts register does when the draft is opened.
+    await page.evaluate((d) => {
+      window.loadedDraftId = d.id;
+      window.cart = d.items.map((l) => ({ ...l, product: window.productsList.find((p) => p.id === l.product.id) }));
+      return window.renderPOS();
+    }, draft);
+    await complete(page);
+    await page.waitForFunction(() => window.cart.length === 0);
+    assert.equal((await all(page, 'drafts')).length, 0);
+    assert.equal((await all(page, 'sales')).length, 1);
+    await page.context().close();
+  });
+
+  test('an edited invoice gives the old stock back and takes the new', async () => {
+    const page = await openPos();
+    await scan(page, 'TEA-1');
+    await setQty(page, 'Tea', 'pcs', 0);
+    await setQty(page, 'Tea', 'ctn', 3);
+    await complete(page);
+    await page.waitForFunction(() => window.cart.length === 0);
+    const [sold] = await all(page, 'sales');
+    assert.equal((await get(page, 'products', 1)).stock, 24);
+
+    // What the invoices register does when an invoice is opened for editing.
+    await page.evaluate((inv) => {
+      window.originalInvoice = structuredClone(inv);
+      window.activeEditingInvoiceId = inv.id;
+      window.cart = inv.items.map((l) => ({ ...l, product: window.productsList.find((p) => p.id === l.product.id) }));
+      window.isEditingInvoice = true;
+      window.editInvoiceData = { customerId: inv.customerId, paymentMethod: inv.paymentMethod, saleType: inv.saleType };
+      window.switchView('pos');
+    }, sold);
+    await page.locator('#editing-mode-banner', { hasText: `EDITING MODE: Invoice ZAV-${sold.id}` }).waitFor();
+    await setQty(page, 'Tea', 'ctn', 1);
+    await complete(page);
+    await page.waitForFunction(() => window.cart.length === 0 && window.activeEditingInvoiceId === null);
+
+    const sales = await all(page, 'sales');
+    assert.equal(sales.length, 1);
+    assert.deepEqual([sales[0].id, sales[0].date, sales[0].items[0].ctn, sales[0].totalPayable, sales[0].editedBy],
+      [sold.id, sold.date, 1, 1200, 'owner']);
+    const tea = await get(page, 'products', 1);
+    assert.equal(tea.stock, 48);
+    assert.equal(tea.batches.at(-1).qty, 24);
+    assert.equal(tea.batches.at(-1).expiry, null);
+    const logs = await all(page, 'inventory_logs');
+    assert.deepEqual(logs.map((l) => [l.type, l.product, l.qtyChange, l.note]),
+      [['ADJUST_EDIT', 'Tea', 24, `Stock adjustment from editing Invoice ZAV-${sold.id}`]]);
+    assert.equal(await page.locator('#editing-mode-banner').isHidden(), true);
+    await page.context().close();
+  });
+
+  test('a reload keeps the cart; a product deleted meanwhile is dropped', async () => {
+    const page = await openPos();
+    await scan(page, 'TEA-1');
+    await setQty(page, 'Tea', 'ctn', 2);
+    await scan(page, 'SOAP-6');
+    await page.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.delete(2)));
+    await page.reload();
+    await page.waitForFunction(() => window.zavBoot?.phase === 'signed-in' && window.cart?.length > 0);
+    assert.deepEqual(await cartLines(page), [['Tea', 2, 1]]);
+    assert.equal(await page.locator('.cart-item').count(), 1);
+    await page.context().close();
+  });
+
+  test('the camera scanner opens, explains a missing camera and closes on Escape', async () => {
+    const page = await openPos();
+    await page.click('#pos-camera-btn');
+    await page.locator('#zav-scanner .scn-title', { hasText: 'Scan products to add' }).waitFor();
+    await page.locator('#zav-scanner .scn-fail:not([hidden])').waitFor();
+    assert.match(await page.textContent('#zav-scanner .scn-fail-title'), /^(No camera found|Camera not available|Camera access is off)$/);
+    await page.keyboard.press('Escape');
+    await page.locator('#zav-scanner').waitFor({ state: 'detached' });
+    await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+    await page.context().close();
+  });
+});
