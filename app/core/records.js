@@ -53,11 +53,14 @@ const DEFAULTS = {
     cashDiscount: 0, wholesaleDiscount: 0, wholesalePct: 0, taxableAmount: 0,
     taxMode: 'disabled', taxRate: 0, taxRatePct: 0, taxGroupId: null, taxGroupName: '',
     taxAmount: 0, totalPayable: 0, profit: 0, freePiecesApplied: list,
-    type: 'INDEPENDENT', originalInvoiceId: null, originalInvoiceNumber: null,
+    // A note that names an invoice was made against it.
+    type: (r) => (r.originalInvoiceId ? 'FROM_INVOICE' : 'INDEPENDENT'),
+    originalInvoiceId: null, originalInvoiceNumber: null,
     settlement: 'None', lineAmounts: null, specialDiscount: 0, note: '',
   },
+  // `type` has no default: documents show a customer's type only when one was chosen.
   customer: {
-    name: '', outletName: '', phone: '', area: '', type: 'Retailer', balance: 0,
+    name: '', outletName: '', phone: '', area: '', balance: 0,
     totalTrades: 0, creditLimit: 0, discountPct: 0, taxGroupId: null, soPassword: '',
     creditLedger: list, creditAdjustments: list,
   },
@@ -78,6 +81,16 @@ const DEFAULTS = {
   settings: {
     id: 1, currencySymbol: '', invoiceNote: '', statementNote: '', taxMode: 'disabled',
     taxGroups: defaultTaxGroups, walkInTaxGroupId: null, lastBackupExport: null, archiveYears: 2,
+    supportContact: '',
+  },
+  sidePayment: {
+    paymentId: '', date: '', amount: 0, method: 'Cash', note: '', receivedBy: SYSTEM_USER, recordedAt: null,
+  },
+  // Figures of months archived by older versions may lack some totals; they add as 0.
+  archivedSummary: {
+    totalSales: 0, totalProfit: 0, totalTax: 0, taxIncl: 0, taxExcl: 0, creditExtended: 0,
+    creditCollected: 0, cashInflows: 0, digitalInflows: 0, cashSales: 0, digitalSales: 0,
+    totalDiscounts: 0, invoiceCount: 0,
   },
   promotion: {
     productId: null, type: 'FreePieces', requiredCartons: 0, freePiecesQty: 0,
@@ -110,6 +123,30 @@ export function normaliseRecord(kind, record) {
     if (!out.barcode && out.barcodes.length) out.barcode = String(out.barcodes[0]);
   }
   return out;
+}
+
+/** Settings fields that start-up writes into the record when they are missing. */
+export const SETTINGS_STARTUP_FIELDS = Object.freeze([
+  'taxMode', 'taxGroups', 'walkInTaxGroupId', 'lastBackupExport', 'invoiceNote', 'statementNote',
+  'archiveYears', 'supportContact',
+]);
+
+/**
+ * Sets each of `fields` that `record` lacks to its default, in place.
+ * @returns {boolean} whether any field was filled
+ */
+export function fillMissingFields(kind, record, fields) {
+  const defaults = DEFAULTS[kind];
+  if (!defaults) throw new TypeError(`unknown record kind: ${kind}`);
+  const before = { ...record };
+  let filled = false;
+  for (const field of fields) {
+    if (record[field] !== undefined || !(field in defaults)) continue;
+    const value = defaults[field];
+    record[field] = typeof value === 'function' ? value(before) : value;
+    filled = true;
+  }
+  return filled;
 }
 
 /** Fields of a product that an invoice or credit note line keeps. */
@@ -175,11 +212,17 @@ export function generatePaymentId(now = Date.now()) {
   return `PAY-${now}-${randomBase36(5)}`;
 }
 
-/** A side payment against an invoice. `date` is the "YYYY-MM-DD" the user chose. */
+// The calendar day the user sees (not the UTC one, which is a day off near midnight).
+function localDay(d) {
+  const p2 = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${p2(d.getMonth() + 1)}-${p2(d.getDate())}`;
+}
+
+/** A side payment against an invoice. `date` is the "YYYY-MM-DD" the user chose (default today). */
 export function createSidePayment({ date, amount, method, note, receivedBy }, now = new Date()) {
   return {
     paymentId: generatePaymentId(now.getTime()),
-    date: String(date || now.toISOString().slice(0, 10)),
+    date: String(date || localDay(now)),
     amount: round2(amount),
     method: method === 'Digital' ? 'Digital' : 'Cash',
     note: note ? String(note) : '',

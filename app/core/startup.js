@@ -58,6 +58,9 @@ export async function zavStartup() {
     callFacility('loadSaleTypePreference');
     loadSavedTheme();
     loadSoundSetting();
+    // The tax switch's page class and the stored print settings apply from the first screen on.
+    callFacility('zavApplyTaxSwitch');
+    callFacility('zavPrintingStartup');
     callFacility('setDefaultDateFilters');
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();

@@ -5,11 +5,11 @@ import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
 import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
 import { creditNoteNumber } from '../core/records.js';
-import { callFacility } from '../core/hooks.js';
+import { playSound } from '../core/shell/sound.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { documentLines, storedLineAmount } from './doc-lines.js';
 import {
-  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, qty,
+  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, nameRowHtml, qty,
 } from './doc-markup.js';
 import { documentCustomer } from './doc-data.js';
 import { loadSupportContact, hasSupportContact, renderQRSafe } from './qr.js';
@@ -47,10 +47,10 @@ export function creditNoteHtml(cn, id, customer, opts = {}) {
   const ctx = pricingContext(recordPricingInput(cn, { paymentMethod: safeFloat(cn.cashDiscount) > 0 ? 'Cash' : 'Credit' }));
   const lines = documentLines(cn, ctx, { money });
 
-  const head = '<tr><th>Product Description (Returned)</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th><th>Reversal Value</th></tr>';
+  const head = '<tr><th class="zav-line">Product Description (Returned)</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th><th>Reversal Value</th></tr>';
   const body = lines.map((l) => {
     const value = storedLineAmount(cn, l.product.id) ?? l.final;
-    return `<tr><td class="mc-desc">${esc(l.name)}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
+    return `${nameRowHtml(l.name, '', 5)}<tr><td class="mc-desc">${esc(l.name)}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
       + `<td class="num">${esc(money(l.unitPrice))}</td><td class="num mc-final">${esc(negative(money, value))}</td></tr>`;
   }).join('');
   const cartons = lines.reduce((a, l) => a + l.cartons, 0);
@@ -112,7 +112,7 @@ export async function printCreditNote(cn, id) {
   container.innerHTML = creditNoteHtml(cn, id ?? cn.id, customer);
   const qr = container.querySelector('#cn-qrcode');
   if (qr) renderQRSafe(qr);
-  callFacility('playSound', 'print');
+  playSound('print');
   zavPrintNow(container);
 }
 

@@ -64,5 +64,14 @@ export function footerHtml(qrId, withQr) {
   return `<div class="mc-footer">${qr}<div class="mc-sign"><div class="mc-sign-line"></div><div>Authorized Signature</div></div></div>`;
 }
 
+/**
+ * The line's name on a row of its own. Only receipt rolls show it (and hide
+ * the name column), so the figures keep the whole width and never wrap.
+ * `notesHtml` is markup already escaped.
+ */
+export function nameRowHtml(name, notesHtml, cols) {
+  return `<tr class="mc-name-row"><td class="mc-desc" colspan="${cols}">${esc(name)}${notesHtml}</td></tr>`;
+}
+
 /** Quantity text without trailing zeros. */
 export const qty = (v) => formatQtyNumber(v);

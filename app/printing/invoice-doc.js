@@ -5,12 +5,13 @@ import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
 import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
 import { isSlimmed, invoiceNumber } from '../core/records.js';
-import { facility, callFacility } from '../core/hooks.js';
+import { facility } from '../core/hooks.js';
+import { playSound } from '../core/shell/sound.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { say } from '../core/shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals } from './doc-lines.js';
 import {
-  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, qty,
+  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, nameRowHtml, qty,
 } from './doc-markup.js';
 import { documentCustomer } from './doc-data.js';
 import { loadSupportContact, hasSupportContact, renderQRSafe } from './qr.js';
@@ -31,9 +32,10 @@ function itemsTableHtml(lines, money) {
   const head = `<tr><th class="zav-line">Product Description</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th>`
     + `${withFoc ? '<th>FOC</th>' : ''}<th>Amount<br><small>(Excl. Disc. &amp; Taxes)</small></th>`
     + `<th>Total<br>Discounts</th><th>Tax</th><th>Final Amount<br><small>(Incl. Disc. &amp; Taxes)</small></th></tr>`;
+  const cols = withFoc ? 9 : 8;
   const rows = lines.map((l) => {
     const notes = [l.freeNote, l.dealNote].filter(Boolean).map((n) => `<div class="mc-line-note">${esc(n)}</div>`).join('');
-    return `<tr><td class="mc-desc">${esc(l.name)}${notes}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
+    return `${nameRowHtml(l.name, notes, cols)}<tr><td class="mc-desc">${esc(l.name)}${notes}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
       + `<td class="num">${esc(money(l.unitPrice))}</td>${withFoc ? `<td class="num">${l.foc > 0 ? qty(l.foc) : '-'}</td>` : ''}`
       + `<td class="num">${esc(money(l.amount))}</td><td class="num">${esc(money(l.discounts))}</td>`
       + `<td class="num">${esc(money(l.tax))}</td><td class="num mc-final">${esc(money(l.final))}</td></tr>`;
@@ -57,7 +59,11 @@ function paymentRows(sale, customer, money) {
     ['Status:', sale.status || 'Paid'],
   ];
   if (sale.paymentMethod === 'Credit') {
-    rows.push(['Paid at Till:', money(sale.tenderedAmount)]);
+    // The tendered amount grows with every later payment; the till only took the rest.
+    const later = round2((Array.isArray(sale.sidePayments) ? sale.sidePayments : [])
+      .reduce((a, p) => a + safeFloat(p?.amount), 0));
+    rows.push(['Paid at Till:', money(Math.max(0, round2(safeFloat(sale.tenderedAmount) - later)))]);
+    if (later > 0) rows.push(['Paid Later:', money(later)]);
     rows.push(['Credit on this Invoice:', money(sale.creditAdded)]);
   }
   rows.push(['Total Outstanding Credit:', money(customer.walkIn ? 0 : customer.balance)]);
@@ -130,7 +136,7 @@ export async function printInvoice(sale, id) {
   container.innerHTML = invoiceHtml(sale, id ?? sale.id, customer);
   const qr = container.querySelector('#qrcode');
   if (qr) renderQRSafe(qr);
-  callFacility('playSound', 'print');
+  playSound('print');
   zavPrintNow(container);
 }
 

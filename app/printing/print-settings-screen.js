@@ -113,11 +113,10 @@ async function onReset() {
   loadPrintSettingsUI();
 }
 
-/** Page load: the generated style sheet, the chosen fonts and the screen's bindings. */
+/** Page load: the chosen fonts, then the screen filled and bound and the generated style sheet applied. */
 export function zavPrintingStartup() {
-  applyPrintSettings();
   zavApplyFontSettings();
-  initPrintSettingsListeners();
+  loadPrintSettingsUI();
 }
 
 expose({ loadPrintSettingsUI, initPrintSettingsListeners, zavPrintingStartup });

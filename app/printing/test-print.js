@@ -4,7 +4,7 @@
 import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
 import { getPrintSettings } from './print-settings.js';
-import { headerHtml, metaCellHtml, metaTableHtml, totalsHtml, moneyText } from './doc-markup.js';
+import { headerHtml, metaCellHtml, metaTableHtml, totalsHtml, nameRowHtml, moneyText } from './doc-markup.js';
 import { zavPrintNow } from './print-now.js';
 import { expose } from '../core/expose.js';
 
@@ -30,7 +30,7 @@ export function testPageHtml(s, now = new Date()) {
     ['Borders:', s.showBorders ? s.borderStyle : 'None'],
     ['Page border:', s.showPageBorder ? s.pageBorderStyle : 'None'],
   ]);
-  const rows = SAMPLE_ROWS.map(([name, ctn, pcs, price, total]) => `<tr><td class="mc-desc">${esc(name)}</td>`
+  const rows = SAMPLE_ROWS.map(([name, ctn, pcs, price, total]) => `${nameRowHtml(name, '', 5)}<tr><td class="mc-desc">${esc(name)}</td>`
     + `<td class="num">${ctn}</td><td class="num">${pcs}</td><td class="num">${esc(money(price))}</td>`
     + `<td class="num mc-final">${esc(money(total))}</td></tr>`).join('');
   return `<div class="classic-invoice">

@@ -25,22 +25,37 @@ export function productSearchText(p) {
   return `${p.name} | Bar: ${code} | Stock: ${formatCtnPcs(p.stock, piecesPerCarton(p))}`;
 }
 
-/** Products the grid shows for a search text and a category ("NONE" = none). */
-export function gridMatches(products, text, category) {
+// Name, barcodes, SKU and brand of a product, lower-cased once per record.
+const gridText = new WeakMap();
+const lower = (v) => (v === null || v === undefined ? '' : String(v).toLowerCase());
+function gridHaystack(p) {
+  let t = gridText.get(p);
+  if (t === undefined) {
+    t = [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001');
+    gridText.set(p, t);
+  }
+  return t;
+}
+
+/** Products the grid shows for a search text and a category ("NONE" = none), at most `limit`. */
+export function gridMatches(products, text, category, limit = Infinity) {
   if (category === NONE) return [];
-  const want = String(text || '').trim().toLowerCase();
-  const has = (v) => v !== null && v !== undefined && String(v).toLowerCase().includes(want);
-  return (products || []).filter((p) => p
-    && (category === '' || category === undefined || p.category === category)
-    && (!want || has(p.name) || has(p.barcode) || has(p.sku) || has(p.brand)
-      || (Array.isArray(p.barcodes) && p.barcodes.some(has))));
+  const want = lower(text).trim();
+  const any = category === '' || category === undefined;
+  const out = [];
+  for (const p of products || []) {
+    if (out.length >= limit) break;
+    if (p && (any || p.category === category) && (!want || gridHaystack(p).includes(want))) out.push(p);
+  }
+  return out;
 }
 
 function drawGrid() {
   const grid = byId(POS_IDS.grid);
   if (!grid) return;
   const category = byId(POS_IDS.category)?.value ?? NONE;
-  const matches = gridMatches(state.productsList, byId(POS_IDS.search)?.value, category);
+  // One more than is drawn tells whether the note is needed.
+  const matches = gridMatches(state.productsList, byId(POS_IDS.search)?.value, category, POS_GRID_LIMIT + 1);
   const parts = [];
   if (matches.length > POS_GRID_LIMIT) {
     parts.push('<div class="grid-note">Showing first 30 matching products. Use search to find specific items.</div>');

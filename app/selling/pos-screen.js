@@ -75,8 +75,19 @@ function clearFields() {
   loadSaleTypePreference();
 }
 
-/** Entry into the POS view. */
-export async function renderPOS() {
+let entering = Promise.resolve();
+
+/**
+ * Entry into the POS view. Entries run one after the other, so a slow
+ * earlier refresh never lands after a later one.
+ */
+export function renderPOS() {
+  const run = entering.then(enterPos, enterPos);
+  entering = run.catch(() => {});
+  return run;
+}
+
+async function enterPos() {
   bindControls();
   try {
     await callFacility('refreshAllData');

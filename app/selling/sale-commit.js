@@ -66,14 +66,31 @@ async function currentEditedInvoice(sales, id, copy) {
   return stored;
 }
 
+// Starts one request per item and waits for all. When starting one throws,
+// the ones already started fail with the aborted transaction: nobody waits
+// for them any more, so their failure is dropped here.
+function allRequests(items, start) {
+  const pending = [];
+  try {
+    for (const item of items) pending.push(zavIdbReq(start(item)));
+  } catch (err) {
+    for (const p of pending) p.catch(() => {});
+    throw err;
+  }
+  return Promise.all(pending);
+}
+
+// Every product is read at once and written at once: requests of one
+// transaction run in order, and waiting for each in turn costs a task each.
 async function applyStock(products, deltas, now) {
+  const list = (deltas || []).map(([id, change]) => [id, roundQty(change)]);
+  const found = await allRequests(list, ([id]) => products.get(id));
   const written = [];
-  for (const [productId, rawChange] of deltas || []) {
-    const change = roundQty(rawChange);
-    const product = await zavIdbReq(products.get(productId));
+  list.forEach(([, change], i) => {
+    const product = found[i];
     if (!product) {
       if (change > 0) throw new ZavSaleError('A product in this sale no longer exists.', 'PRODUCT_GONE');
-      continue;
+      return;
     }
     const available = roundQty(safeFloat(product.stock));
     const next = roundQty(available - change);
@@ -85,9 +102,9 @@ async function applyStock(products, deltas, now) {
     if (change > 0) deductStockBatches(product, change);
     else if (change < 0) addStockBatch(product, -change, null, now);
     product.stock = Math.max(0, next);
-    await zavIdbReq(products.put(product));
     written.push(product);
-  }
+  });
+  await allRequests(written, (p) => products.put(p));
   return written;
 }
 

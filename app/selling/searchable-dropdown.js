@@ -12,26 +12,30 @@ const REDRAW_MS = 150;
 const node = (ref) => (typeof ref === 'string' ? document.getElementById(ref) : ref || null);
 const lower = (v) => (v === null || v === undefined ? '' : String(v).toLowerCase());
 
+// Joins the searched fields; the separator cannot be typed, so no match
+// spans two fields.
+const SEP = '\u0001';
+
 /**
- * Whether an item matches the typed text (already lower-cased): its display
- * text, its id, its barcode, any of its barcodes or its SKU contains it.
+ * Everything an item is found by, lower-cased in one text: the given text
+ * (normally its display text), its id, its barcode, each of its barcodes and
+ * its SKU.
  */
-export function ddItemMatches(item, displayText, typed) {
-  if (!typed) return true;
-  if (lower(displayText).includes(typed)) return true;
+export function ddHaystack(item, text) {
+  const parts = [lower(text)];
   if (item && typeof item === 'object') {
-    if (lower(item.id).includes(typed) || lower(item.barcode).includes(typed) || lower(item.sku).includes(typed)) return true;
-    if (Array.isArray(item.barcodes) && item.barcodes.some((b) => lower(b).includes(typed))) return true;
+    parts.push(lower(item.id), lower(item.barcode), lower(item.sku));
+    if (Array.isArray(item.barcodes)) for (const b of item.barcodes) parts.push(lower(b));
   }
-  return false;
+  return parts.join(SEP);
 }
 
-/** The first DD_MATCH_LIMIT matches of `typed` among `items`; `text` gives what is searched. */
-export function ddMatches(items, text, typed) {
+/** The first DD_MATCH_LIMIT items whose haystack contains `typed` (case-insensitive). */
+export function ddMatches(items, haystack, typed) {
   const want = lower(typed).trim();
   const out = [];
   for (const item of items || []) {
-    if (ddItemMatches(item, text(item), want)) {
+    if (!want || haystack(item).includes(want)) {
       out.push(item);
       if (out.length >= DD_MATCH_LIMIT) break;
     }
@@ -58,13 +62,14 @@ export function makeSearchableDropdown(config) {
   const display = typeof config.display === 'function'
     ? config.display : (item) => String(item?.[config.display || 'name'] ?? '');
   // What is searched: the display text, or a cheaper text the caller gives
-  // (lists of many thousands), lower-cased once per record.
+  // (lists of many thousands), made once per record: a keystroke then costs
+  // one substring test per record.
   const searched = new WeakMap();
-  const matchText = (item) => {
-    if (!item || typeof item !== 'object') return lower(display(item));
+  const haystack = (item) => {
+    if (!item || typeof item !== 'object') return ddHaystack(item, display(item));
     let t = searched.get(item);
     if (t === undefined) {
-      t = lower(config.matchText ? config.matchText(item) : display(item));
+      t = ddHaystack(item, config.matchText ? config.matchText(item) : display(item));
       searched.set(item, t);
     }
     return t;
@@ -91,7 +96,7 @@ export function makeSearchableDropdown(config) {
 
   function draw() {
     if (input.value.trim().length < (config.minChars || 0)) { close(); return; }
-    shown = ddMatches(allItems(), matchText, input.value).slice(0, DD_SHOW_LIMIT);
+    shown = ddMatches(allItems(), haystack, input.value).slice(0, DD_SHOW_LIMIT);
     highlight = -1;
     list.textContent = '';
     if (!shown.length) {

@@ -61,14 +61,22 @@ async function openApp({ printer, paperSize }) {
 }
 
 /** Stores the sale and prints it from the stored record, as the sale commit does. */
-function printStoredSale(page) {
-  return page.evaluate(async (sale) => {
-    const key = await window.dbTx('sales', 'readwrite', (s) => s.add(sale));
+function printStoredSale(page, sale = SALE) {
+  return page.evaluate(async (record) => {
+    const key = await window.dbTx('sales', 'readwrite', (s) => s.add(record));
     const stored = await window.dbTx('sales', 'readonly', (s) => s.get(key));
     await window.printInvoice(stored, key);
     return key;
-  }, SALE);
+  }, sale);
 }
+
+// Long names and five-digit amounts: what breaks a narrow receipt first.
+const TEA = { id: 9, name: 'Premium Basmati Rice 5kg Bag (Super Kernel)', piecesPerCarton: 12, basePricePiece: 1275.5, desiredPriceCarton: 15000, desiredPricePiece: 1260, costPrice: 900 };
+const WIDE_SALE = {
+  ...SALE,
+  items: [{ product: TEA, ctn: 0, pcs: 23 }, { product: { ...TEA, id: 10, name: 'Tea 950g' }, ctn: 11, pcs: 7 }],
+  subtotal: 0, ltoDiscount: 0, cashDiscount: 0, totalPayable: 0,
+};
 
 /** The parts of an ESC/POS raster job; throws on anything else. */
 function parseJob(job) {
@@ -119,6 +127,37 @@ describe('raw thermal printing', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  for (const [paperSize, width] of [['Thermal-80', 420], ['Thermal-58', 300]]) {
+    test(`on ${paperSize} every line's name has a row of its own and no figure breaks over two lines`, async () => {
+      const before = sink.jobs.length;
+      const page = await openApp({ printer: 'receipt [thermal direct]', paperSize });
+      // The receipt copy as the renderer receives it.
+      await page.evaluate(() => {
+        const render = window.html2canvas;
+        window.html2canvas = (el, opts) => {
+          const lines = (cell) => { const r = document.createRange(); r.selectNodeContents(cell); return new Set([...r.getClientRects()].map((x) => Math.round(x.top))).size; };
+          const visible = (q) => [...el.querySelectorAll(q)].filter((x) => x.getClientRects().length > 0);
+          window.__layout = {
+            width: el.getBoundingClientRect().width,
+            overflow: el.scrollWidth - el.clientWidth,
+            broken: visible('.mc-items-table td.num').filter((c) => lines(c) > 1).map((c) => c.textContent),
+            names: visible('.mc-items-table tr.mc-name-row').map((r) => r.textContent),
+            nameCells: visible('.mc-items-table tr:not(.mc-name-row) > td.mc-desc').length,
+          };
+          return render(el, opts);
+        };
+      });
+      await printStoredSale(page, WIDE_SALE);
+      await sink.waitForJobs(before + 1);
+      const layout = await page.evaluate(() => window.__layout);
+      assert.equal(layout.width, width);
+      assert.deepEqual(layout.names, ['Tea 950g', 'Premium Basmati Rice 5kg Bag (Super Kernel)']);
+      assert.equal(layout.nameCells, 0, 'the name column gives its width to the figures');
+      assert.deepEqual(layout.broken, [], 'figures on one line');
+      assert.ok(layout.overflow <= 0, `nothing runs past the paper (${layout.overflow}px)`);
+    });
+  }
+
   test('elements marked no-print never reach the raster', async () => {
     const before = sink.jobs.length;
     const page = await openApp({ printer: 'receipt [thermal direct]', paperSize: 'Thermal-58' });
@@ -166,6 +205,27 @@ describe('driver printing and the dialog', () => {
       assert.equal(await page.evaluate(() => window.__printed.length), 1);
     });
   }
+
+  test("the settings record's support number is the QR code's chat link; without one there is no QR block", async () => {
+    const page = await openApp({ printer: '', paperSize: 'A4' });
+    const qrAfterPrint = async (contact) => {
+      await page.evaluate(async (c) => {
+        const rec = (await window.dbTx('settings', 'readonly', (s) => s.get(1))) || { id: 1 };
+        await window.dbTx('settings', 'readwrite', (s) => s.put({ ...rec, id: 1, supportContact: c }));
+        window.__printed = [];
+      }, contact);
+      await printStoredSale(page);
+      await page.waitForFunction(() => window.__printed.length > 0);
+      return page.evaluate(() => {
+        const qr = document.querySelector('#printable-invoice #qrcode');
+        return qr && { link: qr.title, drawn: Boolean(qr.querySelector('img, canvas')), text: qr.nextElementSibling.textContent };
+      });
+    };
+    assert.deepEqual(await qrAfterPrint('+92 300 1234567'),
+      { link: 'https://wa.me/923001234567', drawn: true, text: 'Need assistance? Scan the QR code' });
+    assert.equal(await qrAfterPrint(''), null);
+    assert.deepEqual(page.errors, []);
+  });
 
   test('a slimmed invoice is refused with the settled-history message and nothing prints', async () => {
     const page = await openApp({ printer: '', paperSize: 'A4' });

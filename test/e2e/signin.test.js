@@ -20,10 +20,25 @@ after(async () => {
 const OWNER = { username: 'owner', password: 'owner-pass' };
 
 // Forms are sent with Enter: a click can miss while the icon font is still
-// loading and the card shifts under the pointer.
+// loading and the card shifts under the pointer. Every step waits on the
+// state it leads to, never on time.
+
+// Every toast the page shows, recorded as it appears: a check for a message
+// does not depend on the toast still being on screen when it runs.
+function recordToasts() {
+  window.__zavToastLog = [];
+  new MutationObserver((changes) => {
+    for (const c of changes) {
+      for (const n of c.addedNodes) {
+        if (n.nodeType === 1 && n.classList.contains('zav-toast')) window.__zavToastLog.push(n.textContent);
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
 
 async function openApp() {
   const page = await newPage(browser);
+  await page.addInitScript(recordToasts);
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle');
   return page;
@@ -31,9 +46,19 @@ async function openApp() {
 
 const overlayOpen = (page) => page.locator('#login-overlay').evaluate((el) => el.classList.contains('open'));
 const toastTexts = (page) => page.locator('#zav-toast-stack .zav-toast:not(.leaving)').allInnerTexts();
+const isActive = (page, view) => page.locator(`#view-${view}`).evaluate((el) => el.classList.contains('active'));
 
-async function waitToast(page, text) {
-  await page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
+function waitToast(page, text) {
+  return page.waitForFunction((t) => window.__zavToastLog.some((m) => m.includes(t)), text);
+}
+
+const signedIn = (page) => page.waitForFunction(() => window.zavBoot.phase === 'signed-in'
+  && !document.getElementById('login-overlay').classList.contains('open'));
+
+async function closeBackupWindow(page) {
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.waitForFunction(() => !document.getElementById('backup-pass-modal').classList.contains('open'));
 }
 
 async function createOwner(page) {
@@ -44,14 +69,16 @@ async function createOwner(page) {
   await page.press('#create-confirm-password', 'Enter');
   await page.locator('#backup-pass-modal.open').waitFor();
   const backup = await page.inputValue('#backup-pass-value');
-  await page.check('#backup-pass-confirm');
-  await page.click('#backup-pass-modal .auth-primary');
-  await page.locator('#backup-pass-modal.open').waitFor({ state: 'detached' }).catch(() => {});
+  await closeBackupWindow(page);
+  await signedIn(page);
   return backup;
 }
 
+// The sign-in panel is shown and its button takes a submit again (it stays
+// disabled for 3 s after each one, and Enter does nothing meanwhile).
 async function signIn(page, username, password) {
   await page.locator('#auth-panel-login').waitFor();
+  await page.waitForFunction(() => !document.getElementById('login-submit').disabled);
   await page.fill('#login-username', username);
   await page.fill('#login-password', password);
   await page.press('#login-password', 'Enter');
@@ -61,6 +88,7 @@ async function signOut(page) {
   await page.click('#logout-btn');
   await Promise.all([page.waitForEvent('load'), page.click('#rw-proceed')]);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
+  await page.locator('#auth-panel-login').waitFor();
 }
 
 // Adds a user the way an older version stored it (clear password).
@@ -87,7 +115,7 @@ describe('first run and sign-in', () => {
     await page.press('#create-confirm-password', 'Enter');
     await page.locator('#backup-pass-modal.open').waitFor();
     assert.equal(await overlayOpen(page), false);
-    assert.equal(await page.locator('#view-pos').evaluate((el) => el.classList.contains('active')), true);
+    assert.equal(await isActive(page, 'pos'), true);
     assert.equal(await page.textContent('#active-user-name'), 'owner');
     assert.match(await page.inputValue('#backup-pass-value'), /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/);
     assert.match(await page.textContent('#backup-pass-owner'), /^Account: owner$/);
@@ -103,9 +131,7 @@ describe('first run and sign-in', () => {
     await page.click('#backup-pass-modal .auth-primary');
     await waitToast(page, 'Please confirm that you have saved your backup password');
     assert.equal(await page.locator('#backup-pass-modal.open').count(), 1, 'unticked keeps it open');
-    await page.check('#backup-pass-confirm');
-    await page.click('#backup-pass-modal .auth-primary');
-    assert.equal(await page.locator('#backup-pass-modal.open').count(), 0);
+    await closeBackupWindow(page);
 
     const [stored] = await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll()));
     assert.match(stored.password, /^pbkdf2-sha256\$/);
@@ -126,13 +152,12 @@ describe('first run and sign-in', () => {
     await waitToast(page, 'Invalid username or password.');
     assert.equal(await overlayOpen(page), true);
 
-    await page.waitForFunction(() => !document.getElementById('login-submit').disabled);
     await signIn(page, ` ${OWNER.username} `, OWNER.password);
-    await page.waitForFunction(() => !document.getElementById('login-overlay').classList.contains('open'));
+    await signedIn(page);
     assert.equal(await page.textContent('#active-user-name'), 'owner');
 
     await page.reload();
-    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    await signedIn(page);
     assert.equal(await overlayOpen(page), false);
     assert.equal(await page.textContent('#active-user-role'), 'admin');
     await page.context().close();
@@ -147,8 +172,8 @@ describe('first run and sign-in', () => {
     const fresh = await page.inputValue('#backup-pass-value');
     assert.notEqual(fresh, backup);
     assert.match(await page.textContent('#backup-pass-owner'), /previous one is now expired/);
-    await page.check('#backup-pass-confirm');
-    await page.click('#backup-pass-modal .auth-primary');
+    await closeBackupWindow(page);
+    await signedIn(page);
 
     await signOut(page);
     await signIn(page, OWNER.username, backup);
@@ -161,22 +186,27 @@ describe('first run and sign-in', () => {
     const page = await openApp();
     const backup = await createOwner(page);
     await signOut(page);
-    await page.click('text=Forgot Password?');
+    await page.click('#auth-panel-login .auth-link');
     await page.locator('#auth-panel-forgot').waitFor();
     await page.fill('#forgot-username', OWNER.username);
-    await page.fill('#forgot-backup-password', backup);
+    await page.fill('#forgot-backup-password', ` ${backup.toLowerCase()} `);
     await page.fill('#forgot-new-password', 'brand-new');
     await page.fill('#forgot-confirm-password', 'brand-new');
     await page.press('#forgot-confirm-password', 'Enter');
     await waitToast(page, 'Password reset successful!');
+    await page.locator('#auth-panel-login').waitFor();
     await page.locator('#backup-pass-modal.open').waitFor();
-    assert.notEqual(await page.inputValue('#backup-pass-value'), backup);
-    await page.check('#backup-pass-confirm');
-    await page.click('#backup-pass-modal .auth-primary');
+    const fresh = await page.inputValue('#backup-pass-value');
+    assert.notEqual(fresh, backup);
+    assert.match(await page.textContent('#backup-pass-owner'), /previous one is now expired/);
+    await closeBackupWindow(page);
 
-    assert.equal(await page.locator('#auth-panel-login').isVisible(), true);
+    await signIn(page, OWNER.username, OWNER.password);
+    await waitToast(page, 'Invalid username or password.');
     await signIn(page, OWNER.username, 'brand-new');
-    await page.waitForFunction(() => !document.getElementById('login-overlay').classList.contains('open'));
+    await signedIn(page);
+    const [stored] = await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll()));
+    assert.equal(stored.backupPassword, fresh, 'the used one is replaced by the one shown');
     await page.context().close();
   });
 });
@@ -188,7 +218,7 @@ describe('roles and sessions', () => {
     await addLegacyUser(page, { username: 'till', password: 'till1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
     await signOut(page);
     await signIn(page, 'till', 'till1');
-    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    await signedIn(page);
     const till = (await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll())))
       .find((u) => u.username === 'till');
     assert.match(till.password, /^pbkdf2-sha256\$/);
@@ -196,12 +226,44 @@ describe('roles and sessions', () => {
     await page.evaluate(() => window.openSidebar && window.openSidebar());
     await page.click('.menu-item[data-view="dashboard"]');
     await waitToast(page, 'Access Denied');
-    assert.equal(await page.locator('#view-dashboard').evaluate((el) => el.classList.contains('active')), false);
-    assert.equal(await page.locator('#view-pos').evaluate((el) => el.classList.contains('active')), true);
-    // The operation checks the role itself, whatever opened it.
-    await page.evaluate(() => window.saveTaxConfig({ taxMode: 'inclusive' }));
-    const rec = await page.evaluate(() => window.getSettingsRecord());
-    assert.equal(rec.taxMode, 'disabled');
+    assert.equal(await isActive(page, 'dashboard'), false);
+    assert.equal(await isActive(page, 'pos'), true);
+
+    // Each privileged operation checks the role itself, whatever started it.
+    await page.evaluate(() => window.dbTx('branches', 'readwrite', (s) => s.add({ name: 'Second Branch' })));
+    page.on('dialog', (d) => d.accept());
+    const before = await page.evaluate(async () => ({
+      settings: await window.getSettingsRecord(),
+      branches: await window.dbTx('branches', 'readonly', (s) => s.getAll()),
+      users: await window.dbTx('users', 'readonly', (s) => s.getAll()),
+    }));
+    await page.evaluate(async () => {
+      const set = (id, value) => { document.getElementById(id).value = value; };
+      set('setting-business-name', 'Taken Over');
+      set('setting-invoice-note', 'Taken over');
+      set('setting-support-contact', '+44 7700 900123');
+      set('new-branch-name', 'Back Room');
+      await window.saveTaxConfig({ taxMode: 'inclusive' });
+      await window.saveBusinessSettings();
+      await window.saveInvoiceNote();
+      await window.saveSupportContact();
+      await window.addBranchLocation();
+      await window.deleteBranchLocation(1);
+      set('change-pass-user', 'owner');
+      set('change-pass-old', 'x');
+      set('change-pass-new', 'taken-over');
+      set('change-pass-confirm', 'taken-over');
+      await window.zavChangePasswordSubmit();
+    });
+    const after = await page.evaluate(async () => ({
+      settings: await window.getSettingsRecord(),
+      branches: await window.dbTx('branches', 'readonly', (s) => s.getAll()),
+      users: await window.dbTx('users', 'readonly', (s) => s.getAll()),
+    }));
+    assert.deepEqual(after, before);
+    const log = await page.evaluate(() => window.__zavToastLog);
+    assert.equal(log.filter((m) => m.includes('cannot do this')).length, 6, log.join(' | '));
+    assert.ok(log.some((m) => m.includes('sign in as an administrator to change passwords')), log.join(' | '));
     await page.context().close();
   });
 
@@ -255,7 +317,22 @@ describe('setting up the shop', () => {
     await page.click('text=Save Invoice Note');
     await waitToast(page, 'Invoice note cleared.');
 
+    await page.fill('#setting-support-contact', '0300 1234567');
+    await page.click('#settings-support .set-secondary');
+    await waitToast(page, 'with its country code');
+    await page.fill('#setting-support-contact', ' +92 300 1234567 ');
+    await page.click('#settings-support .set-secondary');
+    await waitToast(page, 'Support contact saved.');
+
+    assert.deepEqual(await page.locator('#change-pass-user-list option').evaluateAll((os) => os.map((o) => o.label)),
+      ['owner (admin)']);
     await page.fill('#change-pass-user', OWNER.username);
+    await page.fill('#change-pass-old', 'wrong-old');
+    await page.fill('#change-pass-new', 'changed-pass');
+    await page.fill('#change-pass-confirm', 'changed-pass');
+    await page.press('#change-pass-confirm', 'Enter');
+    await waitToast(page, 'INCORRECT OLD PASSWORD!');
+    assert.equal(await page.inputValue('#change-pass-old'), '');
     await page.fill('#change-pass-old', OWNER.password);
     await page.fill('#change-pass-new', 'changed-pass');
     await page.fill('#change-pass-confirm', 'changed-pass');
@@ -264,15 +341,18 @@ describe('setting up the shop', () => {
     assert.equal(await page.inputValue('#change-pass-old'), '');
 
     await page.reload();
-    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    await signedIn(page);
     assert.equal(await page.textContent('#sidebar-brand-title'), 'Corner Shop');
     const rec = await page.evaluate(() => window.getSettingsRecord());
     assert.equal(rec.currencySymbol, 'Rs');
+    assert.equal(rec.supportContact, '+92 300 1234567');
+    await page.evaluate(() => window.switchView('settings'));
+    await page.waitForFunction(() => document.getElementById('setting-support-contact').value === '+92 300 1234567');
     assert.equal(rec.archiveYears, 2);
     assert.equal(rec.taxGroups.length, 2);
     await signOut(page);
     await signIn(page, OWNER.username, 'changed-pass');
-    await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
+    await signedIn(page);
     await page.context().close();
   });
 });
@@ -281,24 +361,50 @@ describe('toasts and lists show names as text', () => {
   const NAME = '<img src=x onerror=alert(1)>';
   const PROBE = '<img src=x onerror="window.__ran=1">';
 
-  test('a markup-looking name in a toast or a settings list runs nothing', async () => {
+  test('a markup-looking name in a toast, a list or the header runs nothing', async () => {
     const page = await openApp();
     await createOwner(page);
-    await page.evaluate(([a, b]) => { window.zavToast(`Customer:\n${a}`); window.alert(b); }, [NAME, PROBE]);
-    await page.evaluate(([a, b]) => Promise.all([a, b].map((name) => window.dbTx('business_names', 'readwrite', (s) => s.add({ name })))), [NAME, PROBE]);
+    await page.evaluate(async ([a, b]) => {
+      const add = (store, rec) => window.dbTx(store, 'readwrite', (s) => s.add(rec));
+      const id = await add('customers', { name: a, balance: 0 });
+      const customer = await window.dbTx('customers', 'readonly', (s) => s.get(id));
+      window.zavToast(`Customer:\n${customer.name}`);
+      window.alert(`Customer ${b} has no phone number.`);
+      await Promise.all([a, b].map((name) => add('business_names', { name })));
+      await add('users', { username: b, password: 'pw12', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
+    }, [NAME, PROBE]);
     await page.evaluate(() => window.switchView('settings'));
     await page.locator('#business-names-settings-list .set-list-row').nth(2).waitFor();
-    await page.waitForTimeout(200);
-    assert.equal(await page.locator('#zav-toast-stack img, #business-names-settings-list img').count(), 0);
-    assert.equal(await page.evaluate(() => window.__ran), undefined);
+    await page.waitForFunction(() => document.querySelectorAll('#change-pass-user-list option').length === 2);
+    // Markup taken as markup would have made its elements at once.
+    assert.equal(await page.locator('#zav-toast-stack img, #business-names-settings-list img, #change-pass-user-list img').count(), 0);
     const texts = await toastTexts(page);
     assert.ok(texts.some((t) => t.includes(NAME)), texts.join(' | '));
+    assert.ok(texts.some((t) => t.includes(PROBE)), texts.join(' | '));
     assert.ok((await page.textContent('#business-names-settings-list')).includes(PROBE));
+    assert.ok((await page.locator('#change-pass-user-list option').evaluateAll((os) => os.map((o) => o.value))).includes(PROBE));
+
+    await signOut(page);
+    await signIn(page, PROBE, 'pw12');
+    await signedIn(page);
+    assert.equal(await page.textContent('#active-user-name'), PROBE);
+    assert.equal(await page.locator('#user-role-chip img').count(), 0);
+    assert.equal(await page.evaluate(() => window.__ran), undefined);
     await page.context().close();
   });
 
-  test('the same text shows once, and at most four toasts stay', async () => {
+  test('a toast has its kind, title and time; the same text shows once; at most four stay', async () => {
     const page = await openApp();
+    await page.evaluate(() => { window.zavToast('✅ Saved'); window.alert('⚠️ CREDIT LIMIT EXCEEDED!\nCustomer: Shop 12'); });
+    const shown = await page.locator('#zav-toast-stack .zav-toast').evaluateAll((els) => els.map((el) => ({
+      cls: el.className, icon: el.querySelector('.zt-icon').className, td: el.style.getPropertyValue('--td'),
+      title: el.querySelector('.zt-title').textContent, body: el.querySelector('.zt-body').textContent,
+      close: el.querySelector('.zt-close').getAttribute('aria-label'),
+    })));
+    assert.deepEqual(shown, [
+      { cls: 'zav-toast t-success', icon: 'zt-icon fa-solid fa-circle-check', td: '3600ms', title: 'Success', body: '✅ Saved', close: 'Close' },
+      { cls: 'zav-toast t-danger', icon: 'zt-icon fa-solid fa-circle-xmark', td: '7500ms', title: 'CREDIT LIMIT EXCEEDED', body: 'Customer: Shop 12', close: 'Close' },
+    ]);
     await page.evaluate(() => { window.zavToast('Same text'); window.zavToast('Same text'); });
     assert.equal((await toastTexts(page)).filter((t) => t.includes('Same text')).length, 1);
     await page.evaluate(() => { for (let i = 1; i <= 5; i++) window.zavToast(`Toast ${i}`, 'info', 0); });

@@ -27,6 +27,17 @@ export function backupInfoText(iso, now = Date.now()) {
   return { text, danger: overdue, overdue };
 }
 
+/** The dashboard's banner text ('' = hidden) and backup status, and whether both warn. */
+export function backupAlertState(iso, now = Date.now()) {
+  const days = getBackupDaysSince(iso, now);
+  if (days === null) {
+    return { banner: 'DATA BACKUP ALERT: Database has NEVER been exported.', status: 'Never', danger: true };
+  }
+  const status = `${days} day(s) ago`;
+  if (days > OVERDUE_DAYS) return { banner: `DATA BACKUP ALERT: Last JSON backup was ${days} day(s) ago.`, status, danger: true };
+  return { banner: '', status, danger: false };
+}
+
 /** Writes the last-backup line (element "last-backup-info"). */
 export function updateBackupInfoDisplay(iso) {
   if (typeof document === 'undefined') return;
@@ -39,27 +50,20 @@ export function updateBackupInfoDisplay(iso) {
 
 /** The banner and the dashboard's backup status; ends by refreshing the last-backup line. */
 export async function updateBackupAlertBanner() {
-  let iso = null;
-  try {
-    const rec = await getSettingsRecord();
-    iso = rec ? rec.lastBackupExport || null : null;
-  } catch (err) {
-    console.error('Backup reminder failed:', err);
-  }
-  const days = getBackupDaysSince(iso);
+  // A failed read rejects: "never exported" would be a guess, not a fact.
+  const rec = await getSettingsRecord();
+  const iso = rec ? rec.lastBackupExport || null : null;
+  const shown = backupAlertState(iso);
   const banner = document.getElementById('backup-alert-banner');
   const status = document.getElementById('dash-backup-status');
-  const bannerText = days === null
-    ? 'DATA BACKUP ALERT: Database has NEVER been exported.'
-    : days > OVERDUE_DAYS ? `DATA BACKUP ALERT: Last JSON backup was ${days} day(s) ago.` : '';
   if (banner) {
     const textEl = banner.querySelector('.backup-alert-text') || banner;
-    if (bannerText) textEl.textContent = bannerText;
-    banner.style.display = bannerText ? '' : 'none';
+    if (shown.banner) textEl.textContent = shown.banner;
+    banner.style.display = shown.banner ? '' : 'none';
   }
   if (status) {
-    status.textContent = days === null ? 'Never' : `${days} day(s) ago`;
-    status.style.color = bannerText ? DANGER : SUCCESS;
+    status.textContent = shown.status;
+    status.style.color = shown.danger ? DANGER : SUCCESS;
   }
   updateBackupInfoDisplay(iso);
 }

@@ -15,13 +15,25 @@ function showBranch() {
   if (shown) shown.textContent = state.currentBranch;
 }
 
+// The branch the user picked in the selector; it stays current while it
+// exists, also when the list is redrawn after an edit in Settings.
+let chosenBranch = null;
+
+/** The branch that is current: the chosen one while it exists, else the first, else "Main Branch". */
+export function pickBranch(branches, chosen) {
+  const names = (branches || []).map((b) => b && b.name).filter(Boolean);
+  if (chosen && names.includes(chosen)) return chosen;
+  return names[0] || DEFAULT_BRANCH;
+}
+
 function onBranchChange(ev) {
+  chosenBranch = ev.target.value || null;
   state.currentBranch = ev.target.value || DEFAULT_BRANCH;
   showBranch();
   if (activeView() === 'dashboard') callFacility('loadDashboard');
 }
 
-/** Fills the branch selector and takes its first branch as the current one. */
+/** Fills the branch selector; the current branch is the one chosen earlier while it exists, else the first. */
 export async function loadBranches() {
   const branches = await readNamed('branches');
   const select = typeof document !== 'undefined' ? document.getElementById(BRANCH_SELECT_ID) : null;
@@ -34,7 +46,8 @@ export async function loadBranches() {
     }));
     select.onchange = onBranchChange;
   }
-  state.currentBranch = (select && select.value) || (branches[0] && branches[0].name) || DEFAULT_BRANCH;
+  state.currentBranch = pickBranch(branches, chosenBranch);
+  if (select && select.value !== state.currentBranch) select.value = state.currentBranch;
   if (typeof document !== 'undefined') showBranch();
   return branches;
 }

@@ -4,9 +4,11 @@
 import { state } from '../../core/state.js';
 import { facility } from '../../core/hooks.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
+import { DEFAULT_BUSINESS_TITLE } from '../../core/records.js';
 import { expose } from '../../core/expose.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 import { updateSidebarBrand } from './brand.js';
+import { getSettingsRecord } from './settings-record.js';
 
 /** Takes the first business name as the title shown in the sidebar. */
 export async function loadBusinessNames() {
@@ -14,6 +16,20 @@ export async function loadBusinessNames() {
   if (names[0] && names[0].name) state.currentBusinessTitle = names[0].name;
   updateSidebarBrand();
   return names;
+}
+
+/** The title shown: the settings record's name, else the first business name, else the default. */
+export function businessTitleOf(settings, names) {
+  if (settings && settings.businessName) return settings.businessName;
+  const first = (names || []).find((n) => n && n.name);
+  return first ? first.name : DEFAULT_BUSINESS_TITLE;
+}
+
+/** Sets the title shown from the stored settings and names (after either changed). */
+export async function refreshBusinessTitle() {
+  const [settings, names] = await Promise.all([getSettingsRecord(), readNamed('business_names')]);
+  state.currentBusinessTitle = businessTitleOf(settings, names);
+  updateSidebarBrand();
 }
 
 /** Draws the Settings list of business names. */
@@ -31,6 +47,7 @@ export async function addBusinessName() {
   if (id === null) return;
   input.value = '';
   await renderBusinessNamesSettings();
+  await refreshBusinessTitle();
 }
 
 /** Deletes a business name after the red confirmation. */
@@ -42,6 +59,7 @@ export async function deleteBusinessName(id) {
   if (!yes) return;
   await deleteNamed('business_names', id);
   await renderBusinessNamesSettings();
+  await refreshBusinessTitle();
 }
 
 expose({ loadBusinessNames, renderBusinessNamesSettings, addBusinessName, deleteBusinessName });

@@ -3,12 +3,11 @@
 import { state } from '../../core/state.js';
 import { zavAlert } from '../../core/toast.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BUSINESS_TITLE, DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
+import { DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
 import { expose } from '../../core/expose.js';
 import { updateSettingsRecord } from './settings-record.js';
 import { updateCurrencyDisplay } from './currency.js';
-import { updateSidebarBrand } from './brand.js';
-import { loadBusinessNames } from './business-names.js';
+import { refreshBusinessTitle } from './business-names.js';
 
 const fieldValue = (id) => {
   const el = document.getElementById(id);
@@ -29,9 +28,7 @@ export async function saveBusinessSettings() {
   state.currentBusinessSlogan = slogan || DEFAULT_BUSINESS_SLOGAN;
   state.currencySymbol = symbol;
   // Without a name of its own the title falls back as it does at start-up.
-  state.currentBusinessTitle = name || DEFAULT_BUSINESS_TITLE;
-  if (!name) await loadBusinessNames();
-  updateSidebarBrand();
+  await refreshBusinessTitle();
   updateCurrencyDisplay();
   zavAlert('Business settings saved successfully!');
 }

@@ -7,7 +7,7 @@ import { dbTx } from '../../core/db.js';
 import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../core/cache.js';
 import { normalizeLtoExpiry } from '../../core/promotions.js';
 import { expose } from '../../core/expose.js';
-import { applySettingsRecord, SETTINGS_ID } from './settings-record.js';
+import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
 import { updateCurrencyDisplay } from './currency.js';
 
 const LISTS = 'lists';
@@ -53,6 +53,8 @@ export async function refreshAllData(force) {
   if (rec) {
     applySettingsRecord(rec);
     if (rec.currencySymbol !== undefined) updateCurrencyDisplay();
+  } else if (!state.taxConfig) {
+    state.taxConfig = taxConfigOf(null);
   }
   const entry = { taxConfig: state.taxConfig };
   for (const [, name] of LIST_STORES) entry[name] = state[name];

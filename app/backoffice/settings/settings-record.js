@@ -5,7 +5,7 @@
 import { state } from '../../core/state.js';
 import { dbTx, zavCommit, zavIdbReq } from '../../core/db.js';
 import { callFacility, facility } from '../../core/hooks.js';
-import { defaultTaxGroups } from '../../core/records.js';
+import { fillMissingFields, SETTINGS_STARTUP_FIELDS } from '../../core/records.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
 import { activeView } from '../../core/views.js';
 import { expose } from '../../core/expose.js';
@@ -92,17 +92,12 @@ export function applySettingsRecord(rec) {
   return currencyChanged;
 }
 
-/** Fields a fresh settings record receives, each only when missing. */
+// Start-up completes the record field by field; the archive age only when
+// the archive's own rule is loaded to compute it.
 function fillDefaults(rec, archiveMonths) {
-  const defaults = {
-    taxMode: 'disabled', taxGroups: defaultTaxGroups, walkInTaxGroupId: null, lastBackupExport: null,
-    invoiceNote: '', statementNote: '', archiveYears: 2,
-  };
-  if (archiveMonths !== undefined) defaults.archiveMonths = archiveMonths;
-  let filled = false;
-  for (const [field, value] of Object.entries(defaults)) {
-    if (rec[field] !== undefined) continue;
-    rec[field] = typeof value === 'function' ? value() : value;
+  let filled = fillMissingFields('settings', rec, SETTINGS_STARTUP_FIELDS);
+  if (archiveMonths !== undefined && rec.archiveMonths === undefined) {
+    rec.archiveMonths = archiveMonths;
     filled = true;
   }
   return filled;

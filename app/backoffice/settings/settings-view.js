@@ -10,6 +10,7 @@ import { updateSidebarBrand } from './brand.js';
 import { updateBackupInfoDisplay } from './backup-reminder.js';
 import { renderBranchesSettings } from './branches.js';
 import { renderBusinessNamesSettings } from './business-names.js';
+import { SUPPORT_CONTACT_FIELD } from './support-contact.js';
 
 function setField(id, value) {
   const el = typeof document !== 'undefined' ? document.getElementById(id) : null;
@@ -27,6 +28,7 @@ export async function loadSettingsFromDB() {
     setField('setting-currency-symbol', rec.currencySymbol);
     setField('setting-invoice-note', rec.invoiceNote);
     setField('setting-statement-note', rec.statementNote);
+    setField(SUPPORT_CONTACT_FIELD, rec.supportContact ?? '');
     if (state.archiveSettings) setField('archive-months-setting', state.archiveSettings.months);
   }
   updateSidebarBrand();
@@ -57,6 +59,8 @@ export async function loadSettings() {
     loadSettingsFromDB,
     () => callFacility('loadSavedTheme'),
     () => callFacility('loadSoundSetting'),
+    // The two font selects belong to the print settings; this only fills them.
+    () => callFacility('zavApplyFontSettings'),
   ];
   for (const step of steps) {
     try {

@@ -18,7 +18,8 @@ const sale = (over = {}) => ({
   taxMode: 'disabled', taxRate: 0, taxRatePct: 0, taxGroupName: '', taxAmount: 0, totalPayable: 207,
   status: 'Paid', saleType: 'Sale at Store', ...over,
 });
-const text = (html) => html.replace(/<[^>]+>/g, ' ').replace(/&amp;/g, '&').replace(/\s+/g, ' ');
+// The text of a full sheet: the receipt-only name rows left out.
+const text = (html) => html.replace(/<tr class="mc-name-row">.*?<\/tr>/gs, '').replace(/<[^>]+>/g, ' ').replace(/&amp;/g, '&').replace(/\s+/g, ' ');
 
 beforeEach(() => {
   state.ltoPromos = [];
@@ -86,12 +87,12 @@ describe('the printed invoice', () => {
     assert.match(t, /Need assistance\? Scan the QR code Authorized Signature/);
   });
 
-  test('named customer, free pieces, carton deal, tax and special discount', () => {
+  test('named customer, credit paid partly later, free pieces, carton deal, tax and special discount', () => {
     state.ltoPromos = [
       { id: 1, productId: 7, type: 'FreePieces', requiredCartons: 1, freePiecesQty: 2, freeItemName: 'Mango Juice 250ml', status: 'Active' },
     ];
     const s = sale({
-      customerId: 12, paymentMethod: 'Credit', tenderedAmount: 100, creditAdded: 150, status: 'Unpaid / Partial',
+      customerId: 12, paymentMethod: 'Credit', tenderedAmount: 130, creditAdded: 120, sidePayments: [{ amount: 30 }], status: 'Unpaid / Partial',
       items: [{ product: product(), ctn: 2, pcs: 0 }], ctnOffDeals: { 7: { requiredCartons: 2, ctnOffAmount: 5 } },
       ltoDiscount: 34, ctnOffDiscount: 10, taxMode: 'exclusive', taxRate: 0.025, taxRatePct: 2.5, taxGroupName: 'Tax Group 2.5%',
       taxAmount: 5.15, specialDiscount: 3, totalPayable: 208.15, freePiecesApplied: [{ productId: 7, qty: 4 }],
@@ -100,7 +101,7 @@ describe('the printed invoice', () => {
     const html = invoiceHtml(s, 41, customer, { withQr: false });
     const t = text(html);
     assert.match(t, /Customer ID: 000012 Name: Corner Store Type: Retailer Outlet: Main Bazaar/);
-    assert.match(t, /Paid at Till: Rs 100\.00 Credit on this Invoice: Rs 150\.00 Total Outstanding Credit: Rs 450\.00/);
+    assert.match(t, /Paid at Till: Rs 100\.00 Paid Later: Rs 30\.00 Credit on this Invoice: Rs 120\.00 Total Outstanding Credit: Rs 450\.00/);
     assert.match(t, /Buy 1 CTN, get 2 free Pcs of Mango Juice 250ml/);
     assert.match(t, /Buy 2 CTN, get Rs 5\.00 OFF on each CTN/);
     assert.match(html, /<th>FOC<\/th>/);

@@ -15,14 +15,17 @@ test('absent fields read as their defaults; present values, null included, stay'
     ['invoice', {}, { customerId: null, status: 'Paid', taxMode: 'disabled', sidePayments: [], isReversed: false, priceMode: 'NORMAL' }],
     ['invoice', { creditAdded: 40 }, { status: 'Unpaid / Partial', originalCreditAdded: 40 }],
     ['creditNote', {}, { type: 'INDEPENDENT', settlement: 'None', originalInvoiceId: null, items: [] }],
-    ['customer', {}, { balance: 0, creditLimit: 0, discountPct: 0, taxGroupId: null, creditLedger: [], creditAdjustments: [] }],
+    ['creditNote', { originalInvoiceId: 12 }, { type: 'FROM_INVOICE' }],
+    ['customer', {}, { balance: 0, creditLimit: 0, discountPct: 0, taxGroupId: null, creditLedger: [], creditAdjustments: [], type: undefined }],
     ['user', { username: 'jo' }, { name: 'jo', role: 'cashier', backupPassword: '' }],
     ['user', { username: 'jo', createdAt: '2024-01-01T00:00:00.000Z' }, { created: '2024-01-01T00:00:00.000Z' }],
-    ['settings', {}, { id: 1, currencySymbol: '', taxMode: 'disabled', walkInTaxGroupId: null, archiveYears: 2, lastBackupExport: null }],
+    ['settings', {}, { id: 1, currencySymbol: '', taxMode: 'disabled', walkInTaxGroupId: null, archiveYears: 2, lastBackupExport: null, supportContact: '' }],
     ['settings', { currencySymbol: '' , taxGroups: [] }, { currencySymbol: '', taxGroups: [] }],
     ['promotion', {}, { status: 'Active', freeProductId: null, startDate: null, endDate: null, ctnOffAmount: 0 }],
     ['logEntry', {}, { user: 'System', branch: 'Main Branch', expiry: null }],
     ['trash', {}, { deletedBy: 'System' }],
+    ['sidePayment', { amount: 5 }, { method: 'Cash', note: '', receivedBy: 'System', amount: 5 }],
+    ['archivedSummary', { period: '2024-03', totalSales: 90 }, { totalSales: 90, taxIncl: 0, cashInflows: 0, invoiceCount: 0 }],
   ];
   for (const [kind, input, expect] of cases) {
     const out = normaliseRecord(kind, input);
@@ -71,6 +74,16 @@ test('payment ids have the form PAY-<ms>-<5 base-36 characters> and differ', () 
   assert.match(p.paymentId, /^PAY-1740909600000-/);
   assert.deepEqual({ ...p, paymentId: 0 }, { paymentId: 0, date: '2025-03-01', amount: 10.01, method: 'Digital',
     note: '', receivedBy: 'jo', recordedAt: '2025-03-02T10:00:00.000Z' });
+});
+
+test('a side payment without a chosen date is dated on the local calendar day', () => {
+  const tz = process.env.TZ;
+  process.env.TZ = 'Asia/Karachi'; // UTC+5: 20:30 UTC is already the next day there
+  try {
+    assert.equal(createSidePayment({ amount: 1 }, new Date('2025-03-01T20:30:00.000Z')).date, '2025-03-02');
+  } finally {
+    if (tz === undefined) delete process.env.TZ; else process.env.TZ = tz;
+  }
 });
 
 test('what an invoice still owes, and its status', () => {

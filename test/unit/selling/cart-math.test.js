@@ -7,7 +7,7 @@ import {
   normalizeCartItem, zavAddDecision, zavQtyDecision, zavAmountToQty, zavCartPromoText,
 } from '../../../app/selling/pos-cart-math.js';
 import { saveCartToStorage, readSavedCart, CART_KEY } from '../../../app/selling/pos-cart-store.js';
-import { ddMatches, DD_MATCH_LIMIT } from '../../../app/selling/searchable-dropdown.js';
+import { ddMatches, ddHaystack, DD_MATCH_LIMIT } from '../../../app/selling/searchable-dropdown.js';
 import { gridMatches } from '../../../app/selling/pos-products.js';
 import { MemoryStorage } from '../core/memory-storage.js';
 
@@ -125,13 +125,14 @@ test('matching in lists and the grid', () => {
     { id: 12, name: 'Soap', barcode: '5000', sku: 'SP', brand: 'Clean', category: 'Home' },
   ];
   const names = (list) => list.map((i) => i.name);
-  const text = (i) => i.name;
+  const text = (i) => ddHaystack(i, i.name);
   assert.deepEqual(names(ddMatches(items, text, 'TEA')), ['Green Tea']);
   assert.deepEqual(names(ddMatches(items, text, 'abc')), ['Green Tea'], 'any of the barcodes');
   assert.deepEqual(names(ddMatches(items, text, '12')), ['Soap'], 'the key');
   assert.deepEqual(names(ddMatches(items, text, 'sp')), ['Soap'], 'the SKU');
   const many = Array.from({ length: 100 }, (_, i) => ({ id: i, name: `Item ${i}` }));
   assert.equal(ddMatches(many, text, 'item').length, DD_MATCH_LIMIT);
+  assert.deepEqual(names(ddMatches(items, text, 'tea11')), [], 'no match across two fields');
 
   assert.deepEqual(names(gridMatches(items, '', 'NONE')), []);
   assert.deepEqual(names(gridMatches(items, '', '')), ['Green Tea', 'Soap']);

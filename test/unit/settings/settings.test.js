@@ -35,12 +35,13 @@ test('loadTaxConfig on an empty database creates the settings record with its de
   assert.equal(rec.invoiceNote, '');
   assert.equal(rec.statementNote, '');
   assert.equal(rec.archiveYears, 2);
+  assert.equal(rec.supportContact, '');
   assert.deepEqual(config, { taxMode: 'disabled', taxGroups: rec.taxGroups, walkInTaxGroupId: null });
 });
 
 test('loadTaxConfig keeps what is stored and writes only when something is missing', async () => {
   const stored = { id: 1, taxMode: 'inclusive', taxGroups: [], walkInTaxGroupId: 5, lastBackupExport: null,
-    invoiceNote: 'Thanks', statementNote: '', archiveYears: 1, businessName: 'Shop' };
+    invoiceNote: 'Thanks', statementNote: '', archiveYears: 1, businessName: 'Shop', supportContact: '' };
   await seed('settings', [stored]);
   const reads = countReads();
   await loadTaxConfig();
