@@ -20,8 +20,14 @@ const AMOUNT_TYPING_MS = 350;
 
 const cartEl = () => document.getElementById(POS_IDS.cart);
 
+// Back to the search for the next product, unless the cashier has moved on
+// to another field meanwhile.
 function focusSearchSoon() {
-  setTimeout(() => document.getElementById(POS_IDS.search)?.focus(), 60);
+  const was = document.activeElement;
+  setTimeout(() => {
+    const now = document.activeElement;
+    if (now === was || !now || now === document.body) document.getElementById(POS_IDS.search)?.focus();
+  }, 60);
 }
 
 /** Normalises every line; `redraw` draws the cart afterwards. */

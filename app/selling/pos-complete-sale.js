@@ -4,7 +4,7 @@
 import { state } from '../core/state.js';
 import { dbTx, zavIdbReq, isFallbackMode } from '../core/db.js';
 import { round2, safeFloat, piecesPerCarton } from '../core/numbers.js';
-import { callFacility, facility } from '../core/hooks.js';
+import { facility } from '../core/hooks.js';
 import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../core/pricing.js';
 import { showLoader, hideLoader } from '../core/shell/loader.js';
 import { playSound } from '../core/shell/sound.js';

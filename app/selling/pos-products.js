@@ -144,9 +144,8 @@ export function handleMergedSearchEnter(event) {
   playSound('scan');
   searchList?.close();
   search.value = '';
-  addToCart(product);
+  addToCart(product); // puts the focus back into the search 60 ms later
   drawGrid();
-  setTimeout(() => search.focus(), 60);
 }
 
 expose({ filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter });

@@ -74,7 +74,8 @@ describe('recovery folder through the page', () => {
 
 test('window.open with a relative URL returns null and sends nothing', async () => {
   const seen = [];
-  const onRequest = (r) => seen.push(r.url());
+  // The application's own background bridge calls (the printer list, ...) are not the window.open's.
+  const onRequest = (r) => { if (!/\/zavbridge\/[0-9a-f]+\/(?!openExternal)/.test(r.url())) seen.push(r.url()); };
   page.on('request', onRequest);
   const got = await run(RELATIVE_WINDOW_OPEN);
   page.off('request', onRequest);

@@ -5,6 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
+import bwipjs from 'bwip-js';
 
 let host;
 let browser;
@@ -19,7 +20,7 @@ after(async () => {
 
 // 12 pieces a carton at 100 a piece (no discount: desired = base); a dated batch leaves first.
 const TEA = {
-  id: 1, name: 'Tea', category: 'Drinks', barcode: '8901234567893', barcodes: ['8901234567893'], sku: 'TEA-1',
+  id: 1, name: 'Tea', category: 'Drinks', barcode: '8901234567890', barcodes: ['8901234567890'], sku: 'TEA-1',
   piecesPerCarton: 12, costPrice: 80, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, minStock: 5,
   stock: 60, batches: [{ qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }, { qty: 24, expiry: '2027-06-01', addedAt: '2025-02-01T00:00:00.000Z' }],
 };
@@ -86,7 +87,7 @@ async function answer(page, proceed) {
 describe('selling on the POS', () => {
   test('cartons and pieces paid in cash: stock, batches and the invoice', async () => {
     const page = await openPos();
-    await scan(page, '8901234567893'); // keyboard-wedge scanner: exact barcode + Enter
+    await scan(page, '8901234567890'); // keyboard-wedge scanner: exact barcode + Enter
     await setQty(page, 'Tea', 'ctn', 2);
     await setQty(page, 'Tea', 'pcs', 3);
     await page.selectOption('#pos-category-filter', '');
@@ -268,6 +269,42 @@ describe('selling on the POS', () => {
     await page.waitForFunction(() => window.zavBoot?.phase === 'signed-in' && window.cart?.length > 0);
     assert.deepEqual(await cartLines(page), [['Tea', 2, 1]]);
     assert.equal(await page.locator('.cart-item').count(), 1);
+    await page.context().close();
+  });
+
+  test('the camera adds a scanned product once while it is held in view, again after it was away', async () => {
+    const page = await openPos();
+    const png = await bwipjs.toBuffer({ bcid: 'ean13', text: '890123456789', scale: 4, height: 18 });
+    // A camera whose picture is a canvas: the barcode, or an empty sheet while it is "away".
+    await page.evaluate(async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const cam = document.createElement('canvas');
+      cam.width = 1280;
+      cam.height = 720;
+      const ctx = cam.getContext('2d');
+      window.__showCode = true;
+      setInterval(() => {
+        ctx.fillStyle = '#fff';
+        ctx.fillRect(0, 0, cam.width, cam.height);
+        if (window.__showCode) ctx.drawImage(img, (cam.width - img.width) / 2, (cam.height - img.height) / 2);
+      }, 40);
+      const stream = cam.captureStream(25);
+      navigator.mediaDevices.getUserMedia = async () => stream;
+    }, `data:image/png;base64,${png.toString('base64')}`);
+    await page.click('#pos-camera-btn');
+    await page.locator('#zav-scanner .scn-msg', { hasText: 'Added: Tea' }).waitFor();
+    assert.match(await page.textContent('#zav-scanner .scn-msg'), /^Added: Tea\nIn cart: 0 CTN \+ 1 PCS {2}· {2} 100\.00$/);
+    await page.waitForTimeout(1500);
+    assert.deepEqual(await cartLines(page), [['Tea', 0, 1]], 'held in view: counted once');
+    await page.evaluate(() => { window.__showCode = false; });
+    await page.waitForTimeout(1200);
+    await page.evaluate(() => { window.__showCode = true; });
+    await page.locator('#zav-scanner .scn-count', { hasText: '2 added' }).waitFor();
+    assert.deepEqual(await cartLines(page), [['Tea', 0, 2]]);
+    await page.click('#zav-scanner .scn-done');
+    await page.locator('#zav-scanner').waitFor({ state: 'detached' });
     await page.context().close();
   });
 

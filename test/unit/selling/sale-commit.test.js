@@ -275,3 +275,23 @@ test('amount paid now', () => {
 });
 
 function round(v) { return Math.round(v * 100) / 100; }
+
+test('without IndexedDB the same sale is written store by store', async () => {
+  const { MemoryStorage } = await import('../core/memory-storage.js');
+  const saved = { mode: state.storageMode, db: state.db, ls: globalThis.localStorage };
+  try {
+    globalThis.localStorage = new MemoryStorage();
+    state.storageMode = 'localstorage';
+    state.db = null;
+    await dbTx('products', 'readwrite', (s) => s.put(structuredClone(SOAP)));
+    await dbTx('customers', 'readwrite', (s) => s.put(structuredClone(SHOP)));
+    const { saleId } = await zavCommitSale(planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', customerId: 7 }), { now: NOW });
+    assert.equal((await get('products', 2)).stock, 4);
+    assert.equal((await get('sales', saleId)).creditAdded, 300);
+    assert.equal((await get('customers', 7)).balance, 300);
+  } finally {
+    state.storageMode = saved.mode;
+    state.db = saved.db;
+    globalThis.localStorage = saved.ls;
+  }
+});
