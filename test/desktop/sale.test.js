@@ -1,0 +1,61 @@
+// A cashier's day in the real window: the first account, a cash sale by
+// cartons and pieces saved to WebKit's IndexedDB and printed, a parked draft.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDesktop } from '../support/desktop.js';
+import { startCups } from '../support/cups.js';
+
+let cups;
+let office;
+let desk;
+before(async () => {
+  cups = await startCups();
+  office = await cups.addRawQueue('Office');
+  cups.setDefault('Office');
+  desk = await startDesktop({ env: cups.env });
+  await desk.waitFor('return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")');
+});
+after(async () => {
+  await desk?.stop();
+  await cups?.stop();
+});
+
+const TEA = {
+  id: 1, name: 'Tea', category: 'Drinks', barcode: '8901234567890', barcodes: ['8901234567890'], sku: 'TEA-1',
+  piecesPerCarton: 12, costPrice: 80, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, minStock: 5,
+  stock: 60, batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
+};
+
+test('the first account is created and the POS opens', async () => {
+  await desk.eval(`
+    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
+    set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
+    document.getElementById('create-username').form.requestSubmit();`);
+  await desk.waitFor('return !!document.querySelector("#backup-pass-modal.open")');
+  await desk.eval(`document.getElementById('backup-pass-confirm').click();
+    document.querySelector('#backup-pass-modal .auth-primary').click();`);
+  await desk.waitFor('return window.currentUser && window.currentUser.username === "owner" && !document.querySelector("#backup-pass-modal.open")');
+});
+
+test('a cash sale of cartons and pieces is stored, takes the stock and prints', async () => {
+  await desk.eval(`await dbTx('products', 'readwrite', (s) => s.put(${JSON.stringify(TEA)})); await renderPOS();`);
+  await desk.waitFor('return window.productsList.some((p) => p.id === 1)');
+  await desk.eval(`addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'ctn', 2); updateCartQty(0, 'pcs', 3);`);
+  assert.deepEqual(await desk.eval('return cart.map((l) => [l.product.name, l.ctn, l.pcs])'), [['Tea', 2, 3]]);
+  await desk.eval('completeSale()');
+  await desk.waitFor('return window.cart.length === 0');
+  const stored = await desk.eval(`const [sale] = await dbTx('sales', 'readonly', (s) => s.getAll());
+    const tea = await dbTx('products', 'readonly', (s) => s.get(1));
+    return { total: sale.totalPayable, method: sale.paymentMethod, status: sale.status, stock: tea.stock };`);
+  assert.deepEqual(stored, { total: 2700, method: 'Cash', status: 'Paid', stock: 33 });
+  const [job] = await office.waitForJobs(1, 60000);
+  assert.equal(job.subarray(0, 5).toString(), '%PDF-', 'the invoice went to the default printer without a dialog');
+});
+
+test('a parked cart is kept as a draft and the screen starts a new invoice', async () => {
+  await desk.eval(`addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'pcs', 4); await saveDraft();`);
+  await desk.waitFor('return window.cart.length === 0');
+  const drafts = await desk.eval(`return (await dbTx('drafts', 'readonly', (s) => s.getAll())).map((d) => d.items.map((l) => [l.product.name, l.ctn, l.pcs]));`);
+  assert.deepEqual(drafts, [[['Tea', 0, 4]]]);
+  assert.equal(await desk.eval(`return (await dbTx('products', 'readonly', (s) => s.get(1))).stock`), 33, 'a draft takes no stock');
+});
