@@ -19,9 +19,9 @@ const bundle = (await build({
       import { state } from './app/core/state.js';
       import { zavCommitSale, SALE_STORES } from './app/selling/sale-commit.js';
       import { makeSearchableDropdown } from './app/selling/searchable-dropdown.js';
-      import { productSearchText, gridMatches, POS_GRID_LIMIT } from './app/selling/pos-products.js';
+      import { productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT } from './app/selling/pos-products.js';
       window.B = { initDB, zavIdbReq, state, zavCommitSale, SALE_STORES, makeSearchableDropdown,
-        productSearchText, gridMatches, POS_GRID_LIMIT };`,
+        productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT };`,
     resolveDir: root,
   },
   bundle: true, format: 'iife', write: false,
@@ -78,7 +78,7 @@ console.log(`seeded in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
 
 // ---- product search per keystroke ------------------------------------------
 const search = await page.evaluate(async ({ rounds }) => {
-  const { state, zavIdbReq, makeSearchableDropdown, productSearchText, gridMatches, POS_GRID_LIMIT } = window.B;
+  const { state, zavIdbReq, makeSearchableDropdown, productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT } = window.B;
   const tx = state.db.transaction('products', 'readonly');
   state.productsList = await zavIdbReq(tx.objectStore('products').getAll());
   const list = state.productsList;
@@ -92,10 +92,11 @@ const search = await page.evaluate(async ({ rounds }) => {
   input.value = 's';
   input.dispatchEvent(new Event('input'));
   await new Promise((r) => { setTimeout(r, 300); }); // the list is open now
-  // The first keystroke builds each product's search texts once (kept per record).
+  // Entering the POS makes each product's search texts once, after drawing.
   let t = performance.now();
-  gridMatches(list, 'zzqx', '', POS_GRID_LIMIT + 1);
-  const firstKeystroke = performance.now() - t + 0;
+  primeProductSearch();
+  dd.prime();
+  const firstKeystroke = performance.now() - t;
   // What a cashier types: common words (many matches, early stop), a code,
   // and texts that match nothing (every product is scanned).
   const words = ['sugar', 'royal tea', 'sku-4999', '8900000123', 'zzqx', 'shampoo large 4'];
@@ -105,6 +106,7 @@ const search = await page.evaluate(async ({ rounds }) => {
   const max = (xs) => Math.max(...xs);
   const p95 = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length * 0.95)]; };
   const app = []; const base = []; const gridOnly = [];
+  const slow = [];
   let sink = 0;
   for (let r = 0; r < rounds; r += 1) {
     for (const q of typed) {
@@ -113,6 +115,7 @@ const search = await page.evaluate(async ({ rounds }) => {
       dd.refresh();
       const grid = gridMatches(list, q, '', POS_GRID_LIMIT + 1);
       app.push(performance.now() - t);
+      if (app.at(-1) > 16) slow.push([r, q, Math.round(app.at(-1))]);
       sink += grid.length + document.getElementById('l').childElementCount;
       t = performance.now();
       const g = gridMatches(list, q, '', POS_GRID_LIMIT + 1);
@@ -127,7 +130,7 @@ const search = await page.evaluate(async ({ rounds }) => {
   return {
     keystrokes: typed.length * rounds, firstKeystroke, appMedian: median(app), appP95: p95(app), appMax: max(app), gridMedian: median(gridOnly),
     baseMedian: median(base), baseP95: p95(base), baseMax: max(base), appSum: app.reduce((a, b) => a + b, 0),
-    baseSum: base.reduce((a, b) => a + b, 0), sink,
+    baseSum: base.reduce((a, b) => a + b, 0), sink, overFrame: slow.length, slowest: slow.slice(0, 8),
   };
 }, { rounds: ROUNDS });
 
@@ -201,10 +204,10 @@ const commit = await page.evaluate(async ({ rounds, products }) => {
 const f = (ms) => `${ms.toFixed(2)} ms`;
 console.log(JSON.stringify({ search, commit }));
 console.log(`search per keystroke (${search.keystrokes} keystrokes, list drawn + grid match): median ${f(search.appMedian)}, `
-  + `p95 ${f(search.appP95)}, max ${f(search.appMax)} (grid match alone median ${f(search.gridMedian)}; first keystroke `
-  + `building the search texts ${f(search.firstKeystroke)}); Array.filter over the names median ${f(search.baseMedian)}, `
+  + `p95 ${f(search.appP95)}, max ${f(search.appMax)} (grid match alone median ${f(search.gridMedian)}; search texts made on entering `
+  + `the POS ${f(search.firstKeystroke)}); Array.filter over the names median ${f(search.baseMedian)}, `
   + `p95 ${f(search.baseP95)}, max ${f(search.baseMax)}; ratio ${(search.appMedian / search.baseMedian).toFixed(2)}x median, `
-  + `${(search.appSum / search.baseSum).toFixed(2)}x total; within one frame (16 ms): ${search.appMax <= 16 ? 'yes' : 'NO'}`);
+  + `${(search.appSum / search.baseSum).toFixed(2)}x total; over one frame (16 ms): ${search.overFrame} of ${search.keystrokes}`);
 console.log(`20-line sale commit (${commit.commits} commits, ${INVOICES.toLocaleString('en')} invoices stored): median `
   + `${f(commit.appMedian)}, max ${f(commit.appMax)}; bare transaction median ${f(commit.baseMedian)}, max `
   + `${f(commit.baseMax)}; ratio ${(commit.appMedian / commit.baseMedian).toFixed(2)}x`);

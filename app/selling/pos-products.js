@@ -9,6 +9,7 @@ import { playSound } from '../core/shell/sound.js';
 import { POS_IDS } from './pos-state.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
 import { findProductByExactCode } from './product-code.js';
+import { makeTextIndex } from './search-texts.js';
 import { addToCart } from './pos-cart.js';
 import { expose } from '../core/expose.js';
 
@@ -26,16 +27,10 @@ export function productSearchText(p) {
 }
 
 // Name, barcodes, SKU and brand of a product, lower-cased once per record.
-const gridText = new WeakMap();
 const lower = (v) => (v === null || v === undefined ? '' : String(v).toLowerCase());
-function gridHaystack(p) {
-  let t = gridText.get(p);
-  if (t === undefined) {
-    t = [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001');
-    gridText.set(p, t);
-  }
-  return t;
-}
+const gridHaystack = makeTextIndex((p) => (p
+  ? [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001')
+  : ''));
 
 /** Products the grid shows for a search text and a category ("NONE" = none), at most `limit`. */
 export function gridMatches(products, text, category, limit = Infinity) {
@@ -43,9 +38,10 @@ export function gridMatches(products, text, category, limit = Infinity) {
   const want = lower(text).trim();
   const any = category === '' || category === undefined;
   const out = [];
-  for (const p of products || []) {
-    if (out.length >= limit) break;
-    if (p && (any || p.category === category) && (!want || gridHaystack(p).includes(want))) out.push(p);
+  const list = products || [];
+  for (let i = 0; i < list.length && out.length < limit; i++) {
+    const p = list[i];
+    if (p && (any || p.category === category) && (!want || gridHaystack(p, i).includes(want))) out.push(p);
   }
   return out;
 }
@@ -105,6 +101,16 @@ export function populateCategoryFilter() {
   select.innerHTML = '<option value="NONE">None (Hide Products Grid)</option><option value="">All Categories</option>'
     + cats.map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
   select.value = previous === '' || seen.has(previous) ? previous : NONE;
+}
+
+/**
+ * Makes the search texts of every product ahead of typing (after entering
+ * the POS), so the first keystroke over a large catalogue stays quick.
+ */
+export function primeProductSearch() {
+  const list = state.productsList || [];
+  for (let i = 0; i < list.length; i++) gridHaystack(list[i], i);
+  searchList?.prime();
 }
 
 /** The product search list; made once. */

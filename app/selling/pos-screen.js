@@ -13,7 +13,7 @@ import { showRedWarning } from '../core/shell/confirm.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
 import { clearCartStorage, restoreCartFromStorage } from './pos-cart-store.js';
 import { renderCart, addToCart, normalizeCart } from './pos-cart.js';
-import { setupProductSearch, populateCategoryFilter, drawGridNow } from './pos-products.js';
+import { setupProductSearch, populateCategoryFilter, drawGridNow, primeProductSearch } from './pos-products.js';
 import { setupCustomerSearch, zavPosSetCustomer, updatePosCustomerAlerts } from './pos-customer.js';
 import {
   toggleCreditNoteMode, exitCreditNoteMode, handleSaleTypeChange, saveSaleTypePreference,
@@ -111,6 +111,7 @@ async function enterPos() {
   showPosMode();
   showEditingBanner();
   renderCart();
+  setTimeout(primeProductSearch, 0); // after the view has been drawn
 }
 
 // Cart lines hold the current product records (stock changes after a sale).

@@ -3,6 +3,7 @@
 // an open list on a click outside (container class "zav-dd", "open" shows it).
 
 import { debounce } from '../core/text.js';
+import { makeTextIndex } from './search-texts.js';
 import { expose } from '../core/expose.js';
 
 export const DD_MATCH_LIMIT = 60;
@@ -30,12 +31,17 @@ export function ddHaystack(item, text) {
   return parts.join(SEP);
 }
 
-/** The first DD_MATCH_LIMIT items whose haystack contains `typed` (case-insensitive). */
+/**
+ * The first DD_MATCH_LIMIT items whose haystack contains `typed`
+ * (case-insensitive); `haystack(item, index)`.
+ */
 export function ddMatches(items, haystack, typed) {
   const want = lower(typed).trim();
   const out = [];
-  for (const item of items || []) {
-    if (!want || haystack(item).includes(want)) {
+  const list = items || [];
+  for (let i = 0; i < list.length; i++) {
+    const item = list[i];
+    if (!want || haystack(item, i).includes(want)) {
       out.push(item);
       if (out.length >= DD_MATCH_LIMIT) break;
     }
@@ -50,7 +56,7 @@ export function ddMatches(items, haystack, typed) {
  *   onSelect?: (item: object, how: {byKey: boolean}) => void, onInput?: (text: string) => void,
  *   matchText?: (item: object) => string, openOnFocus?: boolean, minChars?: number}} config
  * @returns {{refresh: () => void, close: () => void, isOpen: () => boolean, hasHighlight: () => boolean,
- *   setItems: (items: object[]) => void, pick: (item: object) => void}}
+ *   setItems: (items: object[]) => void, pick: (item: object) => void, prime: () => void}}
  */
 export function makeSearchableDropdown(config) {
   const input = node(config.input);
@@ -62,18 +68,9 @@ export function makeSearchableDropdown(config) {
   const display = typeof config.display === 'function'
     ? config.display : (item) => String(item?.[config.display || 'name'] ?? '');
   // What is searched: the display text, or a cheaper text the caller gives
-  // (lists of many thousands), made once per record: a keystroke then costs
-  // one substring test per record.
-  const searched = new WeakMap();
-  const haystack = (item) => {
-    if (!item || typeof item !== 'object') return ddHaystack(item, display(item));
-    let t = searched.get(item);
-    if (t === undefined) {
-      t = ddHaystack(item, config.matchText ? config.matchText(item) : display(item));
-      searched.set(item, t);
-    }
-    return t;
-  };
+  // (lists of many thousands), made once per record.
+  const haystack = makeTextIndex((item) => ddHaystack(item,
+    config.matchText && item && typeof item === 'object' ? config.matchText(item) : display(item)));
   const box = list.closest('.zav-dd') || list.parentElement;
   box?.classList.add('zav-dd');
   let shown = [];
@@ -162,6 +159,11 @@ export function makeSearchableDropdown(config) {
     hasHighlight: () => isOpen() && highlight >= 0,
     setItems: (next) => { items = next; },
     pick,
+    // Makes every item's search text now, so no keystroke pays for it.
+    prime: () => {
+      const all = allItems();
+      for (let i = 0; i < all.length; i++) haystack(all[i], i);
+    },
   };
 }
 

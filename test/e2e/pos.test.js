@@ -259,16 +259,21 @@ describe('selling on the POS', () => {
     await page.context().close();
   });
 
-  test('a reload keeps the cart; a product deleted meanwhile is dropped', async () => {
+  test('a reload keeps the cart (a product deleted meanwhile is dropped) and the sale type', async () => {
     const page = await openPos();
     await scan(page, 'TEA-1');
     await setQty(page, 'Tea', 'ctn', 2);
     await scan(page, 'SOAP-6');
+    assert.equal(await page.locator('#pos-supply-date-wrap').isVisible(), false);
+    await page.selectOption('#pos-sale-type', 'Supply');
+    await page.selectOption('#pos-supply-date', 'tomorrow');
     await page.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.delete(2)));
     await page.reload();
     await page.waitForFunction(() => window.zavBoot?.phase === 'signed-in' && window.cart?.length > 0);
     assert.deepEqual(await cartLines(page), [['Tea', 2, 1]]);
     assert.equal(await page.locator('.cart-item').count(), 1);
+    assert.deepEqual([await page.inputValue('#pos-sale-type'), await page.inputValue('#pos-supply-date')], ['Supply', 'tomorrow']);
+    assert.equal(await page.locator('#pos-supply-date-wrap').isVisible(), true);
     await page.context().close();
   });
 

@@ -9,6 +9,7 @@ import {
 import { saveCartToStorage, readSavedCart, CART_KEY } from '../../../app/selling/pos-cart-store.js';
 import { ddMatches, ddHaystack, DD_MATCH_LIMIT } from '../../../app/selling/searchable-dropdown.js';
 import { gridMatches } from '../../../app/selling/pos-products.js';
+import { makeTextIndex } from '../../../app/selling/search-texts.js';
 import { MemoryStorage } from '../core/memory-storage.js';
 
 const product = (over) => ({ id: 1, name: 'Tea', piecesPerCarton: 12, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, stock: 100, ...over });
@@ -139,6 +140,24 @@ test('matching in lists and the grid', () => {
   assert.deepEqual(names(gridMatches(items, 'leaf', '')), ['Green Tea'], 'the brand');
   assert.deepEqual(names(gridMatches(items, '', 'Home')), ['Soap']);
   assert.deepEqual(names(gridMatches(items, 'tea', 'Home')), []);
+});
+
+test('the kept search texts follow records replaced in the list (a product edited meanwhile)', () => {
+  const list = [{ id: 1, name: 'Green Tea' }, { id: 2, name: 'Soap' }];
+  const names = (found) => found.map((i) => i.name);
+  const indexed = makeTextIndex((i) => ddHaystack(i, i.name));
+  const cases = [
+    ['first search', (l) => l, 'tea', ['Green Tea']],
+    ['renamed at the same place', (l) => { l[0] = { id: 1, name: 'Black Coffee' }; return l; }, 'tea', []],
+    ['the new name is found', (l) => l, 'coffee', ['Black Coffee']],
+    ['a shorter list of other records', () => [{ id: 3, name: 'Tea Bags' }], 'tea', ['Tea Bags']],
+  ];
+  let current = list;
+  for (const [name, change, typed, want] of cases) {
+    current = change(current);
+    assert.deepEqual(names(ddMatches(current, indexed, typed)), want, `list: ${name}`);
+    assert.deepEqual(names(gridMatches(current, typed, '')), want, `grid: ${name}`);
+  }
 });
 
 function pick(line) { return [line.ctn, line.pcs]; }

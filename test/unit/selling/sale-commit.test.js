@@ -9,7 +9,7 @@ import { state } from '../../../app/core/state.js';
 import { computeTaxTotals, zavApplySpecial } from '../../../app/core/pricing.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from '../../../app/selling/sale-commit.js';
 import {
-  zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavBuildSaleRecord, MSG_NEGATIVE_PAID,
+  zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavBuildSaleRecord, zavSaleDate, MSG_NEGATIVE_PAID,
 } from '../../../app/selling/pos-sale-plan.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
@@ -272,6 +272,17 @@ test('amount paid now', () => {
     ['credit, negative is refused', [500, 'Credit', '-50'], { ok: false, message: MSG_NEGATIVE_PAID }],
   ];
   for (const [name, args, expected] of cases) assert.deepEqual(zavSaleAmounts(...args), expected, name);
+});
+
+test('invoice date', () => {
+  const edited = { date: '2025-12-01T08:00:00.000Z' };
+  const cases = [
+    ['a sale at the store is dated now', [null, 'Sale at Store', 'tomorrow'], '2026-03-10T09:30:00.000Z'],
+    ['a supply for today is dated now', [null, 'Supply', 'today'], '2026-03-10T09:30:00.000Z'],
+    ['a supply for tomorrow is exactly one day on', [null, 'Supply', 'tomorrow'], '2026-03-11T09:30:00.000Z'],
+    ['an edit keeps the invoice date', [edited, 'Supply', 'tomorrow'], '2025-12-01T08:00:00.000Z'],
+  ];
+  for (const [name, [old, type, day], expected] of cases) assert.equal(zavSaleDate(old, type, day, NOW), expected, name);
 });
 
 function round(v) { return Math.round(v * 100) / 100; }
