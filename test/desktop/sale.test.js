@@ -1,5 +1,6 @@
 // A cashier's day in the real window: the first account, a cash sale by
-// cartons and pieces saved to WebKit's IndexedDB and printed, a parked draft.
+// cartons and pieces saved to WebKit's IndexedDB and printed, a parked draft
+// resumed and sold, an invoice edited.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop } from '../support/desktop.js';
@@ -58,4 +59,36 @@ test('a parked cart is kept as a draft and the screen starts a new invoice', asy
   const drafts = await desk.eval(`return (await dbTx('drafts', 'readonly', (s) => s.getAll())).map((d) => d.items.map((l) => [l.product.name, l.ctn, l.pcs]));`);
   assert.deepEqual(drafts, [[['Tea', 0, 4]]]);
   assert.equal(await desk.eval(`return (await dbTx('products', 'readonly', (s) => s.get(1))).stock`), 33, 'a draft takes no stock');
+});
+
+test('the parked draft is resumed and sold; the draft is gone', async () => {
+  // What the drafts register does when a draft is opened.
+  await desk.eval(`const [d] = await dbTx('drafts', 'readonly', (s) => s.getAll());
+    window.loadedDraftId = d.id;
+    window.cart = d.items.map((l) => ({ ...l, product: productsList.find((p) => p.id === l.product.id) }));
+    await renderPOS(); completeSale();`);
+  await desk.waitFor('return window.cart.length === 0 && window.loadedDraftId == null');
+  const after = await desk.eval(`return { drafts: (await dbTx('drafts', 'readonly', (s) => s.getAll())).length,
+    sales: (await dbTx('sales', 'readonly', (s) => s.getAll())).map((s) => s.totalPayable),
+    stock: (await dbTx('products', 'readonly', (s) => s.get(1))).stock };`);
+  assert.deepEqual(after, { drafts: 0, sales: [2700, 400], stock: 29 });
+  await office.waitForJobs(2, 60000);
+});
+
+test('an invoice opened for editing gives back the old stock and takes the new', async () => {
+  // What the invoices register does when an invoice is opened for editing.
+  await desk.eval(`const [inv] = await dbTx('sales', 'readonly', (s) => s.getAll());
+    window.originalInvoice = structuredClone(inv);
+    window.activeEditingInvoiceId = inv.id;
+    window.cart = inv.items.map((l) => ({ ...l, product: productsList.find((p) => p.id === l.product.id) }));
+    window.isEditingInvoice = true;
+    window.editInvoiceData = { customerId: inv.customerId, paymentMethod: inv.paymentMethod, saleType: inv.saleType };
+    switchView('pos');`);
+  await desk.waitFor('return (document.getElementById("editing-mode-banner")?.textContent || "").includes("EDITING MODE")');
+  await desk.eval(`updateCartQty(0, 'ctn', 1); completeSale();`);
+  await desk.waitFor('return window.cart.length === 0 && window.activeEditingInvoiceId === null');
+  const after = await desk.eval(`return { sales: (await dbTx('sales', 'readonly', (s) => s.getAll())).map((s) => [s.totalPayable, s.items[0].ctn, s.items[0].pcs]),
+    stock: (await dbTx('products', 'readonly', (s) => s.get(1))).stock,
+    logs: (await dbTx('inventory_logs', 'readonly', (s) => s.getAll())).map((l) => [l.type, l.qtyChange]) };`);
+  assert.deepEqual(after, { sales: [[1500, 1, 3], [400, 0, 4]], stock: 41, logs: [['ADJUST_EDIT', 12]] });
 });
