@@ -1,5 +1,6 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
+import '../../support/node-compat.js';
 import { freshStore, seed, readAll } from './helpers.js';
 import { state } from '../../../app/core/state.js';
 import { provide } from '../../../app/core/hooks.js';

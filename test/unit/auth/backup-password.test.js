@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../../support/node-compat.js';
 import { generateBackupPassword, BACKUP_ALPHABET, BACKUP_PASSWORD_PATTERN, matchesBackupPassword }
   from '../../../app/core/auth/backup-password.js';
 

@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../../support/node-compat.js';
 import { hashPassword, verifyPassword, isHashedPassword, HASH_SCHEME } from '../../../app/core/auth/passwords.js';
 
 test('a hashed password verifies only with the right password', async () => {

@@ -3,6 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { BASE, element, loadBridge, parse } from './page-stub.js';
+import { enableMockTimers } from '../../support/node-compat.js';
 
 // Values made inside the page's realm, as plain values of this one.
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -163,7 +164,7 @@ describe('printing', () => {
   }
 
   test('driver printing prepares the default, prints and answers true after the hand-over wait', async (t) => {
-    t.mock.timers.enable({ apis: ['setTimeout'] });
+    enableMockTimers(t.mock.timers, ['setTimeout']);
     for (const [cfg, prep] of [['driver|', 'prepPrint'], ['driver|Office', 'prepPrint'], ['raw|Receipt', 'prepPrint?f=1']]) {
       const p = printer({ cfg, paper: 'A4' });
       let done = null;

@@ -4,6 +4,7 @@ import { esc, debounce, fmtDate, fmtDateTime } from '../../../app/core/text.js';
 import {
   safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId,
 } from '../../../app/core/numbers.js';
+import { enableMockTimers } from '../../support/node-compat.js';
 
 test('shared number and text helpers', () => {
   const d = new Date(2024, 2, 7, 14, 5, 9);
@@ -41,7 +42,7 @@ test('shared number and text helpers', () => {
 });
 
 test('debounce runs once, with the last arguments, after the quiet time', () => {
-  mock.timers.enable({ apis: ['setTimeout'] });
+  enableMockTimers(mock.timers, ['setTimeout']);
   try {
     const calls = [];
     const f = debounce((x) => calls.push(x), 80);

@@ -3,11 +3,12 @@ import assert from 'node:assert/strict';
 import { scheduleBackgroundArchive, scheduleSlimmingCheck } from '../../../app/core/timers.js';
 import { provide } from '../../../app/core/hooks.js';
 import { state } from '../../../app/core/state.js';
+import { enableMockTimers } from '../../support/node-compat.js';
 
 const flush = async () => { for (let i = 0; i < 5; i++) await Promise.resolve(); };
 
 test('background archive waits 45 s, and 60 s more while a sale is being saved', async () => {
-  mock.timers.enable({ apis: ['setTimeout'] });
+  enableMockTimers(mock.timers, ['setTimeout']);
   try {
     const marks = [];
     provide('runAutoArchive', async () => { marks.push(globalThis._zavBgArchiveRunning); });
@@ -41,7 +42,7 @@ test('background archive waits 45 s, and 60 s more while a sale is being saved',
 });
 
 test('the slimming check starts after 8 minutes, repeats every 30 and skips busy moments', async () => {
-  mock.timers.enable({ apis: ['setTimeout'] });
+  enableMockTimers(mock.timers, ['setTimeout']);
   try {
     let checks = 0;
     provide('zavScheduleSlim', async () => { checks += 1; });

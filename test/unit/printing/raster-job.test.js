@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { provide } from '../../../app/core/hooks.js';
 import { zavSendRasterJob, zavRasterJobPending, ZAV_BT_TIMEOUT_MS } from '../../../app/printing/raster-job.js';
+import { enableMockTimers } from '../../support/node-compat.js';
 
 const toasts = [];
 provide('zavToast', (message, kind, ms) => toasts.push([message, kind, ms]));
@@ -55,7 +56,7 @@ test('a second receipt waits until the host has answered the first, and each ans
 });
 
 test('an answer that arrives after its job timed out is ignored', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  enableMockTimers(t.mock.timers, ['setTimeout']);
   toasts.length = 0;
   const bridge = fakeBridge();
   const late = zavSendRasterJob(bridge, 'late');
@@ -81,7 +82,7 @@ test('an answer that arrives after its job timed out is ignored', async (t) => {
 });
 
 test('a queued receipt that times out before its turn is never sent', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  enableMockTimers(t.mock.timers, ['setTimeout']);
   const bridge = fakeBridge();
   const first = zavSendRasterJob(bridge, 'first', { timeoutMs: 50000 });
   const second = zavSendRasterJob(bridge, 'second', { timeoutMs: 1000 });

@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../../support/node-compat.js';
 import { normaliseRecord, RECORD_KINDS, productSnapshot, PRODUCT_SNAPSHOT_FIELDS, snapshotLines,
   generatePaymentId, createSidePayment, invoiceCreditState, isSlimmed, linePieces, creditNoteNumber,
   userShortName } from '../../../app/core/records.js';
