@@ -83,11 +83,35 @@
     });
   }
 
+  // prepPrint's page arguments and the fields of printPageMm they carry.
+  var PAGE_ARGS = { w: 'width', h: 'height', t: 'top', r: 'right', b: 'bottom', l: 'left' };
+
+  // `args` with the page of the coming print added (mm, at most two
+  // decimals): the desktop window lays out print pages on the host's page
+  // setup, not on the CSS page rule. Unchanged when there is no such page.
+  function withPage(args, settings) {
+    var out = {};
+    try {
+      var page = window.printPageMm(settings);
+      for (var key in PAGE_ARGS) {
+        var v = page[PAGE_ARGS[key]];
+        if (typeof v !== 'number' || !isFinite(v)) return args;
+        out[key] = String(Math.round(v * 100) / 100);
+      }
+    } catch (e) {
+      return args;
+    }
+    for (var k in args || {}) out[k] = args[k];
+    return out;
+  }
+
   function silentPrint() {
     var mode = printerConfig().mode;
+    var settings = null;
     var paper = '';
     try {
-      paper = String(window.getPrintSettings().paperSize || '');
+      settings = window.getPrintSettings();
+      paper = String(settings.paperSize || '');
     } catch (e) {
       paper = '';
     }
@@ -101,7 +125,7 @@
     }
     // Makes the chosen printer the default; raw mode asks for it explicitly
     // because a non-thermal paper size falls back to driver printing.
-    call('prepPrint', mode === 'raw' ? { f: '1' } : undefined);
+    call('prepPrint', withPage(mode === 'raw' ? { f: '1' } : undefined, settings));
     try {
       window.print();
     } catch (e) {

@@ -95,6 +95,9 @@ const num = (v, fallback) => {
   return Number.isFinite(n) ? n : fallback;
 };
 
+/** A page margin in mm; unreadable values give the default 5. */
+const margin = (v) => num(v, 5);
+
 /** Base font size in px: 8 for compact, 9 otherwise, times the scale. */
 export function baseFontPx(s) {
   return ((s.density === 'compact' ? 8 : 9) * num(s.scale, 100)) / 100;
@@ -152,6 +155,32 @@ function documentRules(s, scope) {
   return r;
 }
 
+const MM_PER_UNIT = { mm: 1, cm: 10, in: 25.4 };
+const toMm = (length) => {
+  const m = /^(.+?)(mm|cm|in)$/.exec(length);
+  return m ? Number(m[1]) * MM_PER_UNIT[m[2]] : NaN;
+};
+const hundredths = (n) => Math.round(n * 100) / 100;
+
+/**
+ * The page that buildPrintCss asks for, in mm rounded to hundredths, for a
+ * host that lays out print pages itself: the paper after orientation and
+ * the four margins.
+ * @returns {{width: number, height: number, top: number, right: number, bottom: number, left: number}}
+ */
+export function printPageMm(s) {
+  const [w, h] = paperDimensions(s).map(toMm);
+  const landscape = s.orientation === 'landscape';
+  return {
+    width: hundredths(landscape ? h : w),
+    height: hundredths(landscape ? w : h),
+    top: hundredths(margin(s.marginTop)),
+    right: hundredths(margin(s.marginRight)),
+    bottom: hundredths(margin(s.marginBottom)),
+    left: hundredths(margin(s.marginLeft)),
+  };
+}
+
 /**
  * The generated style sheet. A CSS page size takes either two lengths or a
  * named size with an orientation, never both, so landscape swaps the lengths.
@@ -159,7 +188,7 @@ function documentRules(s, scope) {
 export function buildPrintCss(s) {
   const [w, h] = paperDimensions(s);
   const size = s.orientation === 'landscape' ? `${h} ${w}` : `${w} ${h}`;
-  const m = (v) => `${num(v, 5)}mm`;
+  const m = (v) => `${margin(v)}mm`;
   const page = `@page { size: ${size}; margin: ${m(s.marginTop)} ${m(s.marginRight)} ${m(s.marginBottom)} ${m(s.marginLeft)}; }`;
   return [
     page,

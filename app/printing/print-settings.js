@@ -1,7 +1,7 @@
 // Print settings kept per machine in Web Storage, and the generated style
 // sheet "dynamic-print-css" that applies them to the print container.
 
-import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss } from './print-css.js';
+import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss, printPageMm } from './print-css.js';
 import { expose } from '../core/expose.js';
 
 function storage() {
@@ -49,4 +49,5 @@ export function applyPrintSettings(settings) {
   el.textContent = buildPrintCss(settings || getPrintSettings());
 }
 
-expose({ getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings });
+// printPageMm: the bridge tells the desktop host the page of a driver print.
+expose({ getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings, printPageMm });

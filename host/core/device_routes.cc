@@ -1,5 +1,9 @@
 #include "core/device_routes.h"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+
 #include "core/arg_decode.h"
 #include "core/base64.h"
 #include "core/update_installer.h"
@@ -41,6 +45,47 @@ PrinterChoice ReadChoice(ConfigStore& config) {
     choice.mode = it->get<std::string>();
   }
   return choice;
+}
+
+// Bounds of a page the host passes on: anything outside is a broken request,
+// and printing on the default page is the better outcome.
+constexpr double kMinPaperMm = 20;
+constexpr double kMaxPaperMm = 2000;
+constexpr double kMaxMarginMm = 200;
+constexpr double kMinPrintableMm = 10;
+
+// A plain decimal number, nothing before or after it.
+std::optional<double> Number(std::string_view query, char key) {
+  std::string text = DecodeArg(query, key);
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The page of the coming print when `w`, `h` (paper after orientation) and
+// `t`, `r`, `b`, `l` (margins), all in mm, are present and make sense.
+std::optional<platform::PageSetup> RequestedPage(std::string_view query) {
+  std::optional<double> w = Number(query, 'w'), h = Number(query, 'h'), t = Number(query, 't'),
+                        r = Number(query, 'r'), b = Number(query, 'b'), l = Number(query, 'l');
+  if (!w || !h || !t || !r || !b || !l) return std::nullopt;
+  platform::PageSetup page{*w, *h, *t, *r, *b, *l};
+  auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+  if (!within(page.width_mm, kMinPaperMm, kMaxPaperMm) ||
+      !within(page.height_mm, kMinPaperMm, kMaxPaperMm)) {
+    return std::nullopt;
+  }
+  for (double margin : {page.top_mm, page.right_mm, page.bottom_mm, page.left_mm}) {
+    if (!within(margin, 0, kMaxMarginMm)) return std::nullopt;
+  }
+  if (page.width_mm - page.left_mm - page.right_mm < kMinPrintableMm ||
+      page.height_mm - page.top_mm - page.bottom_mm < kMinPrintableMm) {
+    return std::nullopt;
+  }
+  return page;
 }
 
 }  // namespace
@@ -105,6 +150,10 @@ std::string DeviceRoutes::PrepPrint(std::string_view query) {
   if (!choice.name.empty() && !(choice.mode == kRawMode && !force)) {
     platform_.SetDefaultPrinter(choice.name);
   }
+  // The web view lays out a window print on the print system's page, not on
+  // the page's CSS one, so the page tells it here; without a (usable) page
+  // the next print takes the default and no earlier page lingers.
+  platform_.SetNextPrintPage(RequestedPage(query));
   return "true";
 }
 

@@ -29,6 +29,9 @@ class DeviceRoutes {
   // True when `route` is one of printers, printCfg, setPrinter, prepPrint,
   // rawPrint, openExternal, installUpdate; *reply then holds the reply text.
   // installUpdate takes `h`, the installer's SHA-256 in hex, beside `u`.
+  // prepPrint takes, beside `f`, the page of the coming window print: `w`,
+  // `h` (paper after orientation) and `t`, `r`, `b`, `l` (margins) in mm;
+  // unless all six are present and sane, that print uses the default page.
   bool Handle(std::string_view route, std::string_view query, std::string_view body,
               std::string* reply);
 

@@ -133,6 +133,56 @@ TEST_F(DeviceRoutesTest, PrepPrintMakesTheChoiceTheDefault) {
   }
 }
 
+TEST_F(DeviceRoutesTest, PrepPrintHandsOverTheRequestedPage) {
+  using Page = platform::PageSetup;
+  const std::string a5 = "w=210&h=148&t=30&r=30&b=30&l=30";
+  const struct {
+    std::string query;
+    std::optional<Page> page;
+  } cases[] = {
+      {a5, Page{210, 148, 30, 30, 30, 30}},
+      {"l=5&b=5&r=5&t=5&h=297&w=80", Page{80, 297, 5, 5, 5, 5}},  // any order
+      {"f=1&w=215.9&h=279.4&t=0&r=12.5&b=0.25&l=6.35", Page{215.9, 279.4, 0, 12.5, 0.25, 6.35}},
+      {"w=20&h=2000&t=200&r=0&b=200&l=10", Page{20, 2000, 200, 0, 200, 10}},  // the bounds
+      {"", std::nullopt},
+      {"f=1", std::nullopt},
+      {"w=210&h=148&t=30&r=30&b=30", std::nullopt},           // one missing
+      {"w=210&h=148&t=30&r=30&b=30&l=", std::nullopt},        // one empty
+      {"w=210&h=148&t=30&r=30&b=30&l=3mm", std::nullopt},     // trailing text
+      {"w=210&h=148&t=30&r=30&b=30&l=%2030", std::nullopt},   // leading space
+      {"w=210&h=148&t=30&r=30&b=30&l=%2B30", std::nullopt},   // leading "+"
+      {"w=0x10&h=148&t=30&r=30&b=30&l=30", std::nullopt},
+      {"w=nan&h=148&t=30&r=30&b=30&l=30", std::nullopt},
+      {"w=inf&h=148&t=30&r=30&b=30&l=30", std::nullopt},
+      {"w=1e999&h=148&t=30&r=30&b=30&l=30", std::nullopt},    // out of range for a double
+      {"w=19.99&h=148&t=0&r=0&b=0&l=0", std::nullopt},        // paper too small
+      {"w=210&h=2000.01&t=0&r=0&b=0&l=0", std::nullopt},      // paper too large
+      {"w=210&h=297&t=-1&r=0&b=0&l=0", std::nullopt},         // negative margin
+      {"w=500&h=500&t=0&r=200.5&b=0&l=0", std::nullopt},      // margin too large
+      {"w=80&h=297&t=5&r=35&b=5&l=35.01", std::nullopt},      // no printable width
+      {"w=210&h=148&t=70&r=5&b=68.01&l=5", std::nullopt},     // no printable height
+  };
+  Choose("P", "driver");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    platform_.print_pages.clear();
+    platform_.default_printer_calls.clear();
+    EXPECT_EQ(Call("prepPrint", c.query), "true");
+    EXPECT_EQ(platform_.print_pages, std::vector<std::optional<Page>>{c.page});
+    EXPECT_EQ(platform_.default_printer_calls, std::vector<std::string>{"P"});
+  }
+  // The flag keeps its meaning beside a page: raw mode without it sets no default.
+  Choose("P", "raw");
+  platform_.default_printer_calls.clear();
+  platform_.print_pages.clear();
+  EXPECT_EQ(Call("prepPrint", a5), "true");
+  EXPECT_EQ(Call("prepPrint", "f=1&" + a5), "true");
+  EXPECT_EQ(platform_.default_printer_calls, std::vector<std::string>{"P"});
+  EXPECT_EQ(platform_.print_pages,
+            (std::vector<std::optional<Page>>{Page{210, 148, 30, 30, 30, 30},
+                                              Page{210, 148, 30, 30, 30, 30}}));
+}
+
 TEST_F(DeviceRoutesTest, RawPrintChecksPrinterThenData) {
   EXPECT_EQ(Call("rawPrint", "", "not base64!"), "err:No printer selected");
   EXPECT_EQ(Call("rawPrint", "", EncodeBase64("abc")), "err:No printer selected");

@@ -71,6 +71,10 @@ class FakePlatform : public platform::Platform {
                                     std::string_view) override {
     return {true, ""};
   }
+  void SetNextPrintPage(const std::optional<platform::PageSetup>& page) override {
+    std::lock_guard lock(mu);
+    print_pages.push_back(page);
+  }
   bool OpenUri(const std::string& uri) override {
     std::lock_guard lock(mu);
     opened.push_back(uri);
@@ -86,6 +90,7 @@ class FakePlatform : public platform::Platform {
   std::optional<std::string> pick_result;
   std::vector<std::string> picker_titles;
   std::vector<std::string> default_printer_calls;
+  std::vector<std::optional<platform::PageSetup>> print_pages;
   std::vector<std::string> opened;
   std::string printers_json = "[]";
 

@@ -163,6 +163,7 @@ class RecordingPlatform final : public platform::Platform {
                                     std::string_view) override {
     return {};
   }
+  void SetNextPrintPage(const std::optional<platform::PageSetup>&) override {}
   bool OpenUri(const std::string&) override { return false; }
 
   bool StartProcess(const std::string& path, const std::vector<std::string>& args) override {

@@ -20,6 +20,18 @@ struct RawPrintResult {
   std::string error;
 };
 
+// The page of a driver print: paper width and height as printed (orientation
+// already applied) and the four margins, all in millimetres.
+struct PageSetup {
+  double width_mm = 0;
+  double height_mm = 0;
+  double top_mm = 0;
+  double right_mm = 0;
+  double bottom_mm = 0;
+  double left_mm = 0;
+  bool operator==(const PageSetup&) const = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -43,6 +55,9 @@ class Platform {
   virtual RawPrintResult RawPrint(const std::string& printer,
                                   const std::string& doc_name,
                                   std::string_view bytes) = 0;
+  // The page the next window print lays out on, replacing any kept before;
+  // nullopt: the print system's default page.
+  virtual void SetNextPrintPage(const std::optional<PageSetup>& page) = 0;
 
   // Opens `uri` with the system's handler, passing it as one argument and
   // never through a shell. Does not wait.

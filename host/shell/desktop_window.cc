@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/bridge.h"
@@ -148,12 +149,36 @@ std::string WindowPrintTarget(core::ConfigStore& config) {
   return platform::DefaultPrinterName();
 }
 
+// The web view lays pages out on the operation's page setup and ignores the
+// CSS page rule, so the page the document asked for (through prepPrint)
+// becomes that setup: its paper as custom size, already turned, and margins.
+void ApplyPage(WebKitPrintOperation* op, GtkPrintSettings* settings,
+               const platform::PageSetup& page) {
+  GtkPaperSize* paper = gtk_paper_size_new_custom("zav-page", "ZAV page", page.width_mm,
+                                                  page.height_mm, GTK_UNIT_MM);
+  GtkPageSetup* setup = gtk_page_setup_new();
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_paper_size(setup, paper);
+  gtk_page_setup_set_top_margin(setup, page.top_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, page.right_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, page.bottom_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, page.left_mm, GTK_UNIT_MM);
+  gtk_print_settings_set_paper_size(settings, paper);
+  gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+  webkit_print_operation_set_page_setup(op, setup);
+  g_object_unref(setup);
+  gtk_paper_size_free(paper);
+}
+
 gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer data) {
   auto* d = static_cast<Desktop*>(data);
   // Kiosk printing: no dialog.
   GtkPrintSettings* settings = gtk_print_settings_new();
   std::string printer = WindowPrintTarget(d->bridge->config());
   if (!printer.empty()) gtk_print_settings_set_printer(settings, printer.c_str());
+  if (std::optional<platform::PageSetup> page = d->platform.TakeNextPrintPage()) {
+    ApplyPage(op, settings, *page);
+  }
   webkit_print_operation_set_print_settings(op, settings);
   webkit_print_operation_print(op);
   g_object_unref(settings);

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <condition_variable>
+#include <utility>
 
 namespace zav::platform {
 
@@ -106,6 +107,16 @@ bool LinuxPlatform::StartProcess(const std::string& path, const std::vector<std:
                               nullptr, nullptr, nullptr, &err);
   if (err) g_error_free(err);
   return ok;
+}
+
+void LinuxPlatform::SetNextPrintPage(const std::optional<PageSetup>& page) {
+  std::lock_guard<std::mutex> lock(mu_);
+  next_page_ = page;
+}
+
+std::optional<PageSetup> LinuxPlatform::TakeNextPrintPage() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::exchange(next_page_, std::nullopt);
 }
 
 void LinuxPlatform::RunScriptInWindow(const std::string& script) {

@@ -31,6 +31,10 @@ class LinuxPlatform final : public Platform {
   void SetDefaultPrinter(const std::string& name) override;
   RawPrintResult RawPrint(const std::string& printer, const std::string& doc_name,
                           std::string_view bytes) override;
+  void SetNextPrintPage(const std::optional<PageSetup>& page) override;
+  // The page kept for the next window print, handed out once: a print after
+  // it gets nullopt until a new page is set.
+  std::optional<PageSetup> TakeNextPrintPage();
   bool OpenUri(const std::string& uri) override;
   bool StartProcess(const std::string& path, const std::vector<std::string>& args) override;
   void RunScriptInWindow(const std::string& script) override;
@@ -39,6 +43,7 @@ class LinuxPlatform final : public Platform {
  private:
   std::mutex mu_;
   WindowHooks hooks_;
+  std::optional<PageSetup> next_page_;  // guarded by mu_
 };
 
 // Runs `fn` on the default main context (the UI thread) and waits for it.

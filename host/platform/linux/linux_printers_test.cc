@@ -91,6 +91,18 @@ TEST_F(LinuxPrintersTest, DefaultChangesOnlyForANamedPrinterInDriverMode) {
   }
 }
 
+TEST_F(LinuxPrintersTest, APageFromPrepPrintServesOneWindowPrint) {
+  const std::string a5 = "w=210&h=148&t=30&r=30&b=30&l=30";
+  EXPECT_EQ(platform_.TakeNextPrintPage(), std::nullopt);
+  EXPECT_EQ(Call("prepPrint", a5), "true");
+  EXPECT_EQ(platform_.TakeNextPrintPage(), (PageSetup{210, 148, 30, 30, 30, 30}));
+  EXPECT_EQ(platform_.TakeNextPrintPage(), std::nullopt);
+  // A newer prepPrint without a page leaves none behind.
+  Call("prepPrint", a5);
+  Call("prepPrint", "f=1");
+  EXPECT_EQ(platform_.TakeNextPrintPage(), std::nullopt);
+}
+
 TEST_F(LinuxPrintersTest, RawJobArrivesWholeAndUnchanged) {
   std::string bytes;
   for (int i = 0; i < 40000; ++i) bytes += static_cast<char>((i * 31 + i / 256) & 0xff);
