@@ -102,6 +102,39 @@ const blackDots = (bands) => bands.reduce((n, b) => n + b.data.reduce((m, byte) 
   return m + c;
 }, 0), 0);
 
+/** The job's dots: `dot(x, y)` is 1 where the printer burns. */
+function rasterDots(bands) {
+  const rows = bands.flatMap((b) => Array.from({ length: b.lines }, (_, i) => b.data.subarray(i * b.bytesPerLine, (i + 1) * b.bytesPerLine)));
+  return (x, y) => (rows[y][x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+/**
+ * A sign glyph read back from the dots inside its box: its bar is the widest
+ * run of any row, and a plus has dots over and under the bar's columns.
+ */
+function signShape(dot, box) {
+  const x0 = Math.floor(box.left);
+  const x1 = Math.ceil(box.right);
+  const rows = [];
+  for (let y = Math.floor(box.top); y < Math.ceil(box.bottom); y++) {
+    rows.push(Array.from({ length: x1 - x0 }, (_, i) => (dot(x0 + i, y) ? '#' : '.')).join(''));
+  }
+  let bar = { row: -1, from: 0, length: 0 };
+  rows.forEach((r, row) => {
+    for (const m of r.matchAll(/#+/g)) if (m[0].length > bar.length) bar = { row, from: m.index, length: m[0].length };
+  });
+  const inBar = (r) => r.slice(bar.from, bar.from + bar.length).includes('#');
+  return {
+    bar: bar.length >= 3,
+    over: rows.slice(0, Math.max(0, bar.row)).some(inBar),
+    under: rows.slice(bar.row + 1).some(inBar),
+    picture: rows.join('\n'),
+  };
+}
+
+// Free pieces given with the first line, as the sale commit stores them.
+const FREE_SALE = { ...SALE, freePiecesApplied: [{ productId: 7, qty: 3 }] };
+
 describe('raw thermal printing', () => {
   test('a stored sale on 80 mm paper reaches the printer as one raster job the size of the receipt', async () => {
     const before = sink.jobs.length;
@@ -124,6 +157,43 @@ describe('raw thermal printing', () => {
     await page.waitForFunction(() => document.getElementById('printable-invoice').style.display === 'none');
     assert.deepEqual(await page.evaluate(() => window.__printed), []);
     assert.equal(sink.jobs.length, before + 1, 'exactly one job');
+    assert.deepEqual(page.errors, []);
+  });
+
+  // One bit a dot: a stroke the renderer draws grey falls under the threshold,
+  // and a slanted plus came out as "-3 PCS".
+  test('on 80 mm paper the free pieces given print with a whole plus sign; a minus in its place reads as one', async () => {
+    const page = await openApp({ printer: 'receipt [thermal direct]', paperSize: 'Thermal-80' });
+    // The receipt copy as the renderer receives it: the sign set to `__sign`,
+    // its box kept in dots.
+    await page.evaluate(() => {
+      const render = window.html2canvas;
+      window.html2canvas = (el, opts) => {
+        const text = el.querySelector('.mc-free-given').firstChild;
+        const at = text.data.indexOf('+3 PCS of Mango Juice 250ml');
+        text.replaceData(at, 1, window.__sign);
+        const range = document.createRange();
+        range.setStart(text, at);
+        range.setEnd(text, at + 1);
+        const g = range.getBoundingClientRect();
+        const h = el.getBoundingClientRect();
+        const k = opts.scale;
+        window.__box = { left: (g.left - h.left) * k, right: (g.right - h.left) * k, top: (g.top - h.top) * k, bottom: (g.bottom - h.top) * k };
+        return render(el, opts);
+      };
+    });
+    const read = async (sign) => {
+      const before = sink.jobs.length;
+      await page.evaluate((s) => { window.__sign = s; }, sign);
+      await printStoredSale(page, FREE_SALE);
+      await sink.waitForJobs(before + 1);
+      const { picture, ...shape } = signShape(rasterDots(parseJob(sink.jobs[before])), await page.evaluate(() => window.__box));
+      return { shape, picture };
+    };
+    const plus = await read('+');
+    assert.deepEqual(plus.shape, { bar: true, over: true, under: true }, `the plus keeps its upright stroke:\n${plus.picture}`);
+    const minus = await read('\u2212');
+    assert.deepEqual(minus.shape, { bar: true, over: false, under: false }, `the minus is a bar alone:\n${minus.picture}`);
     assert.deepEqual(page.errors, []);
   });
 
