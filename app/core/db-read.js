@@ -1,6 +1,6 @@
 // Readers that keep memory flat on stores of millions of records: index
 // walks, counts, range loads and key batches. In fallback mode each of them
-// reads the store's list and filters it with the same range spec.
+// reads the store's list and filters it with the same key range.
 import { state } from './state.js';
 import { dbTx, isFallbackMode } from './db.js';
 import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from './ranges.js';
@@ -39,7 +39,7 @@ async function fallbackMatches(storeName, field, spec) {
 }
 
 /**
- * Calls `fn(record)` for each record whose `indexName` key matches `spec`,
+ * Calls `fn(record)` for each record whose `indexName` key lies in the range `spec`,
  * in key order; `fn` returning false stops. Without the index the whole
  * store is walked and the field tested. An impossible range reads nothing.
  * @returns {Promise<number>} how many records were passed to `fn`

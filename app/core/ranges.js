@@ -1,6 +1,6 @@
-// Range specs: the one description of "which keys" shared by the index
+// Key ranges: the one description of "which keys" shared by the index
 // readers (as key ranges) and by fallback mode (as a plain value test).
-// A spec is null (everything), {eq} (one key) or {lo, hi}, either optional.
+// One is null (everything), {eq} (one key) or {lo, hi}, either optional.
 
 /** @typedef {null | {eq: any} | {lo?: any, hi?: any}} RangeSpec */
 
@@ -43,7 +43,7 @@ const hasLo = (spec) => present(spec.lo);
 const hasHi = (spec) => present(spec.hi);
 
 /**
- * The spec as an IDBKeyRange (null = everything). Throws the platform's
+ * The description as an IDBKeyRange (null = everything). Throws the platform's
  * DataError for an impossible range (lo above hi); readers treat that as
  * "nothing to read".
  */
