@@ -6,6 +6,7 @@
 
 #include "core/arg_decode.h"
 #include "core/base64.h"
+#include "core/external_url.h"
 #include "core/update_installer.h"
 #include "core/utf8.h"
 
@@ -16,10 +17,6 @@ namespace {
 constexpr char kRawMode[] = "raw";
 constexpr char kDriverMode[] = "driver";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 std::string_view TrimAsciiSpace(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";
@@ -40,8 +37,8 @@ PrinterChoice ReadChoice(ConfigStore& config) {
   if (auto it = cfg.find("printer"); it != cfg.end() && it->is_string()) {
     choice.name = it->get<std::string>();
   }
-  if (auto it = cfg.find("pmode"); it != cfg.end() && it->is_string() &&
-                                   !it->get<std::string>().empty()) {
+  if (auto it = cfg.find("pmode");
+      it != cfg.end() && it->is_string() && !it->get<std::string>().empty()) {
     choice.mode = it->get<std::string>();
   }
   return choice;
@@ -91,13 +88,12 @@ std::optional<platform::PageSetup> RequestedPage(std::string_view query) {
 }  // namespace
 
 DeviceRoutes::DeviceRoutes(platform::Platform& platform, ConfigStore& config)
-    : platform_(platform), config_(config),
-      updates_(std::make_unique<UpdateInstaller>(platform)) {}
+    : platform_(platform), config_(config), updates_(std::make_unique<UpdateInstaller>(platform)) {}
 
 DeviceRoutes::~DeviceRoutes() = default;
 
-bool DeviceRoutes::Handle(std::string_view route, std::string_view query,
-                          std::string_view body, std::string* reply) {
+bool DeviceRoutes::Handle(std::string_view route, std::string_view query, std::string_view body,
+                          std::string* reply) {
   if (route == "printers") {
     *reply = Printers();
   } else if (route == "printCfg") {
@@ -121,7 +117,7 @@ bool DeviceRoutes::Handle(std::string_view route, std::string_view query,
 std::string DeviceRoutes::Printers() {
   std::string text = ToValidUtf8(platform_.ListPrintersJson());
   std::string_view list = TrimAsciiSpace(text);
-  if (StartsWith(list, kBom)) list = TrimAsciiSpace(list.substr(kBom.size()));
+  if (list.starts_with(kBom)) list = TrimAsciiSpace(list.substr(kBom.size()));
   if (list.empty() || list.front() != '[') return "[]";
   return std::string(list);
 }
@@ -171,18 +167,13 @@ std::string DeviceRoutes::RawPrint(std::string_view body) {
 
 std::string DeviceRoutes::OpenExternal(std::string_view query) {
   std::string url = DecodeArg(query, 'u');
-  for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
-    if (StartsWith(url, prefix)) {
-      platform_.OpenUri(url);
-      break;
-    }
-  }
+  if (IsExternalUrl(url)) platform_.OpenUri(url);
   return "true";
 }
 
 std::string DeviceRoutes::InstallUpdate(std::string_view query) {
   std::string url = DecodeArg(query, 'u');
-  if (url.size() <= 3 || !StartsWith(url, "http")) return "false";
+  if (url.size() <= 3 || !url.starts_with("http")) return "false";
   // `h`: the installer's SHA-256 as the update manifest names it.
   updates_->Start(url, DecodeArg(query, 'h'));
   return "true";

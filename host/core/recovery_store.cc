@@ -8,14 +8,6 @@
 
 namespace zav::core {
 
-namespace {
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
-
 RecoveryStore::RecoveryStore(platform::Platform& platform, ConfigStore& config, FileSystem& fs)
     : platform_(platform), config_(config), fs_(fs), export_(fs) {}
 
@@ -74,7 +66,7 @@ std::optional<std::string> RecoveryStore::ListJson() {
   if (!entries) return std::nullopt;
   nlohmann::json names = nlohmann::json::array();
   for (const DirEntry& e : *entries) {
-    if (!e.regular || !IsValidUtf8(e.name) || EndsWith(e.name, ".tmp")) continue;
+    if (!e.regular || !IsValidUtf8(e.name) || e.name.ends_with(".tmp")) continue;
     names.push_back(e.name);
   }
   return names.dump();
@@ -93,9 +85,8 @@ bool RecoveryStore::LegacyWrite(std::string_view content) {
   std::string dir = BaseDir();
   std::string part = std::string(kLegacyFileName) + ".part";
   // A stream named like the live file uses the same ".part" file.
-  return export_.WithPartPathReleased(JoinPath(dir, part), [&] {
-    return WriteDurably(fs_, dir, part, kLegacyFileName, content);
-  });
+  return export_.WithPartPathReleased(
+      JoinPath(dir, part), [&] { return WriteDurably(fs_, dir, part, kLegacyFileName, content); });
 }
 
 std::optional<std::string> RecoveryStore::LegacyRead() {

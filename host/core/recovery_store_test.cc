@@ -20,22 +20,17 @@ using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class RecoveryFaults : public ::testing::Test {
  protected:
   std::string Base() { return platform.DocumentsDir() + "/ZAV_Backup"; }
   std::string Sub() { return Base() + "/ZAV_Recovery"; }
   void FailAt(const std::string& step, const std::string& suffix) {
-    auto match = [suffix](const std::string& p) { return EndsWith(p, suffix); };
+    auto match = [suffix](const std::string& p) { return p.ends_with(suffix); };
     if (step == "create") fs.fail_create = match;
     if (step == "append") fs.fail_append = match;
     if (step == "sync") fs.fail_sync = match;
-    if (step == "rename") fs.fail_rename = [match](const std::string& from, const std::string&) {
-      return match(from);
-    };
+    if (step == "rename")
+      fs.fail_rename = [match](const std::string& from, const std::string&) { return match(from); };
   }
 
   ScratchDir scratch;

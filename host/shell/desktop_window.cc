@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/bridge.h"
+#include "core/external_url.h"
 #include "core/identity.h"
 #include "platform/linux/linux_platform.h"
 #include "shell/access.h"
@@ -33,13 +34,6 @@ struct Desktop {
   WebKitWebView* view = nullptr;
   int exit_code = 0;
 };
-
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-bool IsExternal(std::string_view uri) {
-  return StartsWith(uri, "http://") || StartsWith(uri, "https://") ||
-         StartsWith(uri, "mailto:") || StartsWith(uri, "tel:");
-}
 
 void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& text,
                     const char* content_type, bool bridge_headers) {
@@ -75,9 +69,10 @@ void OnAppScheme(WebKitURISchemeRequest* req, gpointer) {
   if (UriHost(webkit_uri_scheme_request_get_uri(req)) != "localhost") {
     return FinishWithText(req, 404, "", "text/plain", false);
   }
-  AssetResponse r = ServeAsset(webkit_uri_scheme_request_get_path(req), identity::kDesktopBridgeBase);
-  FinishWithText(req, r.status, r.body, r.content_type.empty() ? "text/plain" : r.content_type.c_str(),
-                 false);
+  AssetResponse r =
+      ServeAsset(webkit_uri_scheme_request_get_path(req), identity::kDesktopBridgeBase);
+  FinishWithText(req, r.status, r.body,
+                 r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false);
 }
 
 std::string ReadAll(GInputStream* in) {
@@ -126,15 +121,15 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool own = StartsWith(uri, kAppPrefix) || uri == "about:blank" || uri == "about:srcdoc" ||
-             StartsWith(uri, "blob:zav://localhost/");
+  bool own = uri.starts_with(kAppPrefix) || uri == "about:blank" || uri == "about:srcdoc" ||
+             uri.starts_with("blob:zav://localhost/");
   if (own && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
   // The page never leaves its origin; links out go to the system browser.
   webkit_policy_decision_ignore(decision);
-  if (IsExternal(uri) && webkit_navigation_action_is_user_gesture(action)) {
+  if (core::IsExternalUrl(uri) && webkit_navigation_action_is_user_gesture(action)) {
     d->platform.OpenUri(uri);
   }
   return TRUE;
@@ -154,8 +149,8 @@ std::string WindowPrintTarget(core::ConfigStore& config) {
 // becomes that setup: its paper as custom size, already turned, and margins.
 void ApplyPage(WebKitPrintOperation* op, GtkPrintSettings* settings,
                const platform::PageSetup& page) {
-  GtkPaperSize* paper = gtk_paper_size_new_custom("zav-page", "ZAV page", page.width_mm,
-                                                  page.height_mm, GTK_UNIT_MM);
+  GtkPaperSize* paper =
+      gtk_paper_size_new_custom("zav-page", "ZAV page", page.width_mm, page.height_mm, GTK_UNIT_MM);
   GtkPageSetup* setup = gtk_page_setup_new();
   gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
   gtk_page_setup_set_paper_size(setup, paper);
@@ -188,7 +183,8 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer data) {
 gboolean OnPermission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   // Only the camera, and only for our own page: the scanner needs it.
   const char* page = webkit_web_view_get_uri(view);
-  if (page && StartsWith(page, kAppPrefix) && WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+  if (page && std::string_view(page).starts_with(kAppPrefix) &&
+      WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
       webkit_user_media_permission_is_for_video_device(
           WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
       !webkit_user_media_permission_is_for_audio_device(
@@ -273,10 +269,13 @@ int RunDesktop(const DesktopOptions& options) {
   // A stop request (logout, shutdown, kill) closes the window normally so the
   // web view writes out its storage before the process ends.
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    g_unix_signal_add(sig, [](gpointer) -> gboolean {
-      gtk_main_quit();
-      return G_SOURCE_CONTINUE;
-    }, nullptr);
+    g_unix_signal_add(
+        sig,
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
   }
 
   gtk_widget_show_all(d.window);
