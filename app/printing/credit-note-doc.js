@@ -5,15 +5,13 @@ import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
 import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
 import { creditNoteNumber } from '../core/records.js';
-import { playSound } from '../core/shell/sound.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { documentLines, storedLineAmount } from './doc-lines.js';
 import {
   moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, nameRowHtml, qty,
 } from './doc-markup.js';
-import { documentCustomer } from './doc-data.js';
-import { loadSupportContact, hasSupportContact, renderQRSafe } from './qr.js';
-import { zavPrintNow } from './print-now.js';
+import { hasSupportContact } from './qr.js';
+import { printDocument } from './print-document.js';
 import { expose } from '../core/expose.js';
 
 const SETTLEMENT_TEXT = {
@@ -103,17 +101,7 @@ ${footerHtml('cn-qrcode', opts.withQr ?? hasSupportContact())}
 /** Renders the credit note into the print container and prints it. */
 export async function printCreditNote(cn, id) {
   if (!cn) return;
-  const container = document.getElementById('printable-invoice');
-  if (!container) {
-    console.error('The print container is missing.');
-    return;
-  }
-  const [customer] = await Promise.all([documentCustomer(cn.customerId), loadSupportContact()]);
-  container.innerHTML = creditNoteHtml(cn, id ?? cn.id, customer);
-  const qr = container.querySelector('#cn-qrcode');
-  if (qr) renderQRSafe(qr);
-  playSound('print');
-  zavPrintNow(container);
+  await printDocument(cn.customerId, (customer) => creditNoteHtml(cn, id ?? cn.id, customer), '#cn-qrcode');
 }
 
 expose({ printCreditNote });

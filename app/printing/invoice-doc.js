@@ -6,16 +6,14 @@ import { esc, fmtDateTime } from '../core/text.js';
 import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
 import { isSlimmed, invoiceNumber } from '../core/records.js';
 import { facility } from '../core/hooks.js';
-import { playSound } from '../core/shell/sound.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { say } from '../core/shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals } from './doc-lines.js';
 import {
   moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, nameRowHtml, qty,
 } from './doc-markup.js';
-import { documentCustomer } from './doc-data.js';
-import { loadSupportContact, hasSupportContact, renderQRSafe } from './qr.js';
-import { zavPrintNow } from './print-now.js';
+import { hasSupportContact } from './qr.js';
+import { printDocument } from './print-document.js';
 import { expose } from '../core/expose.js';
 
 // Shown when the lines of a slimmed invoice are asked for; the slimming
@@ -127,17 +125,7 @@ export async function printInvoice(sale, id) {
     say(slimMessage());
     return;
   }
-  const container = document.getElementById('printable-invoice');
-  if (!container) {
-    console.error('The print container is missing.');
-    return;
-  }
-  const [customer] = await Promise.all([documentCustomer(sale.customerId), loadSupportContact()]);
-  container.innerHTML = invoiceHtml(sale, id ?? sale.id, customer);
-  const qr = container.querySelector('#qrcode');
-  if (qr) renderQRSafe(qr);
-  playSound('print');
-  zavPrintNow(container);
+  await printDocument(sale.customerId, (customer) => invoiceHtml(sale, id ?? sale.id, customer), '#qrcode');
 }
 
 expose({ printInvoice });
