@@ -9,28 +9,30 @@ import { expose } from '../core/expose.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 
+function optionHtml(value, text, current) {
+  return `<option value="${esc(value)}"${value === current ? ' selected' : ''}>${esc(text)}</option>`;
+}
+
 /**
  * Options markup: "Windows default printer" first, then each printer,
  * " (default)" after the system default's name; `current` is selected.
  * @param {{name:string, isDefault:boolean}[]} printers
  */
 export function printerOptionsHtml(printers, current) {
-  const opt = (value, text) => `<option value="${esc(value)}"${value === current ? ' selected' : ''}>${esc(text)}</option>`;
-  const rows = [opt('', 'Windows default printer')];
+  const rows = [optionHtml('', 'Windows default printer', current)];
   for (const p of printers || []) {
     if (!p || typeof p.name !== 'string') continue;
-    rows.push(opt(p.name, p.isDefault ? `${p.name} (default)` : p.name));
+    rows.push(optionHtml(p.name, p.isDefault ? `${p.name} (default)` : p.name, current));
   }
   return rows.join('');
 }
 
 /** Bluetooth printers of other hosts, by address. */
 function bluetoothOptionsHtml(list, current) {
-  const opt = (value, text) => `<option value="${esc(value)}"${value === current ? ' selected' : ''}>${esc(text)}</option>`;
-  const rows = [opt('', 'None (use the Android print dialog)')];
+  const rows = [optionHtml('', 'None (use the Android print dialog)', current)];
   for (const p of list || []) {
     const address = String(p?.address ?? p ?? '');
-    if (address) rows.push(opt(address, p?.name ? `${p.name} (${address})` : address));
+    if (address) rows.push(optionHtml(address, p?.name ? `${p.name} (${address})` : address, current));
   }
   return rows.join('');
 }
