@@ -8,7 +8,6 @@ import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../core/cache.j
 import { normalizeLtoExpiry } from '../../core/promotions.js';
 import { expose } from '../../core/expose.js';
 import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
-import { updateCurrencyDisplay } from './currency.js';
 
 const LISTS = 'lists';
 
@@ -52,7 +51,6 @@ export async function refreshAllData(force) {
   const rec = settingsRows.find((r) => r && r.id === SETTINGS_ID) || settingsRows.find((r) => r && r.id !== undefined);
   if (rec) {
     applySettingsRecord(rec);
-    if (rec.currencySymbol !== undefined) updateCurrencyDisplay();
   } else if (!state.taxConfig) {
     state.taxConfig = taxConfigOf(null);
   }

@@ -9,6 +9,7 @@ import { fillMissingFields, SETTINGS_STARTUP_FIELDS } from '../../core/records.j
 import { zavRequireAdmin } from '../../core/auth/session.js';
 import { activeView } from '../../core/views.js';
 import { expose } from '../../core/expose.js';
+import { updateCurrencyDisplay } from './currency.js';
 
 export const SETTINGS_ID = 1;
 
@@ -69,11 +70,11 @@ function ensureArchiveSettings() {
 
 /**
  * Takes a settings record's values into the working state: non-empty name
- * and slogan, the currency symbol even when empty, the notes, the archive
- * age and the tax configuration. Returns whether the currency changed.
+ * and slogan, the currency symbol even when empty (and into the currency
+ * labels), the notes, the archive age and the tax configuration.
  */
 export function applySettingsRecord(rec) {
-  if (!rec) return false;
+  if (!rec) return;
   if (rec.businessName) state.currentBusinessTitle = rec.businessName;
   if (rec.businessSlogan) state.currentBusinessSlogan = rec.businessSlogan;
   if (rec.invoiceNote !== undefined) state.defaultInvoiceNote = rec.invoiceNote;
@@ -84,12 +85,10 @@ export function applySettingsRecord(rec) {
     archive.months = Number(rec.archiveMonths);
   }
   state.taxConfig = taxConfigOf(rec);
-  let currencyChanged = false;
   if (rec.currencySymbol !== undefined) {
-    currencyChanged = state.currencySymbol !== rec.currencySymbol;
     state.currencySymbol = rec.currencySymbol ?? '';
+    updateCurrencyDisplay();
   }
-  return currencyChanged;
 }
 
 // Start-up completes the record field by field; the archive age only when

@@ -5,7 +5,6 @@ import { callFacility } from '../../core/hooks.js';
 import { expose } from '../../core/expose.js';
 import { getAllUsers } from '../../core/auth/accounts.js';
 import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
-import { updateCurrencyDisplay } from './currency.js';
 import { updateSidebarBrand } from './brand.js';
 import { updateBackupInfoDisplay } from './backup-reminder.js';
 import { renderBranchesSettings } from './branches.js';
@@ -22,7 +21,6 @@ export async function loadSettingsFromDB() {
   const rec = await getSettingsRecord();
   if (rec) {
     applySettingsRecord(rec);
-    if (rec.currencySymbol !== undefined) updateCurrencyDisplay();
     setField('setting-business-name', rec.businessName);
     setField('setting-business-slogan', rec.businessSlogan);
     setField('setting-currency-symbol', rec.currencySymbol);
