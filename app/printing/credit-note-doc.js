@@ -3,12 +3,13 @@
 
 import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
-import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
+import { round2, safeFloat } from '../core/numbers.js';
 import { creditNoteNumber } from '../core/records.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
-import { documentLines, storedLineAmount } from './doc-lines.js';
+import { documentLines, lineTotals, promoSavings, storedLineAmount } from './doc-lines.js';
 import {
-  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, nameRowHtml, qty,
+  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, customerCellHtml, metaTableHtml, summaryLineHtml, totalsHtml,
+  footerHtml, nameRowHtml, qty,
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
@@ -51,11 +52,8 @@ export function creditNoteHtml(cn, id, customer, opts = {}) {
     return `${nameRowHtml(l.name, '', 5)}<tr><td class="mc-desc">${esc(l.name)}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
       + `<td class="num">${esc(money(l.unitPrice))}</td><td class="num mc-final">${esc(negative(money, value))}</td></tr>`;
   }).join('');
-  const cartons = lines.reduce((a, l) => a + l.cartons, 0);
-  const pieces = lines.reduce((a, l) => a + l.pieces, 0);
 
-  const promo = Math.max(0, round2(safeFloat(cn.ltoDiscount) - safeFloat(cn.ctnOffDiscount)));
-  const rows = [['Subtotal:', negative(money, cn.subtotal)], ['LTO Promo Savings:', negative(money, promo)]];
+  const rows = [['Subtotal:', negative(money, cn.subtotal)], ['LTO Promo Savings:', negative(money, promoSavings(cn))]];
   if (safeFloat(cn.ctnOffDiscount) > 0) rows.push(['Carton Deal:', negative(money, cn.ctnOffDiscount)]);
   // Without it the rows of a wholesale customer's return would not add up to the total.
   if (safeFloat(cn.wholesaleDiscount) > 0) {
@@ -66,14 +64,7 @@ export function creditNoteHtml(cn, id, customer, opts = {}) {
   if (safeFloat(cn.specialDiscount) > 0) rows.push(['Special Discount Adjusted:', negative(money, cn.specialDiscount)]);
   rows.push(['Total Reversal:', negative(money, cn.totalPayable), 'mc-negative']);
 
-  const named = !customer.walkIn;
-  const credited = metaCellHtml('CREDITED TO:', [
-    ['Customer ID:', named ? formatCustomerId(customer.id) : 'N/A'],
-    ['Name:', customer.name || 'Walk-in Customer'],
-    ['Type:', named && customer.type ? customer.type : null],
-    ['Outlet:', customer.outletName || '-'],
-    ['Phone:', customer.phone || '-'],
-  ]);
+  const credited = customerCellHtml('CREDITED TO:', customer);
   const fromInvoice = cn.type === 'FROM_INVOICE';
   const details = metaCellHtml('CREDIT NOTE DETAILS:', [
     ['Type:', fromInvoice ? 'From Invoice' : 'Independent'],
@@ -91,7 +82,7 @@ ${headerHtml({
   })}
 ${metaTableHtml(credited, details)}
 <table class="mc-items-table"><thead>${head}</thead><tbody>${body}</tbody></table>
-<div class="mc-summary-line"><div>${esc(`Total Cartons: ${qty(cartons)} CTN | Total Pieces: ${qty(pieces)} PCS`)}</div></div>
+${summaryLineHtml(lineTotals(lines))}
 ${totalsHtml(rows)}
 <div class="mc-note"><strong>This document is a CREDIT NOTE.</strong> It reverses a previous transaction. Stock has been restored and financial totals adjusted accordingly.</div>
 ${footerHtml('cn-qrcode', opts.withQr ?? hasSupportContact())}

@@ -107,6 +107,11 @@ export function lineTotals(lines, given) {
   };
 }
 
+/** The promotion savings shown beside the carton deal, which the record's LTO discount includes. */
+export function promoSavings(record) {
+  return Math.max(0, round2(safeFloat(record.ltoDiscount) - safeFloat(record.ctnOffDiscount)));
+}
+
 /**
  * The stored reversal value of a credit note line, when the record keeps
  * per-line amounts (returns against an invoice); null otherwise.

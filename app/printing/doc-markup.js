@@ -2,27 +2,29 @@
 // "classic-invoice" frame). Every value goes through `esc`. No DOM here.
 
 import { esc } from '../core/text.js';
-import { round2, safeFloat, formatQtyNumber } from '../core/numbers.js';
+import { round2, safeFloat, formatQtyNumber, formatCustomerId } from '../core/numbers.js';
 
 /** "<symbol> 12.50" like the rest of the application. */
 export function moneyText(value, symbol) {
   return `${symbol ?? ''} ${round2(value).toFixed(2)}`.trim();
 }
 
+// Older records keep only the rate as a fraction.
+function taxRatePct(record) {
+  return record?.taxRatePct !== undefined && record?.taxRatePct !== null
+    ? safeFloat(record.taxRatePct) : safeFloat(record?.taxRate) * 100;
+}
+
 /** Whether a record's tax was charged: a tax mode and a rate above 0. */
 export function taxApplies(record) {
   const mode = record?.taxMode;
-  const pct = record?.taxRatePct !== undefined && record?.taxRatePct !== null
-    ? safeFloat(record.taxRatePct) : safeFloat(record?.taxRate) * 100;
-  return (mode === 'inclusive' || mode === 'exclusive') && pct > 0;
+  return (mode === 'inclusive' || mode === 'exclusive') && taxRatePct(record) > 0;
 }
 
 /** "Tax <group> (2.50%):" */
 export function taxLabel(record) {
-  const pct = record?.taxRatePct !== undefined && record?.taxRatePct !== null
-    ? safeFloat(record.taxRatePct) : safeFloat(record?.taxRate) * 100;
   const group = record?.taxGroupName ? `${record.taxGroupName} ` : '';
-  return `Tax ${group}(${pct.toFixed(2)}%):`;
+  return `Tax ${group}(${taxRatePct(record).toFixed(2)}%):`;
 }
 
 /**
@@ -44,8 +46,30 @@ export function metaCellHtml(heading, rows) {
   return `<td><div class="mc-meta-head">${heading}</div>${body}</td>`;
 }
 
+/** The customer's meta cell under `heading`; the walk-in stand-in shows no ID and no type. */
+export function customerCellHtml(heading, customer) {
+  const named = !customer.walkIn;
+  return metaCellHtml(heading, [
+    ['Customer ID:', named ? formatCustomerId(customer.id) : 'N/A'],
+    ['Name:', customer.name || 'Walk-in Customer'],
+    ['Type:', named && customer.type ? customer.type : null],
+    ['Outlet:', customer.outletName || '-'],
+    ['Phone:', customer.phone || '-'],
+  ]);
+}
+
 export function metaTableHtml(left, right) {
   return `<table class="mc-meta-table"><tr>${left}${right}</tr></table>`;
+}
+
+/** The carton and piece totals line, with the free pieces when there are any. */
+export function summaryLineHtml(totals, given = []) {
+  let text = `Total Cartons: ${qty(totals.cartons)} CTN | Total Pieces: ${qty(totals.pieces)} PCS`;
+  if (totals.free > 0) text += ` + ${qty(totals.free)} Free PCS`;
+  const free = given.length
+    ? `<div class="mc-free-given">Free Pieces Given: ${esc(given.map((g) => `+${qty(g.qty)} PCS of ${g.name}`).join(' | '))}</div>`
+    : '';
+  return `<div class="mc-summary-line"><div>${esc(text)}</div>${free}</div>`;
 }
 
 /** Totals rows [label, amount text, extra class]; the last is the grand total. */

@@ -3,14 +3,15 @@
 
 import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
-import { round2, formatCustomerId, safeFloat } from '../core/numbers.js';
+import { round2, safeFloat } from '../core/numbers.js';
 import { isSlimmed, invoiceNumber } from '../core/records.js';
 import { facility } from '../core/hooks.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { say } from '../core/shell/dom.js';
-import { documentLines, freePiecesGiven, lineTotals } from './doc-lines.js';
+import { documentLines, freePiecesGiven, lineTotals, promoSavings } from './doc-lines.js';
 import {
-  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, metaTableHtml, totalsHtml, footerHtml, nameRowHtml, qty,
+  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, customerCellHtml, metaTableHtml, summaryLineHtml, totalsHtml,
+  footerHtml, nameRowHtml, qty,
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
@@ -39,15 +40,6 @@ function itemsTableHtml(lines, money) {
       + `<td class="num">${esc(money(l.tax))}</td><td class="num mc-final">${esc(money(l.final))}</td></tr>`;
   }).join('');
   return `<table class="mc-items-table"><thead>${head}</thead><tbody>${rows}</tbody></table>`;
-}
-
-function summaryLineHtml(totals, given) {
-  let text = `Total Cartons: ${qty(totals.cartons)} CTN | Total Pieces: ${qty(totals.pieces)} PCS`;
-  if (totals.free > 0) text += ` + ${qty(totals.free)} Free PCS`;
-  const free = given.length
-    ? `<div class="mc-free-given">Free Pieces Given: ${esc(given.map((g) => `+${qty(g.qty)} PCS of ${g.name}`).join(' | '))}</div>`
-    : '';
-  return `<div class="mc-summary-line"><div>${esc(text)}</div>${free}</div>`;
 }
 
 function paymentRows(sale, customer, money) {
@@ -83,8 +75,7 @@ export function invoiceHtml(sale, id, customer, opts = {}) {
   const totals = lineTotals(lines, given);
 
   const gross = round2(lines.reduce((a, l) => a + l.amount, 0));
-  const promo = Math.max(0, round2(safeFloat(sale.ltoDiscount) - safeFloat(sale.ctnOffDiscount)));
-  const rows = [['Subtotal:', money(sale.subtotal ?? gross)], ['LTO Promo Savings:', money(promo)]];
+  const rows = [['Subtotal:', money(sale.subtotal ?? gross)], ['LTO Promo Savings:', money(promoSavings(sale))]];
   if (safeFloat(sale.ctnOffDiscount) > 0) rows.push(['Carton Deal:', money(sale.ctnOffDiscount)]);
   rows.push([`Wholesale Disc. (${safeFloat(sale.wholesalePct)}%):`, money(sale.wholesaleDiscount)]);
   rows.push(['Cash Purchase Disc.:', money(sale.cashDiscount)]);
@@ -92,14 +83,7 @@ export function invoiceHtml(sale, id, customer, opts = {}) {
   if (safeFloat(sale.specialDiscount) > 0) rows.push(['Special Discount:', money(sale.specialDiscount)]);
   rows.push(['Total To Pay:', money(sale.totalPayable)]);
 
-  const named = !customer.walkIn;
-  const billed = metaCellHtml('BILLED TO:', [
-    ['Customer ID:', named ? formatCustomerId(customer.id) : 'N/A'],
-    ['Name:', customer.name || 'Walk-in Customer'],
-    ['Type:', named && customer.type ? customer.type : null],
-    ['Outlet:', customer.outletName || '-'],
-    ['Phone:', customer.phone || '-'],
-  ]);
+  const billed = customerCellHtml('BILLED TO:', customer);
   const details = metaCellHtml('PAYMENT &amp; SALE DETAILS:', paymentRows(sale, customer, money));
   const note = opts.note ?? state.defaultInvoiceNote ?? '';
 
