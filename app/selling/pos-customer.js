@@ -7,11 +7,11 @@ import { round2, safeFloat, formatCustomerId } from '../core/numbers.js';
 import { callFacility } from '../core/hooks.js';
 import { findCustomer } from '../core/tax.js';
 import { getCustomerOverdueInfo } from '../core/overdue.js';
+import { byId } from '../core/shell/dom.js';
 import { POS_IDS, posCustomerId } from './pos-state.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
 import { expose } from '../core/expose.js';
 
-const byId = (id) => document.getElementById(id);
 const money = (v) => round2(v).toFixed(2);
 let customerList = null;
 

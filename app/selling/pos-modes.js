@@ -6,13 +6,13 @@ import { round2 } from '../core/numbers.js';
 import { callFacility } from '../core/hooks.js';
 import { findCustomer } from '../core/tax.js';
 import { playSound } from '../core/shell/sound.js';
+import { byId } from '../core/shell/dom.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
 import { expose } from '../core/expose.js';
 
 export const SALE_TYPE_KEY = 'zav_pos_sale_type';
 export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
 
-const byId = (id) => document.getElementById(id);
 const show = (id, on) => { const el = byId(id); if (el) el.hidden = !on; };
 const DANGER_CLASS = 'text-danger';
 

@@ -6,6 +6,7 @@ import { esc, debounce } from '../core/text.js';
 import { safeFloat, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
 import { findProduct } from '../core/promotions.js';
 import { playSound } from '../core/shell/sound.js';
+import { byId } from '../core/shell/dom.js';
 import { POS_IDS } from './pos-state.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
 import { findProductByExactCode } from './product-code.js';
@@ -17,7 +18,6 @@ export const POS_GRID_LIMIT = 30;
 const GRID_DELAY_MS = 130;
 const NONE = 'NONE';
 
-const byId = (id) => document.getElementById(id);
 let searchList = null;
 
 /** The search list's text of a product. */
