@@ -10,8 +10,10 @@ import { showLoader, hideLoader } from '../core/shell/loader.js';
 import { playSound } from '../core/shell/sound.js';
 import { say } from '../core/shell/dom.js';
 import { showRedWarning } from '../core/shell/confirm.js';
-import { pos, posCustomerId, posValue } from './pos-state.js';
-import { normalizeCartItem } from './pos-cart-math.js';
+import { invoiceNumber } from '../core/records.js';
+import { getCurrentUserDisplay, getCurrentUserRole } from '../core/auth/session.js';
+import { pos, posCustomerId, posValue, posEditing } from './pos-state.js';
+import { normalizeCart } from './pos-cart.js';
 import { resetPOSInvoice } from './pos-screen.js';
 import { zavCommitSale, zavAfterSaleCommit } from './sale-commit.js';
 import {
@@ -20,13 +22,10 @@ import {
 } from './pos-sale-plan.js';
 import { expose } from '../core/expose.js';
 
-const editing = () => pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined;
-
 function who() {
-  const u = state.currentUser;
   return {
     branch: state.currentBranch, businessTitle: state.currentBusinessTitle,
-    user: u ? u.username : 'System', role: u ? u.role : 'admin',
+    user: getCurrentUserDisplay(), role: getCurrentUserRole(),
   };
 }
 
@@ -76,7 +75,7 @@ export async function completeSale() {
 }
 
 async function runSale(draftId) {
-  for (const line of pos.cart) normalizeCartItem(line);
+  normalizeCart(false);
   const cart = zavLinesWithQty(pos.cart);
   if (!cart.length) { refuse('Cart is empty!', null); return undefined; }
 
@@ -119,9 +118,9 @@ async function runSale(draftId) {
 
   const now = new Date();
   let original = null;
-  if (editing()) {
+  if (posEditing()) {
     original = pos.originalInvoice || await dbTx('sales', 'readonly', (s) => s.get(pos.activeEditingInvoiceId)) || null;
-    if (!original) { refuse(`Invoice ZAV-${pos.activeEditingInvoiceId} no longer exists.`); return undefined; }
+    if (!original) { refuse(`Invoice ${invoiceNumber(pos.activeEditingInvoiceId)} no longer exists.`); return undefined; }
   }
   const { deltas, free } = zavSaleStockDeltas(cart, original, now);
   const stored = await readProducts(deltas.map(([id]) => id));

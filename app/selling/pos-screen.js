@@ -6,11 +6,12 @@ import { dbTx } from '../core/db.js';
 import { round2, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
 import { callFacility } from '../core/hooks.js';
 import { zavLineFinalAmount, zavB2CActive, priceMode } from '../core/pricing.js';
-import { normaliseRecord, linePieces } from '../core/records.js';
+import { normaliseRecord, linePieces, invoiceNumber } from '../core/records.js';
+import { findProduct } from '../core/promotions.js';
 import { playSound } from '../core/shell/sound.js';
-import { say } from '../core/shell/dom.js';
+import { say, byId } from '../core/shell/dom.js';
 import { showRedWarning } from '../core/shell/confirm.js';
-import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
+import { pos, POS_IDS, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { clearCartStorage, restoreCartFromStorage } from './pos-cart-store.js';
 import { renderCart, addToCart, normalizeCart } from './pos-cart.js';
 import { setupProductSearch, populateCategoryFilter, drawGridNow, primeProductSearch } from './pos-products.js';
@@ -23,9 +24,7 @@ import { zavFindProductByCode } from './product-code.js';
 import { zavOpenScanner } from './camera-scanner.js';
 import { expose } from '../core/expose.js';
 
-const byId = (id) => document.getElementById(id);
 const setValue = (id, v) => { const el = byId(id); if (el) el.value = v; };
-const editing = () => pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined;
 
 function bindControls() {
   const view = byId('view-pos');
@@ -48,9 +47,9 @@ function bindControls() {
 
 function showEditingBanner() {
   const banner = byId(POS_IDS.editBanner);
-  if (banner) banner.hidden = !editing();
+  if (banner) banner.hidden = !posEditing();
   const id = byId(POS_IDS.editId);
-  if (id) id.textContent = editing() ? `ZAV-${pos.activeEditingInvoiceId}` : '';
+  if (id) id.textContent = posEditing() ? invoiceNumber(pos.activeEditingInvoiceId) : '';
 }
 
 // Puts an edited invoice's fields back (the register sets editInvoiceData).
@@ -99,7 +98,7 @@ async function enterPos() {
     restoreEdit(pos.editInvoiceData);
     pos.isEditingInvoice = false;
     pos.editInvoiceData = null;
-  } else if (!editing() && (pos.loadedDraftId === null || pos.loadedDraftId === undefined)) {
+  } else if (!posEditing() && (pos.loadedDraftId === null || pos.loadedDraftId === undefined)) {
     // A draft just loaded keeps the customer and payment the register set.
     clearFields();
   } else {
@@ -116,9 +115,8 @@ async function enterPos() {
 
 // Cart lines hold the current product records (stock changes after a sale).
 function relinkCart() {
-  const byKey = new Map((state.productsList || []).map((p) => [Number(p.id), p]));
   for (const line of pos.cart) {
-    const fresh = line?.product && byKey.get(Number(line.product.id));
+    const fresh = line?.product && findProduct(line.product.id, state.productsList);
     if (fresh) line.product = fresh;
   }
 }
@@ -150,7 +148,7 @@ export function resetPOSInvoice() {
 /** "New Invoice": asks before throwing work away. */
 export async function confirmNewInvoice() {
   let question = null;
-  if (editing()) question = '⚠️ EXIT EDITING MODE?\nStarting a new invoice will discard changes.\nContinue?';
+  if (posEditing()) question = '⚠️ EXIT EDITING MODE?\nStarting a new invoice will discard changes.\nContinue?';
   else if (pos.isCreditNoteMode && pos.cart.length) question = '⚠️ EXIT CREDIT NOTE MODE?\nDiscard current credit note cart?\nContinue?';
   else if (pos.cart.length) question = `⚠️ CLEAR CART\nCart has ${pos.cart.length} item(s).\nClear the cart?`;
   if (question && !(await showRedWarning(question))) return false;

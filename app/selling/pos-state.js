@@ -1,6 +1,7 @@
 // The POS screen's own state: the cart and the modes. The invoices register
 // (drafts, editing) and the console set these by their window names.
 
+import { byId } from '../core/shell/dom.js';
 import { expose } from '../core/expose.js';
 
 /**
@@ -53,12 +54,15 @@ export const POS_IDS = Object.freeze({
   special: 'pos-special-discount',
 });
 
-const el = (id) => (typeof document === 'undefined' ? null : document.getElementById(id));
-
 /** Value of a POS control ("" when absent). */
 export function posValue(key) {
-  const node = el(POS_IDS[key] || key);
+  const node = byId(POS_IDS[key] || key);
   return node ? node.value : '';
+}
+
+/** True while an invoice is open for editing. */
+export function posEditing() {
+  return pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined;
 }
 
 /** The chosen customer's key, or null for walk-in. */
@@ -76,7 +80,7 @@ export function zavPosState() {
     customerId: posCustomerId(),
     paymentMethod: posValue('payment') || 'Cash',
     isCreditNoteMode: pos.isCreditNoteMode,
-    editingInvoice: pos.activeEditingInvoiceId !== null && pos.activeEditingInvoiceId !== undefined ? pos.originalInvoice : null,
+    editingInvoice: posEditing() ? pos.originalInvoice : null,
     specialDiscount: posValue('special'),
   };
 }

@@ -9,6 +9,7 @@ import { callFacility } from '../core/hooks.js';
 import { round2, roundQty, safeFloat, piecesPerCarton } from '../core/numbers.js';
 import { deductStockBatches, addStockBatch } from '../core/batches.js';
 import { invoiceNumber, isSlimmed } from '../core/records.js';
+import { findProduct } from '../core/promotions.js';
 import { expose } from '../core/expose.js';
 
 export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
@@ -182,10 +183,9 @@ export function zavCommitSale(plan, { now = new Date() } = {}) {
 /** Brings the shared lists up to date after a commit; never throws. */
 export function zavAfterSaleCommit(result) {
   try {
-    const byId = new Map((result?.prods || []).map((p) => [Number(p.id), p]));
-    for (const p of state.productsList || []) {
-      const fresh = p && byId.get(Number(p.id));
-      if (fresh) {
+    for (const fresh of result?.prods || []) {
+      const p = findProduct(fresh.id, state.productsList);
+      if (p) {
         p.stock = fresh.stock;
         p.batches = fresh.batches;
       }
