@@ -19,6 +19,7 @@ const REMOVE_MS = 280;
 const AMOUNT_TYPING_MS = 350;
 
 const cartEl = () => document.getElementById(POS_IDS.cart);
+const rowEl = (index) => cartEl()?.querySelector(`.cart-item[data-index="${index}"]`);
 
 // Back to the search for the next product, unless the cashier has moved on
 // to another field meanwhile.
@@ -40,13 +41,9 @@ export function normalizeCart(redraw) {
 export function addToCart(product) {
   if (!product) return null;
   const decision = zavAddDecision(pos.cart, product, pos.isCreditNoteMode);
-  if (decision.refused) {
-    playSound(decision.sound);
-    say(decision.message);
-    return null;
-  }
   if (decision.sound) playSound(decision.sound);
   if (decision.message) say(decision.message);
+  if (decision.refused) return null;
   let line;
   if (decision.index >= 0) {
     line = pos.cart[decision.index];
@@ -77,15 +74,16 @@ export function updateCartQty(index, field, value) {
   renderCart();
 }
 
-// The row's inputs and hint, updated without redrawing the cart.
-function refreshRow(index, { keepAmount } = {}) {
-  const row = cartEl()?.querySelector(`.cart-item[data-index="${index}"]`);
+// The row's inputs and hint, updated without redrawing the cart; the typed
+// amount stays unless `amount` replaces it.
+function refreshRow(index, amount) {
+  const row = rowEl(index);
   const line = pos.cart[index];
   if (!row || !line) return;
   row.querySelector('.ci-ctn').value = formatQtyNumber(line.ctn);
   row.querySelector('.ci-pcs').value = formatQtyNumber(line.pcs);
   row.querySelector('.ci-promo').textContent = promoHint(line);
-  if (!keepAmount) row.querySelector('.ci-amount').value = amountText(line);
+  if (amount !== undefined) row.querySelector('.ci-amount').value = amount.toFixed(2);
 }
 
 /** The cashier types what the customer wants to spend; the quantity follows. */
@@ -104,18 +102,14 @@ export function updateCartByAmount(index, amount) {
   line.ctn = fit.ctn;
   line.pcs = fit.pcs;
   normalizeCartItem(line);
-  refreshRow(index, { keepAmount: fit.amountShown === undefined });
-  if (fit.amountShown !== undefined) {
-    const input = cartEl()?.querySelector(`.cart-item[data-index="${index}"] .ci-amount`);
-    if (input) input.value = fit.amountShown.toFixed(2);
-  }
+  refreshRow(index, fit.amountShown);
   callFacility('calculateCartTotals');
   saveCartToStorage();
 }
 
 /** Fades the line out and removes it. */
 export function removeFromCart(index) {
-  const row = cartEl()?.querySelector(`.cart-item[data-index="${index}"]`);
+  const row = rowEl(index);
   const line = pos.cart[index];
   if (!line) return;
   if (row) row.classList.add('removing');
