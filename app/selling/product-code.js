@@ -30,16 +30,17 @@ export function zavBcAll(product) {
   return out;
 }
 
+// `want` is already trimmed and lower-cased: lookups test every product
+// against one code.
+const hasBarcode = (product, want) => norm(product.barcode) === want
+  || (Array.isArray(product.barcodes) && product.barcodes.some((b) => norm(b) === want));
+const hasCode = (product, want) => !!product && (hasBarcode(product, want) || norm(product.sku) === want);
+
 /** True when one of the product's barcodes equals `code` (trimmed, ignoring case). */
 export function zavBcHas(product, code) {
   const want = norm(code);
-  if (!want || !product) return false;
-  if (norm(product.barcode) === want) return true;
-  return Array.isArray(product.barcodes) && product.barcodes.some((b) => norm(b) === want);
+  return Boolean(want && product) && hasBarcode(product, want);
 }
-
-/** `want` is already trimmed and lower-cased. */
-const hasCode = (product, want) => !!product && (zavBcHas(product, want) || norm(product.sku) === want);
 
 /**
  * The first product whose barcodes or SKU equal `code` (trimmed, ignoring
