@@ -29,6 +29,11 @@ function taxApplies(mode, ratePct) {
   return (mode === 'inclusive' || mode === 'exclusive') && ratePct > 0;
 }
 
+/** "Including Tax" / "Excluding Tax", with the tax group in brackets when there is one. */
+function taxModeText(mode, groupName) {
+  return `${mode === 'inclusive' ? 'Including Tax' : 'Excluding Tax'}${groupName ? ` (${groupName})` : ''}`;
+}
+
 function ratePctOf(record) {
   if (record?.taxRatePct !== undefined && record?.taxRatePct !== null) return safeFloat(record.taxRatePct);
   return safeFloat(record?.taxRate) * 100;
@@ -41,8 +46,7 @@ export function taxModeBadgeHtml(record) {
     return '<span class="zav-tax-badge zav-tax-none" title="No tax applied">No Tax</span>';
   }
   const incl = mode === 'inclusive';
-  const group = record.taxGroupName ? ` (${record.taxGroupName})` : '';
-  const title = `${incl ? 'Including Tax' : 'Excluding Tax'}${group}`;
+  const title = taxModeText(mode, record.taxGroupName);
   return `<span class="zav-tax-badge ${incl ? 'zav-tax-incl' : 'zav-tax-excl'}" title="${esc(title)}">`
     + `${incl ? 'Incl Tax' : 'Excl Tax'}</span>`;
 }
@@ -159,10 +163,8 @@ export function _doCartCalc() {
   parts.tax.label.textContent = `Tax ${group}(${ratePct.toFixed(2)}%):`;
   parts.tax.value.textContent = money(totals.taxAmount);
   show(parts.tax, taxOn);
-  const modeApplies = taxApplies(totals.taxMode, ratePct);
-  parts.taxmode.value.textContent = modeApplies
-    ? `${totals.taxMode === 'inclusive' ? 'Including Tax' : 'Excluding Tax'}${totals.taxGroupName ? ` (${totals.taxGroupName})` : ''}`
-    : 'No Tax';
+  parts.taxmode.value.textContent = taxApplies(totals.taxMode, ratePct)
+    ? taxModeText(totals.taxMode, totals.taxGroupName) : 'No Tax';
   show(parts.taxmode, isTaxEnabled());
 
   const margin = totals.total > 0 ? ((totals.profit / totals.total) * 100).toFixed(1) : '0';
