@@ -127,7 +127,7 @@ function typedSpecial(pos) {
 
 /**
  * The POS cart's totals with the special discount typed in this panel (none
- * in credit note mode): the figures shown, for the sale and credit note commits.
+ * in credit note mode): the figures the panel shows.
  */
 export function zavCartTotalsNow(pos = posState()) {
   return zavApplySpecial(computeTaxTotals(), pos.isCreditNoteMode ? 0 : typedSpecial(pos));
