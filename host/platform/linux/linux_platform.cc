@@ -29,8 +29,9 @@ gboolean RunMainCall(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// Posts `fn` to the UI thread without waiting.
-void PostToMain(std::function<void()> fn) {
+}  // namespace
+
+void PostToMainThread(std::function<void()> fn) {
   auto* heap = new std::function<void()>(std::move(fn));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -40,8 +41,6 @@ void PostToMain(std::function<void()> fn) {
       },
       heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
-
-}  // namespace
 
 void RunOnMainThreadAndWait(const std::function<void()>& fn) {
   MainCall call{fn};
@@ -126,7 +125,7 @@ void LinuxPlatform::RunScriptInWindow(const std::string& script) {
     run = hooks_.run_script;
   }
   if (!run) return;
-  PostToMain([run, script] { run(script); });
+  PostToMainThread([run, script] { run(script); });
 }
 
 void LinuxPlatform::Quit(int code) {
@@ -136,7 +135,7 @@ void LinuxPlatform::Quit(int code) {
     quit = hooks_.quit;
   }
   if (quit) {
-    PostToMain([quit, code] { quit(code); });
+    PostToMainThread([quit, code] { quit(code); });
   } else {
     std::exit(code);
   }

@@ -46,6 +46,10 @@ class LinuxPlatform final : public Platform {
   std::optional<PageSetup> next_page_;  // guarded by mu_
 };
 
+// Runs `fn` on the default main context (the UI thread) later; does not wait.
+// Any thread may call it.
+void PostToMainThread(std::function<void()> fn);
+
 // Runs `fn` on the default main context (the UI thread) and waits for it.
 // Must not be called from the UI thread itself.
 void RunOnMainThreadAndWait(const std::function<void()>& fn);
