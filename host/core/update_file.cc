@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/fs.h"
+
 namespace zav::core {
 
 std::string PrivateUpdateDir(const std::string& temp_dir) {
-  std::string dir = temp_dir;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  dir += "zav-update-" + std::to_string(geteuid());
+  std::string dir = JoinPath(temp_dir, "zav-update-" + std::to_string(geteuid()));
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
   struct stat st;
   // lstat: a link planted under our name must not redirect the download.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/fs.h"
 #include "core/sha256.h"
 #include "core/update_file.h"
 
@@ -80,7 +81,7 @@ UpdateInstaller::~UpdateInstaller() {
 
 std::string UpdateInstaller::InstallerPath() {
   std::string dir = PrivateUpdateDir(platform_.TempDir());
-  return dir.empty() ? "" : dir + "/" + kInstallerFileName;
+  return dir.empty() ? "" : JoinPath(dir, kInstallerFileName);
 }
 
 void UpdateInstaller::Script(const std::string& call) {
