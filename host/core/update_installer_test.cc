@@ -9,8 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sha256.h"
+#include "core/test_support.h"
 
 extern char** environ;
 
@@ -25,6 +25,8 @@ namespace zav::core {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScratchDir;
+using testing::Slurp;
 
 constexpr char kFail[] =
     "try{zavUpdFail('Download failed. Check your internet and try again.')}catch(e){}";
@@ -149,22 +151,9 @@ class HttpServer {
 };
 
 // Records what the installer asks of the system; starts processes for real.
-class RecordingPlatform final : public platform::Platform {
+class RecordingPlatform final : public testing::FakePlatform {
  public:
-  explicit RecordingPlatform(std::string temp) : temp_(std::move(temp)) {}
-
-  std::string DocumentsDir() override { return temp_; }
-  std::string ConfigDir() override { return temp_; }
-  std::string TempDir() override { return temp_; }
-  std::optional<std::string> PickFolder(const std::string&) override { return std::nullopt; }
-  std::string ListPrintersJson() override { return ""; }
-  void SetDefaultPrinter(const std::string&) override {}
-  platform::RawPrintResult RawPrint(const std::string&, const std::string&,
-                                    std::string_view) override {
-    return {};
-  }
-  void SetNextPrintPage(const std::optional<platform::PageSetup>&) override {}
-  bool OpenUri(const std::string&) override { return false; }
+  using FakePlatform::FakePlatform;
 
   bool StartProcess(const std::string& path, const std::vector<std::string>& args) override {
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
@@ -172,25 +161,25 @@ class RecordingPlatform final : public platform::Platform {
     argv.push_back(nullptr);
     pid_t pid = 0;
     bool ok = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     starts_.push_back(path);
     if (ok) pids_.push_back(pid);
     return ok;
   }
   void RunScriptInWindow(const std::string& script) override {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     scripts_.push_back(script);
     cv_.notify_all();
   }
   void Quit(int code) override {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     quit_codes_.push_back(code);
     cv_.notify_all();
   }
 
   // Waits for the download's last word: a failure script or the quit.
   void WaitForOutcome() {
-    std::unique_lock lock(mu_);
+    std::unique_lock lock(mu);
     bool ended = cv_.wait_for(lock, 120s, [&] {
       return !quit_codes_.empty() ||
              (!scripts_.empty() && scripts_.back().find("zavUpdFail") != std::string::npos);
@@ -202,21 +191,19 @@ class RecordingPlatform final : public platform::Platform {
   }
 
   std::vector<std::string> scripts() {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     return scripts_;
   }
   std::vector<std::string> starts() {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     return starts_;
   }
   std::vector<int> quit_codes() {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     return quit_codes_;
   }
 
  private:
-  const std::string temp_;
-  std::mutex mu_;
   std::condition_variable cv_;
   std::vector<std::string> scripts_;
   std::vector<std::string> starts_;
@@ -232,29 +219,14 @@ std::string InstallerScript(const std::string& out, size_t size) {
   return s;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class UpdateInstallerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/zav-upd-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    temp_ = dir;
-    platform_ = std::make_unique<RecordingPlatform>(temp_);
-    out_ = temp_ + "/args.txt";
-  }
-  void TearDown() override {
-    platform_.reset();
-    std::system(("rm -rf '" + temp_ + "'").c_str());
-  }
+  void SetUp() override { std::filesystem::create_directories(platform_->TempDir()); }
 
   std::string installer_path() { return PrivateDir() + "/" + kInstallerFileName; }
-  std::string PrivateDir() { return temp_ + "/zav-update-" + std::to_string(geteuid()); }
+  std::string PrivateDir() {
+    return platform_->TempDir() + "/zav-update-" + std::to_string(geteuid());
+  }
 
   // Runs one download to its end and returns the scripts the page saw.
   std::vector<std::string> Download(const std::string& url, const std::string& sha256) {
@@ -267,9 +239,10 @@ class UpdateInstallerTest : public ::testing::Test {
     return platform_->scripts();
   }
 
-  std::string temp_;
-  std::string out_;
-  std::unique_ptr<RecordingPlatform> platform_;
+  ScratchDir scratch_;
+  const std::string out_ = scratch_ / "args.txt";
+  std::unique_ptr<RecordingPlatform> platform_ =
+      std::make_unique<RecordingPlatform>(scratch_.path());
   HttpServer server_;
 };
 
@@ -299,7 +272,7 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform_ = std::make_unique<RecordingPlatform>(temp_);
+    platform_ = std::make_unique<RecordingPlatform>(scratch_.path());
     size_t asked_before = server_.Requests().size();
     std::vector<std::string> scripts = Download(server_.Url(c.path), c.hash);
 
@@ -307,7 +280,9 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
     EXPECT_EQ(scripts.back(), kFail);
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kFail), 1);
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kDone), 0);
-    if (c.only_failure) EXPECT_EQ(scripts.size(), 1u);
+    if (c.only_failure) {
+      EXPECT_EQ(scripts.size(), 1u);
+    }
     EXPECT_EQ(server_.Requests().size() - asked_before, c.fetched ? 1u : 0u);
     EXPECT_TRUE(platform_->starts().empty());
     EXPECT_TRUE(platform_->quit_codes().empty());
@@ -335,8 +310,8 @@ TEST_F(UpdateInstallerTest, GoodDownloadStartsTheInstallerAndQuits) {
   }
   EXPECT_EQ(platform_->starts(), std::vector<std::string>{installer_path()});
   EXPECT_EQ(platform_->quit_codes(), std::vector<int>{0});
-  EXPECT_EQ(ReadText(out_), "/P\n/R\n/UPDATE\n");
-  EXPECT_EQ(Sha256Hex(ReadText(installer_path())), Sha256Hex(body));
+  EXPECT_EQ(Slurp(out_), "/P\n/R\n/UPDATE\n");
+  EXPECT_EQ(Sha256Hex(Slurp(installer_path()).value_or("")), Sha256Hex(body));
 
   // Only this user may touch the installer or the folder it sits in.
   struct stat st;

@@ -2,7 +2,6 @@
 // printer that receives the raw queue's bytes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "core/base64.h"
 #include "core/config_store.h"
 #include "core/device_routes.h"
+#include "core/test_support.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/test_cupsd.h"
 
@@ -134,17 +134,15 @@ TEST_F(LinuxPrintersTest, FailuresAreReportedAndPrintNothing) {
 
 TEST(LinuxPrintersNoCups, ListIsEmptyWhenCupsCannotBeAsked) {
   LinuxPlatform platform;
-  char dir[] = "/tmp/zav-nocups-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  core::ConfigStore config(core::PosixFileSystem(), std::string(dir) + "/cfg");
+  core::testing::ScratchDir dir;
+  core::ConfigStore config(core::PosixFileSystem(), dir / "cfg");
   core::DeviceRoutes routes(platform, config);
   const char* old = getenv("CUPS_SERVER");
   std::string saved = old ? old : "";
-  setenv("CUPS_SERVER", (std::string(dir) + "/no-such-socket").c_str(), 1);
+  setenv("CUPS_SERVER", (dir / "no-such-socket").c_str(), 1);
   std::string reply;
   std::thread([&] { routes.Handle("printers", "", "", &reply); }).join();
   old ? setenv("CUPS_SERVER", saved.c_str(), 1) : unsetenv("CUPS_SERVER");
-  std::filesystem::remove_all(dir);
   EXPECT_EQ(reply, "[]");
 }
 
