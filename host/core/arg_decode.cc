@@ -36,6 +36,14 @@ std::string_view RouteName(std::string_view path) {
   return path;
 }
 
+std::string_view TrimAsciiSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
 std::string DecodeArg(std::string_view query, char key) {
   while (!query.empty()) {
     size_t amp = query.find('&');

@@ -1,5 +1,5 @@
-// Decoding a bridge request: the route name from its path and the
-// single-letter arguments from its query string.
+// Decoding a bridge request: the route name from its path, the
+// single-letter arguments from its query string and the trimmed body.
 #pragma once
 
 #include <string>
@@ -15,5 +15,9 @@ std::string_view RouteName(std::string_view path);
 // UTF-8 with invalid sequences replaced. "+" stays "+"; a "%" without two
 // hex digits stays literal. A missing key gives the empty text.
 std::string DecodeArg(std::string_view query, char key);
+
+// `text` without the ASCII white space (space, \t, \r, \n, \f, \v) at
+// either end.
+std::string_view TrimAsciiSpace(std::string_view text);
 
 }  // namespace zav::core

@@ -47,6 +47,18 @@ TEST(RouteName, DropsEveryLeadingSlash) {
   EXPECT_EQ(RouteName("/a/b"), "a/b");
 }
 
+TEST(TrimAsciiSpace, DropsAsciiWhiteSpaceAtBothEndsOnly) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {" \t\r\n\f\v", ""},
+      {"\r\n QUJD\n", "QUJD"},
+      {" a b ", "a b"},                            // inner space stays
+      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // no-break space is not ASCII
+      {std::string_view("\0x", 2), std::string_view("\0x", 2)},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(TrimAsciiSpace(in), want) << in;
+}
+
 TEST(Utf8, ReplacesEachMaximalInvalidPrefix) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},

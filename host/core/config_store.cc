@@ -5,8 +5,16 @@
 namespace zav::core {
 
 namespace {
+
 constexpr char kTmpName[] = "zav-config.json.tmp";
+
+std::string TextAt(const nlohmann::json& config, const std::string& key) {
+  auto it = config.find(key);
+  if (it == config.end() || !it->is_string()) return "";
+  return it->get<std::string>();
 }
+
+}  // namespace
 
 ConfigStore::ConfigStore(FileSystem& fs, std::string dir) : fs_(fs), dir_(std::move(dir)) {}
 
@@ -23,11 +31,13 @@ nlohmann::json ConfigStore::Read() {
   return ReadLocked();
 }
 
-std::string ConfigStore::GetText(const std::string& key) {
+std::string ConfigStore::GetText(const std::string& key) { return TextAt(Read(), key); }
+
+PrinterChoice ConfigStore::GetPrinterChoice() {
   nlohmann::json config = Read();
-  auto it = config.find(key);
-  if (it == config.end() || !it->is_string()) return "";
-  return it->get<std::string>();
+  PrinterChoice choice{TextAt(config, "printer"), TextAt(config, "pmode")};
+  if (choice.mode.empty()) choice.mode = kDriverPrintMode;
+  return choice;
 }
 
 bool ConfigStore::Update(const std::function<void(nlohmann::json&)>& change) {

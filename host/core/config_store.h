@@ -18,6 +18,16 @@
 namespace zav::core {
 
 inline constexpr char kConfigFileName[] = "zav-config.json";
+inline constexpr char kRawPrintMode[] = "raw";
+inline constexpr char kDriverPrintMode[] = "driver";
+
+// The stored printer choice: the printer's name (empty when none) and the
+// mode as stored, "driver" when it is missing or empty.
+struct PrinterChoice {
+  std::string name;
+  std::string mode;
+  bool raw() const { return mode == kRawPrintMode; }
+};
 
 class ConfigStore {
  public:
@@ -34,6 +44,9 @@ class ConfigStore {
 
   // The text value of `key`, or the empty text when absent or not text.
   std::string GetText(const std::string& key);
+
+  // "printer" and "pmode" from one read of the file.
+  PrinterChoice GetPrinterChoice();
 
  private:
   nlohmann::json ReadLocked();

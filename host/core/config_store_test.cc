@@ -11,6 +11,7 @@ namespace zav::core {
 namespace {
 
 using testing::FaultFs;
+using testing::kWriteSteps;
 using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
@@ -28,6 +29,31 @@ TEST(ConfigStore, ReadsAnythingButAnObjectAsEmpty) {
   EXPECT_EQ(store.GetText("pmode"), "raw");
 }
 
+TEST(ConfigStore, PrinterChoiceIsDriverModeUnlessAModeIsStored) {
+  ScratchDir dir;
+  ConfigStore store(PosixFileSystem(), dir / "cfg");
+  const struct {
+    const char* stored;
+    const char* name;
+    const char* mode;
+    bool raw;
+  } cases[] = {
+      {"{}", "", "driver", false},
+      {R"({"printer":"P"})", "P", "driver", false},
+      {R"({"printer":"P","pmode":""})", "P", "driver", false},
+      {R"({"printer":"P","pmode":7})", "P", "driver", false},
+      {R"({"printer":7,"pmode":"raw"})", "", "raw", true},
+      {R"({"printer":"P","pmode":"RAW"})", "P", "RAW", false},
+  };
+  for (const auto& c : cases) {
+    Spit(dir / "cfg/zav-config.json", c.stored);
+    PrinterChoice choice = store.GetPrinterChoice();
+    EXPECT_EQ(choice.name, c.name) << c.stored;
+    EXPECT_EQ(choice.mode, c.mode) << c.stored;
+    EXPECT_EQ(choice.raw(), c.raw) << c.stored;
+  }
+}
+
 TEST(ConfigStore, WritesCompactJsonAndCreatesItsFolder) {
   ScratchDir dir;
   ConfigStore store(PosixFileSystem(), dir / "a/b");
@@ -39,14 +65,9 @@ TEST(ConfigStore, WritesCompactJsonAndCreatesItsFolder) {
 TEST(ConfigStore, AFailedWriteLeavesTheOldFileIntact) {
   ScratchDir dir;
   const std::string old = R"({"folder":"/old","printer":"P"})";
-  for (const char* step : {"create", "append", "sync", "rename"}) {
+  for (const char* step : kWriteSteps) {
     FaultFs fs;
-    std::string s = step;
-    auto yes = [](const std::string&) { return true; };
-    if (s == "create") fs.fail_create = yes;
-    if (s == "append") fs.fail_append = yes;
-    if (s == "sync") fs.fail_sync = yes;
-    if (s == "rename") fs.fail_rename = [](const std::string&, const std::string&) { return true; };
+    fs.FailStep(step, "");  // every path
     Spit(dir / "cfg/zav-config.json", old);
     ConfigStore store(fs, dir / "cfg");
     EXPECT_FALSE(store.Update([](nlohmann::json& c) { c["folder"] = "/new"; })) << step;

@@ -14,35 +14,7 @@ namespace zav::core {
 
 namespace {
 
-constexpr char kRawMode[] = "raw";
-constexpr char kDriverMode[] = "driver";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-std::string_view TrimAsciiSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
-struct PrinterChoice {
-  std::string name;
-  std::string mode;
-};
-
-PrinterChoice ReadChoice(ConfigStore& config) {
-  nlohmann::json cfg = config.Read();
-  PrinterChoice choice{"", kDriverMode};
-  if (auto it = cfg.find("printer"); it != cfg.end() && it->is_string()) {
-    choice.name = it->get<std::string>();
-  }
-  if (auto it = cfg.find("pmode");
-      it != cfg.end() && it->is_string() && !it->get<std::string>().empty()) {
-    choice.mode = it->get<std::string>();
-  }
-  return choice;
-}
 
 // Bounds of a page the host passes on: anything outside is a broken request,
 // and printing on the default page is the better outcome.
@@ -123,27 +95,27 @@ std::string DeviceRoutes::Printers() {
 }
 
 std::string DeviceRoutes::PrintCfg() {
-  PrinterChoice choice = ReadChoice(config_);
+  PrinterChoice choice = config_.GetPrinterChoice();
   return choice.mode + "|" + choice.name;
 }
 
 std::string DeviceRoutes::SetPrinter(std::string_view query) {
   std::string name = DecodeArg(query, 'n');
-  std::string mode = DecodeArg(query, 'm') == kRawMode ? kRawMode : kDriverMode;
+  std::string mode = DecodeArg(query, 'm') == kRawPrintMode ? kRawPrintMode : kDriverPrintMode;
   bool stored = config_.Update([&](nlohmann::json& cfg) {
     cfg["printer"] = name;
     cfg["pmode"] = mode;
   });
   // A choice that was not kept must not look saved to the page.
   if (!stored) return "false";
-  if (mode != kRawMode && !name.empty()) platform_.SetDefaultPrinter(name);
+  if (mode != kRawPrintMode && !name.empty()) platform_.SetDefaultPrinter(name);
   return "true";
 }
 
 std::string DeviceRoutes::PrepPrint(std::string_view query) {
   bool force = DecodeArg(query, 'f') == "1";
-  PrinterChoice choice = ReadChoice(config_);
-  if (!choice.name.empty() && !(choice.mode == kRawMode && !force)) {
+  PrinterChoice choice = config_.GetPrinterChoice();
+  if (!choice.name.empty() && !(choice.raw() && !force)) {
     platform_.SetDefaultPrinter(choice.name);
   }
   // The web view lays out a window print on the print system's page, not on
@@ -173,7 +145,7 @@ std::string DeviceRoutes::OpenExternal(std::string_view query) {
 
 std::string DeviceRoutes::InstallUpdate(std::string_view query) {
   std::string url = DecodeArg(query, 'u');
-  if (url.size() <= 3 || !url.starts_with("http")) return "false";
+  if (!url.starts_with("http")) return "false";
   // `h`: the installer's SHA-256 as the update manifest names it.
   updates_->Start(url, DecodeArg(query, 'h'));
   return "true";

@@ -16,6 +16,7 @@ namespace {
 
 using testing::FakePlatform;
 using testing::FaultFs;
+using testing::kWriteSteps;
 using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
@@ -24,14 +25,6 @@ class RecoveryFaults : public ::testing::Test {
  protected:
   std::string Base() { return platform.DocumentsDir() + "/ZAV_Backup"; }
   std::string Sub() { return Base() + "/ZAV_Recovery"; }
-  void FailAt(const std::string& step, const std::string& suffix) {
-    auto match = [suffix](const std::string& p) { return p.ends_with(suffix); };
-    if (step == "create") fs.fail_create = match;
-    if (step == "append") fs.fail_append = match;
-    if (step == "sync") fs.fail_sync = match;
-    if (step == "rename")
-      fs.fail_rename = [match](const std::string& from, const std::string&) { return match(from); };
-  }
 
   ScratchDir scratch;
   FakePlatform platform{scratch.path()};
@@ -39,12 +32,10 @@ class RecoveryFaults : public ::testing::Test {
   Bridge bridge{platform, fs};
 };
 
-const char* const kSteps[] = {"create", "append", "sync", "rename"};
-
 TEST_F(RecoveryFaults, FailedPutKeepsOldContentAndLeavesNoTmp) {
-  for (const char* step : kSteps) {
+  for (const char* step : kWriteSteps) {
     Spit(Sub() + "/sales_0001.json", "old");
-    FailAt(step, ".tmp");
+    fs.FailStep(step, ".tmp");
     EXPECT_EQ(bridge.Handle("/rcPut", "n=sales_0001.json", "new content"), "false") << step;
     EXPECT_EQ(Slurp(Sub() + "/sales_0001.json"), "old") << step;
     EXPECT_FALSE(std::filesystem::exists(Sub() + "/sales_0001.json.tmp")) << step;
@@ -55,9 +46,9 @@ TEST_F(RecoveryFaults, FailedPutKeepsOldContentAndLeavesNoTmp) {
 }
 
 TEST_F(RecoveryFaults, FailedLegacyWriteKeepsTheLiveFile) {
-  for (const char* step : kSteps) {
+  for (const char* step : kWriteSteps) {
     Spit(Base() + "/ZAV_Live_Recovery.json", "old");
-    FailAt(step, ".part");
+    fs.FailStep(step, ".part");
     EXPECT_EQ(bridge.Handle("/legacyWrite", "", "new"), "false") << step;
     EXPECT_EQ(bridge.Handle("/legacyRead", "", ""), "old") << step;
     fs.Reset();
@@ -69,7 +60,7 @@ TEST_F(RecoveryFaults, FailedExportEndDeletesThePartAndKeepsTheFinalFile) {
     Spit(Base() + "/b.json", "old");
     ASSERT_EQ(bridge.Handle("/exportBegin", "n=b.json", ""), "true");
     ASSERT_EQ(bridge.Handle("/exportAppend", "", "new"), "true");
-    FailAt(step, ".part");
+    fs.FailStep(step, ".part");
     EXPECT_EQ(bridge.Handle("/exportEnd", "", ""), "false") << step;
     EXPECT_EQ(Slurp(Base() + "/b.json"), "old") << step;
     EXPECT_FALSE(std::filesystem::exists(Base() + "/b.json.part")) << step;
@@ -81,7 +72,7 @@ TEST_F(RecoveryFaults, FailedExportEndDeletesThePartAndKeepsTheFinalFile) {
 TEST_F(RecoveryFaults, FailedExportBeginKeepsTheOpenStream) {
   ASSERT_EQ(bridge.Handle("/exportBegin", "n=a.json", ""), "true");
   ASSERT_EQ(bridge.Handle("/exportAppend", "", "1"), "true");
-  FailAt("create", "b.json.part");
+  fs.FailStep("create", "b.json.part");
   EXPECT_EQ(bridge.Handle("/exportBegin", "n=b.json", ""), "false");
   EXPECT_EQ(bridge.Handle("/exportAppend", "", "2"), "true");
   EXPECT_EQ(bridge.Handle("/exportEnd", "", ""), "true");
@@ -90,7 +81,7 @@ TEST_F(RecoveryFaults, FailedExportBeginKeepsTheOpenStream) {
 
 TEST_F(RecoveryFaults, FailedAppendIsReported) {
   ASSERT_EQ(bridge.Handle("/exportBegin", "n=a.json", ""), "true");
-  FailAt("append", "a.json.part");
+  fs.FailStep("append", "a.json.part");
   EXPECT_EQ(bridge.Handle("/exportAppend", "", "1"), "false");
   EXPECT_EQ(bridge.Handle("/exportAbort", "", ""), "true");
   EXPECT_FALSE(std::filesystem::exists(Base() + "/a.json.part"));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs.h"
@@ -98,6 +99,9 @@ class FakePlatform : public platform::Platform {
   std::string root_;
 };
 
+// The steps of a durable write that FaultFs::FailStep can fail, in order.
+inline constexpr const char* kWriteSteps[] = {"create", "append", "sync", "rename"};
+
 // Passes every call to the real disk unless a hook says to fail it. Writes
 // go down in small pieces with `on_step` called before each piece and each
 // other operation, so a test can stop the process at any byte.
@@ -107,6 +111,18 @@ class FaultFs : public FileSystem {
   std::function<bool(const std::string& from, const std::string& to)> fail_rename;
   std::function<void()> on_step;
   size_t piece = 1 << 20;
+
+  // Fails `step` (one of kWriteSteps) for every path ending in `suffix`; a
+  // rename is matched by the path it renames from.
+  void FailStep(std::string_view step, const std::string& suffix) {
+    auto match = [suffix](const std::string& path) { return path.ends_with(suffix); };
+    if (step == "create") fail_create = match;
+    if (step == "append") fail_append = match;
+    if (step == "sync") fail_sync = match;
+    if (step == "rename") {
+      fail_rename = [match](const std::string& from, const std::string&) { return match(from); };
+    }
+  }
 
   void Reset() {
     fail_create = fail_append = fail_sync = fail_remove = nullptr;

@@ -25,13 +25,6 @@ std::string_view TakeUntilNul(std::string_view* rest) {
   return head;
 }
 
-std::string_view Trim(std::string_view s) {
-  const char* ws = " \t\r\n\f\v";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::string text = ToValidUtf8(body);
-  if (auto bytes = DecodeBase64(Trim(text))) Check(EncodeBase64(*bytes) == Trim(text));
+  std::string_view trimmed = TrimAsciiSpace(text);
+  if (auto bytes = DecodeBase64(trimmed)) Check(EncodeBase64(*bytes) == trimmed);
   return 0;
 }

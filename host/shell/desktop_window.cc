@@ -139,8 +139,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
 // driver printing, otherwise the user's default (which the page sets through
 // prepPrint before a raw-mode fallback).
 std::string WindowPrintTarget(core::ConfigStore& config) {
-  std::string printer = config.GetText("printer");
-  if (!printer.empty() && config.GetText("pmode") != "raw") return printer;
+  core::PrinterChoice choice = config.GetPrinterChoice();
+  if (!choice.name.empty() && !choice.raw()) return choice.name;
   return platform::DefaultPrinterName();
 }
 
