@@ -5,6 +5,7 @@ import { createServer } from 'node:net';
 import { chmodSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tempDir } from './paths.js';
+import { stopProcess } from './process.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const asRoot = process.getuid?.() === 0;
@@ -83,11 +84,7 @@ export async function startCups() {
     jobs: () => run('lpstat', ['-W', 'all', '-o']).split('\n').filter(Boolean),
     async stop() {
       for (const s of sinks) await s.close();
-      if (daemon.exitCode === null) {
-        const gone = new Promise((r) => daemon.once('exit', r));
-        daemon.kill('SIGTERM');
-        await gone;
-      }
+      await stopProcess(daemon);
       cleanup();
     },
   };

@@ -5,6 +5,7 @@ import { createConnection } from 'node:net';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { HOST_BIN, homeEnv, tempDir } from './paths.js';
+import { stopProcess } from './process.js';
 import { runtimeDir, startXvfb } from './xvfb.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -94,11 +95,7 @@ export async function startDesktop(opts = {}) {
     },
     async stop() {
       sock.destroy();
-      if (proc.exitCode === null) {
-        const gone = new Promise((r) => proc.once('exit', r));
-        proc.kill('SIGTERM');
-        await gone;
-      }
+      await stopProcess(proc);
       if (!opts.x) await x.stop();
       owned?.cleanup();
     },

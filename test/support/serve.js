@@ -1,6 +1,7 @@
 // Starts the real host in browser mode on a free port of 127.0.0.1.
 import { spawn } from 'node:child_process';
 import { HOST_BIN, homeEnv, tempDir } from './paths.js';
+import { stopProcess } from './process.js';
 
 /**
  * @param {{env?: object, home?: string, args?: string[]}} [opts]
@@ -32,11 +33,7 @@ export async function startServe(opts = {}) {
     proc,
     output: () => out,
     async stop() {
-      if (proc.exitCode === null) {
-        const gone = new Promise((r) => proc.once('exit', r));
-        proc.kill('SIGTERM');
-        await gone;
-      }
+      await stopProcess(proc);
       owned?.cleanup();
     },
   };

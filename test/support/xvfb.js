@@ -2,6 +2,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, chmodSync } from 'node:fs';
 import { join } from 'node:path';
+import { stopProcess } from './process.js';
 
 function has(cmd) {
   try { execFileSync('sh', ['-c', 'command -v "$0"', cmd], { stdio: 'ignore' }); return true; } catch { return false; }
@@ -43,12 +44,7 @@ export async function startXvfb(opts = {}) {
     display,
     env,
     async stop() {
-      for (const p of procs) {
-        if (p.exitCode !== null) continue;
-        const gone = new Promise((r) => p.once('exit', r));
-        p.kill('SIGTERM');
-        await gone;
-      }
+      for (const p of procs) await stopProcess(p);
     },
   };
 }
