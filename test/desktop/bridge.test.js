@@ -1,5 +1,5 @@
 // The page's ZAVStorage in the real window under Xvfb: the same checks as
-// browser mode (test/e2e/bridge-scenarios.js), on the zavbridge scheme.
+// browser mode (test/support/bridge-scenarios.js), on the zavbridge scheme.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';

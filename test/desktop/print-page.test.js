@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { startDesktop } from '../support/desktop.js';
 import { startCups } from '../support/cups.js';
 import { tempDir } from '../support/paths.js';
+import { CASH_SALE, printStoredSaleScript } from '../support/sales.js';
 
 const PT_PER_MM = 72 / 25.4;
 
@@ -29,17 +30,6 @@ after(async () => {
   await cups?.stop();
   scratch?.cleanup();
 });
-
-const SALE = {
-  date: '2026-03-02T10:00:00.000Z', customerId: null, paymentMethod: 'Cash', priceMode: 'NORMAL',
-  items: [{
-    product: { id: 7, name: 'Mango Juice 250ml', piecesPerCarton: 12, basePricePiece: 10, desiredPriceCarton: 108, desiredPricePiece: 9, costPrice: 6 },
-    ctn: 1, pcs: 3,
-  }],
-  subtotal: 138, ltoDiscount: 0, ctnOffDiscount: 0, cashDiscount: 0, wholesaleDiscount: 0, wholesalePct: 0,
-  specialDiscount: 0, taxMode: 'disabled', taxRate: 0, taxAmount: 0, totalPayable: 138, status: 'Paid',
-  saleType: 'Sale at Store',
-};
 
 /** Runs `print` in the page and saves the PDF job it sends to the queue; returns the file. */
 async function nextJob(print) {
@@ -73,9 +63,7 @@ function inkBox(file) {
 
 const printWith = (settings) => `
   window.savePrintSettings(${JSON.stringify(settings)});
-  const key = await dbTx('sales', 'readwrite', (s) => s.add(${JSON.stringify(SALE)}));
-  await printInvoice(await dbTx('sales', 'readonly', (s) => s.get(key)), key);
-  return true;`;
+  ${printStoredSaleScript(CASH_SALE)}`;
 // window.print() with no prepPrint before it; the container stays shown
 // until the job is in.
 const BARE_PRINT = `

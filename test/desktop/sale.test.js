@@ -5,6 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop } from '../support/desktop.js';
 import { startCups } from '../support/cups.js';
+import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
 
 let cups;
 let office;
@@ -62,11 +63,7 @@ test('a parked cart is kept as a draft and the screen starts a new invoice', asy
 });
 
 test('the parked draft is resumed and sold; the draft is gone', async () => {
-  // What the drafts register does when a draft is opened.
-  await desk.eval(`const [d] = await dbTx('drafts', 'readonly', (s) => s.getAll());
-    window.loadedDraftId = d.id;
-    window.cart = d.items.map((l) => ({ ...l, product: productsList.find((p) => p.id === l.product.id) }));
-    await renderPOS(); completeSale();`);
+  await desk.eval(`${OPEN_FIRST_DRAFT} completeSale();`);
   await desk.waitFor('return window.cart.length === 0 && window.loadedDraftId == null');
   const after = await desk.eval(`return { drafts: (await dbTx('drafts', 'readonly', (s) => s.getAll())).length,
     sales: (await dbTx('sales', 'readonly', (s) => s.getAll())).map((s) => s.totalPayable),
@@ -76,14 +73,7 @@ test('the parked draft is resumed and sold; the draft is gone', async () => {
 });
 
 test('an invoice opened for editing gives back the old stock and takes the new', async () => {
-  // What the invoices register does when an invoice is opened for editing.
-  await desk.eval(`const [inv] = await dbTx('sales', 'readonly', (s) => s.getAll());
-    window.originalInvoice = structuredClone(inv);
-    window.activeEditingInvoiceId = inv.id;
-    window.cart = inv.items.map((l) => ({ ...l, product: productsList.find((p) => p.id === l.product.id) }));
-    window.isEditingInvoice = true;
-    window.editInvoiceData = { customerId: inv.customerId, paymentMethod: inv.paymentMethod, saleType: inv.saleType };
-    switchView('pos');`);
+  await desk.eval(EDIT_FIRST_INVOICE);
   await desk.waitFor('return (document.getElementById("editing-mode-banner")?.textContent || "").includes("EDITING MODE")');
   await desk.eval(`updateCartQty(0, 'ctn', 1); completeSale();`);
   await desk.waitFor('return window.cart.length === 0 && window.activeEditingInvoiceId === null');

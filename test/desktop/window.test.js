@@ -2,9 +2,12 @@
 // hands a second start over to itself, stays on its origin and prints silently.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startDesktop } from '../support/desktop.js';
 import { startCups } from '../support/cups.js';
-import { tempDir } from '../support/paths.js';
+import { HOST_BIN, homeEnv, tempDir } from '../support/paths.js';
 
 const booted = 'return location.href === "zav://localhost/index.html" && document.readyState === "complete"';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -98,8 +101,6 @@ describe('the desktop window', () => {
 });
 
 test('a window that cannot open says so and exits 1', async () => {
-  const { spawn } = await import('node:child_process');
-  const { HOST_BIN, homeEnv } = await import('../support/paths.js');
   const home = tempDir('zav-nodisplay-');
   const env = homeEnv(home.dir, { DISPLAY: ':99999', XDG_RUNTIME_DIR: home.dir, GDK_BACKEND: 'x11' });
   delete env.WAYLAND_DISPLAY;
@@ -113,8 +114,6 @@ test('a window that cannot open says so and exits 1', async () => {
 });
 
 test('window.print() goes to the printer chosen for driver printing, not the default', async () => {
-  const { mkdirSync, writeFileSync } = await import('node:fs');
-  const { join } = await import('node:path');
   const cups = await startCups();
   const home = tempDir('zav-chosen-');
   let desk;

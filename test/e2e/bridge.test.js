@@ -7,7 +7,9 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileS
 import { join } from 'node:path';
 import { startServe } from '../support/serve.js';
 import { tempDir } from '../support/paths.js';
+import { stopProcess } from '../support/process.js';
 import { launchBrowser, newPage } from '../support/browser.js';
+import { runScript } from '../support/app-page.js';
 import {
   ABORTED_EXPORT, NAMED_FILES, REFUSED, RELATIVE_WINDOW_OPEN, STREAMED_LIVE_FILE,
 } from '../support/bridge-scenarios.js';
@@ -15,7 +17,8 @@ import {
 let host;
 let browser;
 let page;
-const run = (body) => page.evaluate(`(async () => {${body}})()`);
+const run = (body) => runScript(page, body);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 before(async () => {
   host = await startServe();
@@ -30,6 +33,12 @@ after(async () => {
 
 const base = () => join(host.home, 'Documents', 'ZAV_Backup');
 const sub = () => join(base(), 'ZAV_Recovery');
+
+/** The bridge's address with this launch's token, as the served bridge script names it. */
+async function bridgeOf(h) {
+  const script = await (await fetch(new URL('zav-bridge.js', h.url))).text();
+  return new URL(/'(\/zavbridge\/[0-9a-f]+\/)'/.exec(script)[1], h.url).href;
+}
 
 describe('recovery folder through the page', () => {
   test('named files round-trip, list and delete; bad names do nothing', async () => {
@@ -90,7 +99,6 @@ describe('links out of the application', () => {
   let linkPage;
   let calls;
   let cleanup;
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
   async function recorded(n) {
     for (let i = 0; i < 200 && readdirSync(calls).filter((f) => !f.endsWith('.tmp')).length < n; i += 1) await sleep(50);
@@ -167,8 +175,7 @@ describe('a page of another origin', () => {
   after(() => new Promise((r) => foreign.close(r)));
 
   test('cannot make the host do any work, even knowing the token', async () => {
-    const script = await (await fetch(new URL('zav-bridge.js', host.url))).text();
-    const bridge = new URL(/'(\/zavbridge\/[0-9a-f]+\/)'/.exec(script)[1], host.url).href;
+    const bridge = await bridgeOf(host);
     const other = await newPage(browser);
     await other.goto(`http://127.0.0.1:${foreign.address().port}/`);
     const got = await other.evaluate(async (b) => {
@@ -196,14 +203,9 @@ describe('a page of another origin', () => {
 // The real host killed with SIGKILL at random moments of large writes: the
 // final file is always wholly the old content or wholly a new one.
 describe('a host killed in the middle of a write', () => {
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const content = (tag, mb) => JSON.stringify({ tag, rows: 'r'.repeat(mb * 1024 * 1024) });
   const versions = [content('old', 1), content('a', 12), content('b', 8)];
 
-  async function bridgeOf(h) {
-    const script = await (await fetch(new URL('zav-bridge.js', h.url))).text();
-    return new URL(/'(\/zavbridge\/[0-9a-f]+\/)'/.exec(script)[1], h.url).href;
-  }
   const post = (url, body = '') => fetch(url, { method: 'POST', body }).then((r) => r.text());
 
   const scenarios = [
@@ -239,9 +241,7 @@ describe('a host killed in the middle of a write', () => {
             for (let i = 1; ; i += 1) await write(b, versions[1 + (i % 2)]);
           })().catch(() => {});
           await sleep(Math.random() * span);
-          const gone = new Promise((r) => h.proc.once('exit', r));
-          h.proc.kill('SIGKILL');
-          await gone;
+          await stopProcess(h.proc, 'SIGKILL');
           await writing;
           const got = readFileSync(finalPath(home), 'utf8');
           const which = versions.indexOf(got);

@@ -5,6 +5,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
+import { allRecords, createOwner, getRecord, runScript, waitToast } from '../support/app-page.js';
+import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
 import bwipjs from 'bwip-js';
 
 let host;
@@ -36,13 +38,7 @@ async function openPos() {
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
   await page.waitForFunction(() => document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement));
-  await page.fill('#create-username', 'owner');
-  await page.fill('#create-password', 'owner-pass');
-  await page.fill('#create-confirm-password', 'owner-pass');
-  await page.press('#create-confirm-password', 'Enter');
-  await page.locator('#backup-pass-modal.open').waitFor();
-  await page.check('#backup-pass-confirm');
-  await page.click('#backup-pass-modal .auth-primary');
+  await createOwner(page);
   await page.evaluate(async (records) => {
     await window.dbTx('products', 'readwrite', (s) => { for (const p of records.products) s.put(p); });
     await window.dbTx('customers', 'readwrite', (s) => s.put(records.shop));
@@ -51,10 +47,7 @@ async function openPos() {
   return page;
 }
 
-const get = (page, store, id) => page.evaluate(([s, k]) => window.dbTx(s, 'readonly', (st) => st.get(k)), [store, id]);
-const all = (page, store) => page.evaluate((s) => window.dbTx(s, 'readonly', (st) => st.getAll()), store);
 const cartLines = (page) => page.evaluate(() => window.cart.map((l) => [l.product.name, l.ctn, l.pcs]));
-const waitToast = (page, text) => page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
 
 async function scan(page, code) {
   await page.fill('#pos-search', code);
@@ -99,15 +92,15 @@ describe('selling on the POS', () => {
 
     await complete(page);
     await page.waitForFunction(() => window.cart.length === 0);
-    const [sale] = await all(page, 'sales');
+    const [sale] = await allRecords(page, 'sales');
     assert.equal(sale.totalPayable, 2700 + 500);
     assert.deepEqual([sale.paymentMethod, sale.status, sale.tenderedAmount, sale.creditAdded, sale.customerId], ['Cash', 'Paid', 3200, 0, null]);
     assert.deepEqual(sale.items.map((l) => [l.product.name, l.ctn, l.pcs]), [['Tea', 2, 3], ['Soap', 1, 4]]);
     assert.equal(sale.user, 'owner');
-    const tea = await get(page, 'products', 1);
+    const tea = await getRecord(page, 'products', 1);
     assert.equal(tea.stock, 33);
     assert.deepEqual(tea.batches.map((b) => [b.qty, b.expiry]), [[33, null]], 'the dated batch went first');
-    assert.equal((await get(page, 'products', 2)).stock, 0);
+    assert.equal((await getRecord(page, 'products', 2)).stock, 0);
     assert.equal(await page.evaluate(() => localStorage.getItem('zav_cart')), null);
     assert.equal(await page.evaluate(() => window.productsList.find((p) => p.id === 1).stock), 33);
     assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
@@ -127,7 +120,7 @@ describe('selling on the POS', () => {
     await page.fill('#pos-tendered-amount', '-50');
     await complete(page);
     await waitToast(page, 'Amount paid cannot be negative.');
-    assert.equal((await all(page, 'sales')).length, 0);
+    assert.equal((await allRecords(page, 'sales')).length, 0);
 
     await page.fill('#pos-tendered-amount', '100');
     await complete(page);
@@ -135,16 +128,16 @@ describe('selling on the POS', () => {
     assert.match(await page.textContent('#rw-body'), /Projected Balance:?\s*2100\.00/);
     await answer(page, false);
     await page.waitForFunction(() => !window.saleInProgress);
-    assert.equal((await all(page, 'sales')).length, 0, 'cancel saves nothing');
+    assert.equal((await allRecords(page, 'sales')).length, 0, 'cancel saves nothing');
     assert.equal((await cartLines(page)).length, 1, 'the cart stays for a retry');
 
     await complete(page);
     await answer(page, true);
     await page.waitForFunction(() => window.cart.length === 0);
-    const [sale] = await all(page, 'sales');
+    const [sale] = await allRecords(page, 'sales');
     assert.deepEqual([sale.paymentMethod, sale.totalPayable, sale.tenderedAmount, sale.creditAdded, sale.status],
       ['Credit', 1300, 100, 1200, 'Unpaid / Partial']);
-    const shop = await get(page, 'customers', 7);
+    const shop = await getRecord(page, 'customers', 7);
     assert.equal(shop.balance, 2100);
     assert.deepEqual(shop.creditLedger.map((e) => [e.invoiceId, e.left, e.paid]), [[`ZAV-${sale.id}`, 1200, 100]]);
     await page.context().close();
@@ -173,7 +166,7 @@ describe('selling on the POS', () => {
     await page.locator('#rw-title', { hasText: 'No Customer Selected' }).waitFor();
     await answer(page, true);
     await page.waitForFunction(() => window.cart.length === 0);
-    const sales = await all(page, 'sales');
+    const sales = await allRecords(page, 'sales');
     assert.deepEqual(sales.map((s) => [s.customerId, s.totalPayable, s.specialDiscount]), [[null, 50, 0]]);
     await page.context().close();
   });
@@ -192,8 +185,8 @@ describe('selling on the POS', () => {
     await page.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.put({ ...window.productsList.find((p) => p.id === 2), stock: 5 })));
     await complete(page);
     await waitToast(page, 'STOCK INSUFFICIENT');
-    assert.equal((await all(page, 'sales')).length, 0);
-    assert.equal((await get(page, 'products', 2)).stock, 5);
+    assert.equal((await allRecords(page, 'sales')).length, 0);
+    assert.equal((await getRecord(page, 'products', 2)).stock, 5);
     assert.equal((await cartLines(page)).length, 1);
     await page.context().close();
   });
@@ -203,20 +196,15 @@ describe('selling on the POS', () => {
     await scan(page, 'SOAP-6');
     await page.click('#btn-save-draft');
     await waitToast(page, 'Saved as Pending Draft!');
-    const [draft] = await all(page, 'drafts');
+    const [draft] = await allRecords(page, 'drafts');
     assert.deepEqual(draft.items.map((l) => [l.product.name, l.ctn, l.pcs]), [['Soap', 0, 1]]);
     assert.equal((await cartLines(page)).length, 0, 'saving a draft empties the POS');
 
-    // What the drafts register does when the draft is opened.
-    await page.evaluate((d) => {
-      window.loadedDraftId = d.id;
-      window.cart = d.items.map((l) => ({ ...l, product: window.productsList.find((p) => p.id === l.product.id) }));
-      return window.renderPOS();
-    }, draft);
+    await runScript(page, OPEN_FIRST_DRAFT);
     await complete(page);
     await page.waitForFunction(() => window.cart.length === 0);
-    assert.equal((await all(page, 'drafts')).length, 0);
-    assert.equal((await all(page, 'sales')).length, 1);
+    assert.equal((await allRecords(page, 'drafts')).length, 0);
+    assert.equal((await allRecords(page, 'sales')).length, 1);
     await page.context().close();
   });
 
@@ -227,32 +215,24 @@ describe('selling on the POS', () => {
     await setQty(page, 'Tea', 'ctn', 3);
     await complete(page);
     await page.waitForFunction(() => window.cart.length === 0);
-    const [sold] = await all(page, 'sales');
-    assert.equal((await get(page, 'products', 1)).stock, 24);
+    const [sold] = await allRecords(page, 'sales');
+    assert.equal((await getRecord(page, 'products', 1)).stock, 24);
 
-    // What the invoices register does when an invoice is opened for editing.
-    await page.evaluate((inv) => {
-      window.originalInvoice = structuredClone(inv);
-      window.activeEditingInvoiceId = inv.id;
-      window.cart = inv.items.map((l) => ({ ...l, product: window.productsList.find((p) => p.id === l.product.id) }));
-      window.isEditingInvoice = true;
-      window.editInvoiceData = { customerId: inv.customerId, paymentMethod: inv.paymentMethod, saleType: inv.saleType };
-      window.switchView('pos');
-    }, sold);
+    await runScript(page, EDIT_FIRST_INVOICE);
     await page.locator('#editing-mode-banner', { hasText: `EDITING MODE: Invoice ZAV-${sold.id}` }).waitFor();
     await setQty(page, 'Tea', 'ctn', 1);
     await complete(page);
     await page.waitForFunction(() => window.cart.length === 0 && window.activeEditingInvoiceId === null);
 
-    const sales = await all(page, 'sales');
+    const sales = await allRecords(page, 'sales');
     assert.equal(sales.length, 1);
     assert.deepEqual([sales[0].id, sales[0].date, sales[0].items[0].ctn, sales[0].totalPayable, sales[0].editedBy],
       [sold.id, sold.date, 1, 1200, 'owner']);
-    const tea = await get(page, 'products', 1);
+    const tea = await getRecord(page, 'products', 1);
     assert.equal(tea.stock, 48);
     assert.equal(tea.batches.at(-1).qty, 24);
     assert.equal(tea.batches.at(-1).expiry, null);
-    const logs = await all(page, 'inventory_logs');
+    const logs = await allRecords(page, 'inventory_logs');
     assert.deepEqual(logs.map((l) => [l.type, l.product, l.qtyChange, l.note]),
       [['ADJUST_EDIT', 'Tea', 24, `Stock adjustment from editing Invoice ZAV-${sold.id}`]]);
     assert.equal(await page.locator('#editing-mode-banner').isHidden(), true);

@@ -7,6 +7,9 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { startCups } from '../support/cups.js';
+import { createOwner, runScript, waitToast } from '../support/app-page.js';
+import { CASH_SALE, MANGO_JUICE, printStoredSaleScript } from '../support/sales.js';
+import { parseJob } from '../support/escpos-job.js';
 
 let cups;
 let sink;
@@ -24,15 +27,10 @@ after(async () => {
   await cups?.stop();
 });
 
-const PRODUCT = {
-  id: 7, name: 'Mango Juice 250ml', piecesPerCarton: 12, basePricePiece: 10, desiredPriceCarton: 108,
-  desiredPricePiece: 9, costPrice: 6,
-};
 const SALE = {
-  date: '2026-03-02T10:00:00.000Z', customerId: null, paymentMethod: 'Cash', priceMode: 'NORMAL',
-  items: [{ product: PRODUCT, ctn: 0, pcs: 23 }, { product: { ...PRODUCT, id: 8, name: 'Orange Juice 1L' }, ctn: 2, pcs: 0 }],
-  subtotal: 470, ltoDiscount: 42.3, ctnOffDiscount: 0, cashDiscount: 4.7, wholesaleDiscount: 0, wholesalePct: 0,
-  specialDiscount: 0, taxMode: 'disabled', taxRate: 0, taxAmount: 0, totalPayable: 423, status: 'Paid', saleType: 'Sale at Store',
+  ...CASH_SALE,
+  items: [{ product: MANGO_JUICE, ctn: 0, pcs: 23 }, { product: { ...MANGO_JUICE, id: 8, name: 'Orange Juice 1L' }, ctn: 2, pcs: 0 }],
+  subtotal: 470, ltoDiscount: 42.3, cashDiscount: 4.7, totalPayable: 423,
 };
 
 /**
@@ -61,14 +59,7 @@ async function openApp({ printer, paperSize }) {
 }
 
 /** Stores the sale and prints it from the stored record, as the sale commit does. */
-function printStoredSale(page, sale = SALE) {
-  return page.evaluate(async (record) => {
-    const key = await window.dbTx('sales', 'readwrite', (s) => s.add(record));
-    const stored = await window.dbTx('sales', 'readonly', (s) => s.get(key));
-    await window.printInvoice(stored, key);
-    return key;
-  }, sale);
-}
+const printStoredSale = (page, sale = SALE) => runScript(page, printStoredSaleScript(sale));
 
 // Long names and five-digit amounts: what breaks a narrow receipt first.
 const TEA = { id: 9, name: 'Premium Basmati Rice 5kg Bag (Super Kernel)', piecesPerCarton: 12, basePricePiece: 1275.5, desiredPriceCarton: 15000, desiredPricePiece: 1260, costPrice: 900 };
@@ -77,23 +68,6 @@ const WIDE_SALE = {
   items: [{ product: TEA, ctn: 0, pcs: 23 }, { product: { ...TEA, id: 10, name: 'Tea 950g' }, ctn: 11, pcs: 7 }],
   subtotal: 0, ltoDiscount: 0, cashDiscount: 0, totalPayable: 0,
 };
-
-/** The parts of an ESC/POS raster job; throws on anything else. */
-function parseJob(job) {
-  assert.deepEqual([...job.subarray(0, 2)], [27, 64], 'starts with ESC @');
-  const bands = [];
-  let p = 2;
-  while (job[p] === 29 && job[p + 1] === 118) {
-    assert.deepEqual([...job.subarray(p + 2, p + 4)], [48, 0], 'GS v 0 mode 0');
-    const bytesPerLine = job[p + 4] | (job[p + 5] << 8);
-    const lines = job[p + 6] | (job[p + 7] << 8);
-    p += 8;
-    bands.push({ bytesPerLine, lines, data: job.subarray(p, p + bytesPerLine * lines) });
-    p += bytesPerLine * lines;
-  }
-  assert.deepEqual([...job.subarray(p)], [27, 100, 4, 29, 86, 66, 0], 'ends with feed and cut');
-  return bands;
-}
 
 const blackDots = (bands) => bands.reduce((n, b) => n + b.data.reduce((m, byte) => {
   let v = byte;
@@ -247,7 +221,7 @@ describe('raw thermal printing', () => {
     const before = sink.jobs.length;
     const page = await openApp({ printer: 'ghost [thermal direct]', paperSize: 'Thermal-80' });
     await printStoredSale(page);
-    await page.locator('#zav-toast-stack .zav-toast', { hasText: 'Bluetooth print failed' }).first().waitFor();
+    await waitToast(page, 'Bluetooth print failed');
     await page.waitForFunction(() => window.__printed.length === 1);
     assert.match((await page.evaluate(() => window.__printed))[0], /ZAV-\d+[\s\S]*Total To Pay:/);
     assert.equal(sink.jobs.length, before);
@@ -300,24 +274,10 @@ describe('driver printing and the dialog', () => {
   test('a slimmed invoice is refused with the settled-history message and nothing prints', async () => {
     const page = await openApp({ printer: '', paperSize: 'A4' });
     await page.evaluate(() => window.printInvoice({ id: 9, slimmed: true, itemCount: 3, totalPayable: 10 }, 9));
-    await page.locator('#zav-toast-stack .zav-toast', { hasText: 'This invoice is settled history.' }).first().waitFor();
+    await waitToast(page, 'This invoice is settled history.');
     assert.deepEqual(await page.evaluate(() => window.__printed), []);
   });
 });
-
-/** The first run's owner account, so the sign-in screen is out of the way. */
-async function createOwner(page) {
-  await page.locator('#auth-panel-create').waitFor();
-  await page.fill('#create-username', 'owner');
-  await page.fill('#create-password', 'owner-pass');
-  await page.fill('#create-confirm-password', 'owner-pass');
-  await page.click('#create-account-form button[type="submit"]');
-  await page.locator('#backup-pass-modal.open').waitFor();
-  await page.check('#backup-pass-confirm');
-  await page.click('#backup-pass-modal .auth-primary');
-  await page.locator('#login-overlay.open').waitFor({ state: 'detached' }).catch(() => {});
-  await page.waitForFunction(() => !document.querySelector('#login-overlay.open'));
-}
 
 describe('the Print Settings screen', () => {
   test('each change is stored and applied at once; the printer box lists both modes; reset restores the defaults', async () => {
@@ -353,7 +313,7 @@ describe('the Print Settings screen', () => {
     await page.waitForFunction(() => document.querySelectorAll('#zav-printer-select option').length >= 3);
     assert.deepEqual(await select.locator('option').allTextContents(), ['Windows default printer', 'receipt (default)', 'receipt [thermal direct]']);
     await select.selectOption('receipt [thermal direct]');
-    await page.locator('#zav-toast-stack .zav-toast', { hasText: 'Printer saved.' }).first().waitFor();
+    await waitToast(page, 'Printer saved.');
     assert.equal(await page.evaluate(() => window.ZAVStorage.getPrinter()), 'receipt [thermal direct]');
 
     await page.click('#ps-reset-btn');

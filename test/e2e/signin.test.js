@@ -5,6 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
+import { OWNER, allRecords, closeBackupWindow, createOwner, signedIn } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -16,8 +17,6 @@ after(async () => {
   await browser?.close();
   await host?.stop();
 });
-
-const OWNER = { username: 'owner', password: 'owner-pass' };
 
 // Forms are sent with Enter: a click can miss while the icon font is still
 // loading and the card shifts under the pointer. Every step waits on the
@@ -50,28 +49,6 @@ const isActive = (page, view) => page.locator(`#view-${view}`).evaluate((el) => 
 
 function waitToast(page, text) {
   return page.waitForFunction((t) => window.__zavToastLog.some((m) => m.includes(t)), text);
-}
-
-const signedIn = (page) => page.waitForFunction(() => window.zavBoot.phase === 'signed-in'
-  && !document.getElementById('login-overlay').classList.contains('open'));
-
-async function closeBackupWindow(page) {
-  await page.check('#backup-pass-confirm');
-  await page.click('#backup-pass-modal .auth-primary');
-  await page.waitForFunction(() => !document.getElementById('backup-pass-modal').classList.contains('open'));
-}
-
-async function createOwner(page) {
-  await page.locator('#auth-panel-create').waitFor();
-  await page.fill('#create-username', OWNER.username);
-  await page.fill('#create-password', OWNER.password);
-  await page.fill('#create-confirm-password', OWNER.password);
-  await page.press('#create-confirm-password', 'Enter');
-  await page.locator('#backup-pass-modal.open').waitFor();
-  const backup = await page.inputValue('#backup-pass-value');
-  await closeBackupWindow(page);
-  await signedIn(page);
-  return backup;
 }
 
 // The sign-in panel is shown and its button takes a submit again (it stays
@@ -133,7 +110,7 @@ describe('first run and sign-in', () => {
     assert.equal(await page.locator('#backup-pass-modal.open').count(), 1, 'unticked keeps it open');
     await closeBackupWindow(page);
 
-    const [stored] = await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll()));
+    const [stored] = await allRecords(page, 'users');
     assert.match(stored.password, /^pbkdf2-sha256\$/);
     assert.equal(stored.role, 'admin');
     // (a missing favicon is the host's business, not a script error)
@@ -205,7 +182,7 @@ describe('first run and sign-in', () => {
     await waitToast(page, 'Invalid username or password.');
     await signIn(page, OWNER.username, 'brand-new');
     await signedIn(page);
-    const [stored] = await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll()));
+    const [stored] = await allRecords(page, 'users');
     assert.equal(stored.backupPassword, fresh, 'the used one is replaced by the one shown');
     await page.context().close();
   });
@@ -219,8 +196,7 @@ describe('roles and sessions', () => {
     await signOut(page);
     await signIn(page, 'till', 'till1');
     await signedIn(page);
-    const till = (await page.evaluate(() => window.dbTx('users', 'readonly', (s) => s.getAll())))
-      .find((u) => u.username === 'till');
+    const till = (await allRecords(page, 'users')).find((u) => u.username === 'till');
     assert.match(till.password, /^pbkdf2-sha256\$/);
 
     await page.evaluate(() => window.openSidebar && window.openSidebar());
@@ -232,11 +208,12 @@ describe('roles and sessions', () => {
     // Each privileged operation checks the role itself, whatever started it.
     await page.evaluate(() => window.dbTx('branches', 'readwrite', (s) => s.add({ name: 'Second Branch' })));
     page.on('dialog', (d) => d.accept());
-    const before = await page.evaluate(async () => ({
+    const guardedRecords = () => page.evaluate(async () => ({
       settings: await window.getSettingsRecord(),
       branches: await window.dbTx('branches', 'readonly', (s) => s.getAll()),
       users: await window.dbTx('users', 'readonly', (s) => s.getAll()),
     }));
+    const before = await guardedRecords();
     await page.evaluate(async () => {
       const set = (id, value) => { document.getElementById(id).value = value; };
       set('setting-business-name', 'Taken Over');
@@ -255,11 +232,7 @@ describe('roles and sessions', () => {
       set('change-pass-confirm', 'taken-over');
       await window.zavChangePasswordSubmit();
     });
-    const after = await page.evaluate(async () => ({
-      settings: await window.getSettingsRecord(),
-      branches: await window.dbTx('branches', 'readonly', (s) => s.getAll()),
-      users: await window.dbTx('users', 'readonly', (s) => s.getAll()),
-    }));
+    const after = await guardedRecords();
     assert.deepEqual(after, before);
     const log = await page.evaluate(() => window.__zavToastLog);
     assert.equal(log.filter((m) => m.includes('cannot do this')).length, 6, log.join(' | '));

@@ -1,0 +1,44 @@
+// Steps on the application's page that several browser tests take.
+
+/** Runs an async function body in the page; resolves with its value. */
+export const runScript = (page, body) => page.evaluate(`(async () => {${body}\n})()`);
+
+/** Waits until a toast with `text` is on screen. */
+export const waitToast = (page, text) => page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
+
+/** Every record of a store, read through the page's database. */
+export const allRecords = (page, store) => page.evaluate((s) => window.dbTx(s, 'readonly', (st) => st.getAll()), store);
+
+/** One record of a store by key, read through the page's database. */
+export const getRecord = (page, store, key) => page.evaluate(([s, k]) => window.dbTx(s, 'readonly', (st) => st.get(k)), [store, key]);
+
+export const OWNER = { username: 'owner', password: 'owner-pass' };
+
+/** Signed in, with the sign-in screen gone. */
+export const signedIn = (page) => page.waitForFunction(() => window.zavBoot.phase === 'signed-in'
+  && !document.getElementById('login-overlay').classList.contains('open'));
+
+/** Ticks "I have saved it" and closes the backup password window. */
+export async function closeBackupWindow(page) {
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.waitForFunction(() => !document.getElementById('backup-pass-modal').classList.contains('open'));
+}
+
+/**
+ * Creates the first run's owner account and closes the backup password window;
+ * returns the backup password it showed. The form is sent with Enter: a click
+ * can miss while the icon font is still loading and the card shifts.
+ */
+export async function createOwner(page) {
+  await page.locator('#auth-panel-create').waitFor();
+  await page.fill('#create-username', OWNER.username);
+  await page.fill('#create-password', OWNER.password);
+  await page.fill('#create-confirm-password', OWNER.password);
+  await page.press('#create-confirm-password', 'Enter');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  const backup = await page.inputValue('#backup-pass-value');
+  await closeBackupWindow(page);
+  await signedIn(page);
+  return backup;
+}
