@@ -4,14 +4,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { initDB } from '../../../app/core/db.js';
 import { state } from '../../../app/core/state.js';
 import { invalidateCache } from '../../../app/core/cache.js';
-
-class MemoryStorage {
-  #m = new Map();
-  getItem(k) { return this.#m.has(k) ? this.#m.get(k) : null; }
-  setItem(k, v) { this.#m.set(k, String(v)); }
-  removeItem(k) { this.#m.delete(k); }
-  clear() { this.#m.clear(); }
-}
+import { MemoryStorage } from '../core/memory-storage.js';
 
 /** Opens an empty database and clears the session; resets the signed-in user. */
 export async function freshStore() {

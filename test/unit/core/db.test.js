@@ -7,16 +7,7 @@ import { state } from '../../../app/core/state.js';
 import { getCachedSales } from '../../../app/core/db-read.js';
 import { provide } from '../../../app/core/hooks.js';
 import { MemoryStorage } from './memory-storage.js';
-
-const req = (r) => new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
-
-async function freshDb() {
-  state.db?.close();
-  state.db = null;
-  state.storageMode = 'indexeddb';
-  await req(indexedDB.deleteDatabase(DB_NAME));
-  return initDB();
-}
+import { dropDb, freshDb, idbResult } from '../../support/fresh-db.js';
 
 const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
 
@@ -49,9 +40,7 @@ describe('opening the database', () => {
   });
 
   test('an upgrade over a version-9 database keeps every record and adds both indexes', async () => {
-    state.db?.close();
-    state.db = null;
-    await req(indexedDB.deleteDatabase(DB_NAME));
+    await dropDb();
     const open = indexedDB.open(DB_NAME, 9);
     open.onupgradeneeded = () => {
       const db = open.result;
@@ -67,7 +56,7 @@ describe('opening the database', () => {
       tx.objectStore('credit_notes').add({ date: '2024-01-04T10:00:00.000Z', type: 'INDEPENDENT' });
       tx.objectStore('settings').put({ id: 1, businessName: 'Old Shop' });
     };
-    (await req(open)).close();
+    (await idbResult(open)).close();
 
     const db = await initDB();
     assert.equal(db.version, 11);

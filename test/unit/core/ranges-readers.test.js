@@ -2,12 +2,12 @@ import 'fake-indexeddb/auto';
 import { test, describe, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { zavDateSpec, zavLogsDateSpec, zavSpecMatch, zavSpecToRange } from '../../../app/core/ranges.js';
-import { initDB, dbTx } from '../../../app/core/db.js';
-import { DB_NAME } from '../../../app/core/db-schema.js';
+import { dbTx } from '../../../app/core/db.js';
 import { state } from '../../../app/core/state.js';
 import * as read from '../../../app/core/db-read.js';
 import { zavSlimSale } from '../../../app/core/slim.js';
 import { MemoryStorage } from './memory-storage.js';
+import { dropDb, freshDb } from '../../support/fresh-db.js';
 
 describe('range specs', () => {
   test('date specs and the plain-value test', () => {
@@ -59,14 +59,11 @@ async function seed() {
 for (const mode of ['indexeddb', 'localstorage']) {
   describe(`readers (${mode})`, () => {
     before(async () => {
-      state.db?.close();
-      state.db = null;
       globalThis.localStorage = new MemoryStorage();
       if (mode === 'indexeddb') {
-        state.storageMode = 'indexeddb';
-        await new Promise((r) => { indexedDB.deleteDatabase(DB_NAME).onsuccess = r; });
-        await initDB();
+        await freshDb();
       } else {
+        await dropDb();
         state.storageMode = 'localstorage';
       }
       await seed();

@@ -3,18 +3,18 @@
 import 'fake-indexeddb/auto';
 import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { initDB, dbTx } from '../../../app/core/db.js';
-import { DB_NAME } from '../../../app/core/db-schema.js';
+import { dbTx } from '../../../app/core/db.js';
 import { state } from '../../../app/core/state.js';
 import { computeTaxTotals, zavApplySpecial } from '../../../app/core/pricing.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from '../../../app/selling/sale-commit.js';
 import {
   zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavBuildSaleRecord, zavSaleDate, MSG_NEGATIVE_PAID,
 } from '../../../app/selling/pos-sale-plan.js';
+import { MemoryStorage } from '../core/memory-storage.js';
+import { freshDb } from '../../support/fresh-db.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
 const STORES = ['products', 'sales', 'customers', 'inventory_logs', 'drafts'];
-const req = (r) => new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
 const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
 const get = (store, id) => dbTx(store, 'readonly', (s) => s.get(id));
 const snapshot = async () => Object.fromEntries(await Promise.all(STORES.map(async (s) => [s, await all(s)])));
@@ -32,11 +32,7 @@ const SOAP = { id: 2, name: 'Soap', piecesPerCarton: 6, costPrice: 40, basePrice
 const SHOP = { id: 7, name: 'Corner Shop', balance: 0, totalTrades: 1000, creditLimit: 0, creditLedger: [{ invoiceId: 'ZAV-1', left: 1 }], overdueSticky: { amount: 5, count: 1, since: 'x' } };
 
 async function seed() {
-  state.db?.close();
-  state.db = null;
-  state.storageMode = 'indexeddb';
-  await req(indexedDB.deleteDatabase(DB_NAME));
-  await initDB();
+  await freshDb();
   await dbTx('products', 'readwrite', (s) => { s.put(structuredClone(TEA)); s.put(structuredClone(SOAP)); });
   await dbTx('customers', 'readwrite', (s) => s.put(structuredClone(SHOP)));
   await dbTx('drafts', 'readwrite', (s) => s.put({ id: 3, items: [] }));
@@ -288,7 +284,6 @@ test('invoice date', () => {
 function round(v) { return Math.round(v * 100) / 100; }
 
 test('without IndexedDB the same sale is written store by store', async () => {
-  const { MemoryStorage } = await import('../core/memory-storage.js');
   const saved = { mode: state.storageMode, db: state.db, ls: globalThis.localStorage };
   try {
     globalThis.localStorage = new MemoryStorage();
