@@ -1,35 +1,14 @@
 // The dead-stock first build over seeded invoices in a real browser's
 // IndexedDB, against a bare batched read of the same records, with peak JS
 // heap. Run: node bench/dead-stock.bench.mjs [invoices]   (default 1,000,000)
-import { createServer } from 'node:http';
-import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
-import { launchBrowser } from '../test/support/browser.js';
+import { openModulePage } from './module-page.mjs';
 
 const COUNT = Number(process.argv[2]) || 1_000_000;
-const root = fileURLToPath(new URL('../', import.meta.url));
-const bundle = (await build({
-  stdin: {
-    contents: `import { initDB } from './app/core/db.js';
-      import { state } from './app/core/state.js';
-      import { zavDsReadBatch } from './app/core/db-read.js';
-      import { zavGetDeadStockData } from './app/core/dead-stock.js';
-      window.B = { initDB, state, zavDsReadBatch, zavGetDeadStockData };`,
-    resolveDir: root,
-  },
-  bundle: true, format: 'iife', write: false,
-})).outputFiles[0].text;
-
-const server = createServer((req, res) => {
-  res.setHeader('content-type', 'text/html');
-  res.end(`<!doctype html><script>${bundle.replace(/<\/script/g, '<\\/script')}</script>`);
-});
-await new Promise((r) => { server.listen(0, '127.0.0.1', r); });
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const browser = await launchBrowser();
-const page = await (await browser.newContext()).newPage();
-await page.goto(url);
+const { page, close } = await openModulePage(`import { initDB } from './app/core/db.js';
+  import { state } from './app/core/state.js';
+  import { zavDsReadBatch } from './app/core/db-read.js';
+  import { zavGetDeadStockData } from './app/core/dead-stock.js';
+  window.B = { initDB, state, zavDsReadBatch, zavGetDeadStockData };`);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');
 const heap = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'JSHeapUsedSize').value;
@@ -95,5 +74,4 @@ for (const r of [bare, ds]) console.log(JSON.stringify(r));
 console.log(`first build ${(ds.ms / 1000).toFixed(1)} s (of which ${(ds.paused / 1000).toFixed(1)} s the 30 ms pauses), `
   + `bare read ${(bare.ms / 1000).toFixed(1)} s; ratio ${(ds.ms / bare.ms).toFixed(2)}x, `
   + `${((ds.ms - ds.paused) / bare.ms).toFixed(2)}x without pauses; peak heap +${ds.peakMb.toFixed(1)} MB (bare +${bare.peakMb.toFixed(1)} MB)`);
-await browser.close();
-server.close();
+await close();

@@ -4,40 +4,20 @@
 // 20-line credit sale from a draft committed with zavCommitSale into a store
 // of 1,000,000 invoices against a bare IndexedDB transaction writing the same
 // records. Run: node bench/pos.bench.mjs [invoices] [products]
-import { createServer } from 'node:http';
-import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
-import { launchBrowser } from '../test/support/browser.js';
+import { openModulePage } from './module-page.mjs';
 
 const INVOICES = Number(process.argv[2]) || 1_000_000;
 const PRODUCTS = Number(process.argv[3]) || 50_000;
 const ROUNDS = 40;
-const root = fileURLToPath(new URL('../', import.meta.url));
-const bundle = (await build({
-  stdin: {
-    contents: `import { initDB, zavIdbReq } from './app/core/db.js';
-      import { state } from './app/core/state.js';
-      import { zavCommitSale, SALE_STORES } from './app/selling/sale-commit.js';
-      import { makeSearchableDropdown } from './app/selling/searchable-dropdown.js';
-      import { productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT } from './app/selling/pos-products.js';
-      window.B = { initDB, zavIdbReq, state, zavCommitSale, SALE_STORES, makeSearchableDropdown,
-        productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT };`,
-    resolveDir: root,
-  },
-  bundle: true, format: 'iife', write: false,
-})).outputFiles[0].text;
-
-const server = createServer((req, res) => {
-  res.setHeader('content-type', 'text/html');
-  res.end(`<!doctype html><div><input id="s"><input id="v" type="hidden"><div id="l"></div></div>
-<script>${bundle.replace(/<\/script/g, '<\\/script')}</script>`);
-});
-await new Promise((r) => { server.listen(0, '127.0.0.1', r); });
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const browser = await launchBrowser();
-const page = await (await browser.newContext()).newPage();
-await page.goto(url);
+// The search box, its hidden value and its list, as the dropdown expects them.
+const MARKUP = '<div><input id="s"><input id="v" type="hidden"><div id="l"></div></div>';
+const { page, close } = await openModulePage(`import { initDB, zavIdbReq } from './app/core/db.js';
+  import { state } from './app/core/state.js';
+  import { zavCommitSale, SALE_STORES } from './app/selling/sale-commit.js';
+  import { makeSearchableDropdown } from './app/selling/searchable-dropdown.js';
+  import { productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT } from './app/selling/pos-products.js';
+  window.B = { initDB, zavIdbReq, state, zavCommitSale, SALE_STORES, makeSearchableDropdown,
+    productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT };`, MARKUP);
 
 console.log(`seeding ${PRODUCTS.toLocaleString('en')} products, ${INVOICES.toLocaleString('en')} invoices...`);
 const t0 = Date.now();
@@ -211,5 +191,4 @@ console.log(`search per keystroke (${search.keystrokes} keystrokes, list drawn +
 console.log(`20-line sale commit (${commit.commits} commits, ${INVOICES.toLocaleString('en')} invoices stored): median `
   + `${f(commit.appMedian)}, max ${f(commit.appMax)}; bare transaction median ${f(commit.baseMedian)}, max `
   + `${f(commit.baseMax)}; ratio ${(commit.appMedian / commit.baseMedian).toFixed(2)}x`);
-await browser.close();
-server.close();
+await close();
