@@ -4,9 +4,9 @@
 import { expose } from '../expose.js';
 import { esc, fmtDateTime } from '../text.js';
 import { zavAlert } from '../toast.js';
+import { byId } from '../shell/dom.js';
 
 const MODAL_ID = 'backup-pass-modal';
-const byId = (id) => document.getElementById(id);
 
 /** The owner line by reason, as [before, name (bold), after]. */
 export function backupOwnerLine(reason, name) {

@@ -6,6 +6,8 @@
 import { callFacility } from '../hooks.js';
 import { expose } from '../expose.js';
 import { zavAlert } from '../toast.js';
+import { byId } from '../shell/dom.js';
+import { playSound } from '../shell/sound.js';
 import { startSession, endSession } from './session.js';
 import { NO_BACKUP_PASSWORD_MESSAGE } from './backup-password.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
@@ -13,9 +15,7 @@ import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeU
 import { hideOverlay, showUserInHeader, showLoginPanel } from './overlay.js';
 import { showBackupPasswordModal } from './backup-modal.js';
 
-const byId = (id) => document.getElementById(id);
 const val = (id) => (byId(id) ? byId(id).value : '');
-const sound = (type) => { try { callFacility('playSound', type); } catch { /* sound is optional */ } };
 
 function clearFields(...ids) {
   for (const id of ids) if (byId(id)) byId(id).value = '';
@@ -34,7 +34,7 @@ function enterApp(user, soundType) {
   startSession(user);
   hideOverlay();
   showUserInHeader();
-  sound(soundType);
+  playSound(soundType);
   try { callFacility('initAppAfterAuth'); } catch (err) { console.error('Start after sign-in failed:', err); }
 }
 
@@ -60,7 +60,7 @@ async function once(key, fn) {
     await fn();
   } catch (err) {
     console.error('[ZAV] Account form failed:', err);
-    sound('error');
+    playSound('error');
     zavAlert(`Could not save\n${(err && err.message) || 'Unexpected error. Please try again.'}`);
   } finally {
     running.delete(key);
@@ -76,7 +76,7 @@ export function zavCreateAccountSubmit(ev) {
       password: val('create-password'), confirm: val('create-confirm-password'),
     });
     if (r.error) {
-      if (r.sound) sound(r.sound);
+      if (r.sound) playSound(r.sound);
       zavAlert(r.error);
       if (r.toLogin) showLoginPanel();
       return;
@@ -97,11 +97,11 @@ export function zavForgotPasswordSubmit(ev) {
       newPassword: val('forgot-new-password'), confirm: val('forgot-confirm-password'),
     });
     if (r.error) {
-      if (r.sound) sound(r.sound);
+      if (r.sound) playSound(r.sound);
       zavAlert(r.error);
       return;
     }
-    sound('success');
+    playSound('success');
     zavAlert(MSG.resetDone);
     clearFields('forgot-username', 'forgot-backup-password', 'forgot-new-password', 'forgot-confirm-password');
     showLoginPanel();
@@ -121,12 +121,12 @@ export function zavChangePasswordSubmit(ev) {
       newPassword: val(CHANGE_FIELDS.new), confirm: val(CHANGE_FIELDS.confirm),
     });
     if (r.error) {
-      if (r.sound) sound(r.sound);
+      if (r.sound) playSound(r.sound);
       zavAlert(r.error);
       clearFields(...(r.clear || []).map((k) => CHANGE_FIELDS[k]));
       return;
     }
-    sound('success');
+    playSound('success');
     zavAlert(MSG.changed);
     clearFields('change-pass-user', CHANGE_FIELDS.old, CHANGE_FIELDS.new, CHANGE_FIELDS.confirm);
   });

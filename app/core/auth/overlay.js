@@ -4,6 +4,7 @@
 import { state } from '../state.js';
 import { callFacility } from '../hooks.js';
 import { expose } from '../expose.js';
+import { byId } from '../shell/dom.js';
 import { restoreSession } from './session.js';
 import { getAllUsers } from './accounts.js';
 
@@ -14,8 +15,6 @@ const FIRST_FIELD = {
   'auth-panel-create': 'create-username',
   'auth-panel-forgot': 'forgot-username',
 };
-
-const byId = (id) => document.getElementById(id);
 
 export function showOverlay() {
   const el = byId(OVERLAY_ID);
