@@ -1,6 +1,6 @@
 // Slim invoices: what statistics, charts and reports need of an invoice,
 // without its lines. Also the size limits of the screens that read ranges.
-import { roundQty, piecesPerCarton, safeFloat } from './numbers.js';
+import { lineQuantity } from './promotions.js';
 import { expose } from './expose.js';
 
 /** Invoices the dashboard will load for one range. */
@@ -27,7 +27,7 @@ export function zavSlimSale(invoice) {
   slim.lite = invoice.items.filter((line) => line && line.product).map((line) => [
     line.product.id,
     line.product.name,
-    roundQty(safeFloat(line.ctn) * piecesPerCarton(line.product) + safeFloat(line.pcs)),
+    lineQuantity(line).pieces,
   ]);
   return slim;
 }
