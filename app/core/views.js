@@ -1,33 +1,34 @@
 // The views of the shell, who may open them and what entering each runs.
-import { state } from './state.js';
-import { facility, callFacility } from './hooks.js';
+import { callFacility } from './hooks.js';
 import { zavLoadCancel } from './shell/load-cancel.js';
+import { getCurrentUserRole } from './auth/session.js';
 import { say } from './shell/dom.js';
 import { expose } from './expose.js';
 
 /**
- * @typedef {{id: string, label: string, icon: string, roles: 'any'|'admin'|'cashier', enter: () => any}} ViewEntry
+ * @typedef {{id: string, roles: 'any'|'admin'|'cashier', enter: () => any}} ViewEntry
  * `roles`: "any" = every role, "cashier" = cashier and admin, "admin" = admin only.
+ * The menu's labels and icons are in the page markup.
  */
 /** @type {ViewEntry[]} in menu order */
 export const VIEWS = [
-  { id: 'pos', label: 'POS Terminal', icon: 'fa-cash-register', roles: 'any', enter: () => { callFacility('renderPOS'); stagger('#view-pos .product-card', 30); } },
-  { id: 'invoices', label: 'Invoices & Drafts', icon: 'fa-file-invoice', roles: 'any', enter: () => callFacility('renderInvoicesAndDrafts') },
-  { id: 'credit-notes', label: 'Credit Notes', icon: 'fa-rotate-left', roles: 'any', enter: () => callFacility('renderCreditNotes') },
-  { id: 'dashboard', label: 'Dashboard', icon: 'fa-chart-line', roles: 'admin', enter: () => { callFacility('loadDashboard'); stagger('#view-dashboard .stat-card', 40); } },
-  { id: 'products', label: 'Products', icon: 'fa-box', roles: 'admin', enter: () => callFacility('renderProducts') },
-  { id: 'inventory', label: 'Inventory', icon: 'fa-warehouse', roles: 'admin', enter: () => callFacility('loadInventoryLogs') },
-  { id: 'lto', label: 'LTO & Promos', icon: 'fa-tags', roles: 'admin', enter: () => callFacility('renderLTO') },
-  { id: 'customers', label: 'Customers', icon: 'fa-users', roles: 'admin', enter: () => callFacility('renderCustomers') },
-  { id: 'suppliers', label: 'Suppliers', icon: 'fa-truck', roles: 'admin', enter: () => callFacility('renderSuppliers') },
-  { id: 'reports', label: 'Reports', icon: 'fa-file-lines', roles: 'admin', enter: () => {} },
-  { id: 'trash', label: 'Trash Bin', icon: 'fa-trash-can', roles: 'admin', enter: () => callFacility('renderTrashBin') },
-  { id: 'users', label: 'Users', icon: 'fa-user-shield', roles: 'admin', enter: () => callFacility('renderUsers') },
-  { id: 'tax', label: 'Tax Settings', icon: 'fa-percent', roles: 'admin', enter: enterTax },
-  { id: 'system-storage', label: 'System Storage', icon: 'fa-database', roles: 'admin', enter: () => callFacility('loadSystemStorage') },
-  { id: 'print-settings', label: 'Print Settings', icon: 'fa-print', roles: 'admin', enter: () => callFacility('loadPrintSettingsUI') },
-  { id: 'self-orders', label: 'Self Orders', icon: 'fa-mobile-screen', roles: 'cashier', enter: enterSelfOrders },
-  { id: 'settings', label: 'Settings', icon: 'fa-gear', roles: 'admin', enter: () => { callFacility('loadSettings'); callFacility('loadTenantIdInSettings'); } },
+  { id: 'pos', roles: 'any', enter: () => { callFacility('renderPOS'); stagger('#view-pos .product-card', 30); } },
+  { id: 'invoices', roles: 'any', enter: () => callFacility('renderInvoicesAndDrafts') },
+  { id: 'credit-notes', roles: 'any', enter: () => callFacility('renderCreditNotes') },
+  { id: 'dashboard', roles: 'admin', enter: () => { callFacility('loadDashboard'); stagger('#view-dashboard .stat-card', 40); } },
+  { id: 'products', roles: 'admin', enter: () => callFacility('renderProducts') },
+  { id: 'inventory', roles: 'admin', enter: () => callFacility('loadInventoryLogs') },
+  { id: 'lto', roles: 'admin', enter: () => callFacility('renderLTO') },
+  { id: 'customers', roles: 'admin', enter: () => callFacility('renderCustomers') },
+  { id: 'suppliers', roles: 'admin', enter: () => callFacility('renderSuppliers') },
+  { id: 'reports', roles: 'admin', enter: () => {} },
+  { id: 'trash', roles: 'admin', enter: () => callFacility('renderTrashBin') },
+  { id: 'users', roles: 'admin', enter: () => callFacility('renderUsers') },
+  { id: 'tax', roles: 'admin', enter: enterTax },
+  { id: 'system-storage', roles: 'admin', enter: () => callFacility('loadSystemStorage') },
+  { id: 'print-settings', roles: 'admin', enter: () => callFacility('loadPrintSettingsUI') },
+  { id: 'self-orders', roles: 'cashier', enter: enterSelfOrders },
+  { id: 'settings', roles: 'admin', enter: () => { callFacility('loadSettings'); callFacility('loadTenantIdInSettings'); } },
 ];
 
 const CASHIER_VIEWS = new Set(VIEWS.filter((v) => v.roles !== 'admin').map((v) => v.id));
@@ -51,16 +52,9 @@ function stagger(selector, stepMs) {
   }, 50);
 }
 
-/** The signed-in role; "admin" while nobody is signed in. */
-export function currentRole() {
-  const fn = facility('getCurrentUserRole');
-  if (fn) return fn();
-  return state.currentUser ? state.currentUser.role : 'admin';
-}
-
 /** Admin: every view; cashier: POS, invoices, credit notes, self orders; others nothing. */
 export function canAccessView(view) {
-  const role = currentRole();
+  const role = getCurrentUserRole();
   if (role === 'admin') return true;
   if (role === 'cashier') return CASHIER_VIEWS.has(view);
   return false;
@@ -77,7 +71,7 @@ export function activeView() {
 export function switchView(view) {
   zavLoadCancel(false);
   if (!canAccessView(view)) {
-    say('⛔ Access Denied: Your role (' + (currentRole() || 'Unknown') + ') does not have permission to access this module.');
+    say('⛔ Access Denied: Your role (' + (getCurrentUserRole() || 'Unknown') + ') does not have permission to access this module.');
     return false;
   }
   const target = document.getElementById('view-' + view);

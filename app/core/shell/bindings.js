@@ -3,7 +3,8 @@
 // markup is present.
 import { state } from '../state.js';
 import { callFacility } from '../hooks.js';
-import { canAccessView, currentRole, switchView } from '../views.js';
+import { canAccessView, switchView } from '../views.js';
+import { getCurrentUserRole } from '../auth/session.js';
 import { byId, say } from './dom.js';
 import { collapseSidebar, isSidebarOpen, toggleSidebar } from './sidebar.js';
 import { showRedWarning } from './confirm.js';
@@ -36,7 +37,7 @@ function onMenuClick(event) {
   const view = item.dataset.view;
   if (!state.currentUser) { say('Please sign in first.'); return; }
   if (!canAccessView(view)) {
-    say('⛔ Access Denied: Your role (' + currentRole() + ') cannot access this.');
+    say('⛔ Access Denied: Your role (' + getCurrentUserRole() + ') cannot access this.');
     return;
   }
   collapseSidebar();
