@@ -2,7 +2,7 @@
 // Every feature module has been imported (and has exposed its names) by the
 // time this runs.
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './core/state.js';
-import { expose } from './core/expose.js';
+import { expose, exposeFields } from './core/expose.js';
 import { zavStartup, boot } from './core/startup.js';
 import { toggleTheme } from './core/shell/theme.js';
 import { onModalBackdropClick } from './core/shell/modal.js';
@@ -10,13 +10,7 @@ import { bindConfirmDialog } from './core/shell/confirm.js';
 import { zavLoadCancel } from './core/shell/load-cancel.js';
 
 // The console, markup handlers and older modules read shared state by name.
-for (const key of SHARED_STATE_KEYS) {
-  Object.defineProperty(window, key, {
-    get: () => state[key],
-    set: (value) => { state[key] = value; },
-    configurable: true,
-  });
-}
+exposeFields(state, SHARED_STATE_KEYS);
 expose({ UI_PAGE_SIZE, zavBoot: boot });
 
 function bindAtLoad() {

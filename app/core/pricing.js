@@ -8,7 +8,7 @@ import {
   activeOffersByProduct, getFreeProductId, findProduct, freePiecesFor, lineQuantity,
 } from './promotions.js';
 import { taxRateInfoFor, findCustomer, isTaxEnabled } from './tax.js';
-import { expose } from './expose.js';
+import { expose, exposeFields } from './expose.js';
 
 /**
  * Price-mode state: the cashier's B2C toggle, and the switches a
@@ -315,13 +315,7 @@ export function zavCnSpecial(totals, invoice) {
 }
 
 // Other screens and the console set the price-mode switches by these names.
-if (typeof window !== 'undefined') {
-  for (const key of Object.keys(priceMode)) {
-    Object.defineProperty(window, key, {
-      get: () => priceMode[key], set: (v) => { priceMode[key] = v; }, configurable: true,
-    });
-  }
-}
+exposeFields(priceMode);
 
 expose({
   computeTaxTotals, zavLineFinalAmount, zavApplySpecial, zavCnSpecial, applyLineDiscount,
