@@ -2,7 +2,7 @@
 // (drafts, editing) and the console set these by their window names.
 
 import { byId } from '../core/shell/dom.js';
-import { expose } from '../core/expose.js';
+import { expose, exposeFields } from '../core/expose.js';
 
 /**
  * @typedef {{product: object, ctn: number, pcs: number}} CartLine
@@ -86,12 +86,6 @@ export function zavPosState() {
 }
 
 // Other screens and the console read and set the POS state by name.
-if (typeof window !== 'undefined') {
-  for (const key of Object.keys(pos)) {
-    Object.defineProperty(window, key, {
-      get: () => pos[key], set: (v) => { pos[key] = v; }, configurable: true,
-    });
-  }
-}
+exposeFields(pos);
 
 expose({ zavPosState });
