@@ -4,7 +4,7 @@
 import { state } from '../core/state.js';
 import { esc, fmtDateTime } from '../core/text.js';
 import { round2, safeFloat } from '../core/numbers.js';
-import { creditNoteNumber } from '../core/records.js';
+import { creditNoteNumber, invoiceNumber } from '../core/records.js';
 import { pricingContext, recordPricingInput } from '../core/pricing.js';
 import { documentLines, lineTotals, promoSavings, storedLineAmount } from './doc-lines.js';
 import {
@@ -68,7 +68,7 @@ export function creditNoteHtml(cn, id, customer, opts = {}) {
   const fromInvoice = cn.type === 'FROM_INVOICE';
   const details = metaCellHtml('CREDIT NOTE DETAILS:', [
     ['Type:', fromInvoice ? 'From Invoice' : 'Independent'],
-    ['Original Invoice:', fromInvoice ? (cn.originalInvoiceNumber || `ZAV-${cn.originalInvoiceId}`) : null],
+    ['Original Invoice:', fromInvoice ? (cn.originalInvoiceNumber || invoiceNumber(cn.originalInvoiceId)) : null],
     ['Settlement:', settlementText(cn)],
     ['Created By:', cn.createdBy || cn.user || 'System'],
   ]);
