@@ -43,7 +43,7 @@ Status PlainFolder::List(const std::string& dir, std::vector<std::string>* names
   if (Status s = fs_.ListDir(dir, &entries); !s.ok()) return s;
   names->clear();
   for (DirEntry& e : entries) {
-    // Names the page could not ask for (a "\\" in them) are still shown.
+    // Names the page could not ask for (with a backslash) are still shown.
     if (e.regular && IsValidUtf8(e.name) && !e.name.ends_with(temp_suffix_)) {
       names->push_back(std::move(e.name));
     }

@@ -64,10 +64,14 @@ class PosixFs final : public FileSystem {
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) return Status::FromErrno(errno, "open", path);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      int err = errno;
+    if (::fstat(fd, &st) != 0) {
+      Status failed = Status::FromErrno(errno, "stat", path);
       ::close(fd);
-      return err ? Status::FromErrno(err, "stat", path) : Status::Refused("not a file", path);
+      return failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Status::Refused("not a file", path);
     }
     std::string out;
     char buf[65536];
