@@ -60,9 +60,7 @@ std::string_view TrimAsciiSpace(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string DecodeArg(std::string_view query, char key) {
-  return ToValidUtf8(RawArg(query, key));
-}
+std::string DecodeArg(std::string_view query, char key) { return ToValidUtf8(RawArg(query, key)); }
 
 std::optional<std::string> DecodeNameArg(std::string_view query, char key) {
   std::string raw = RawArg(query, key);

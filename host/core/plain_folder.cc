@@ -13,8 +13,7 @@ bool PlainFolder::Accepts(std::string_view name) const {
   return IsSafeName(name) && IsValidUtf8(name) && !name.ends_with(temp_suffix_);
 }
 
-Status PlainFolder::Write(const std::string& dir, std::string_view name,
-                          std::string_view content) {
+Status PlainFolder::Write(const std::string& dir, std::string_view name, std::string_view content) {
   if (!Accepts(name)) return Status::Refused("not a plain file name", name);
   std::string target(name);
   auto guard = writes_.Lock(JoinPath(dir, target));

@@ -1,15 +1,13 @@
 // The real disk behind FileSystem: new files are never made through a link
 // or over an existing entry, a refused link is not read, a FIFO does not
 // hang a reader, and each failure names its step, path and cause.
-#include "core/fs.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "core/fs.h"
 #include "core/test_support.h"
 
 namespace zav::core {

@@ -163,8 +163,8 @@ TEST_F(RecoveryLinks, NoRouteGoesThroughALinkInsideTheFolder) {
       {"remove a link", "ZAV_Recovery/a.json", "/rcDelete", "n=a.json", "false", ""},
       {"list with a link", "ZAV_Recovery/a.json", "/rcList", "", "[\"plain.json\"]", ""},
       {"read a linked live file", "ZAV_Live_Recovery.json", "/legacyRead", "", "", ""},
-      {"live file through a .part link", "ZAV_Live_Recovery.json.part", "/legacyWrite", "",
-       "true", "ZAV_Live_Recovery.json"},
+      {"live file through a .part link", "ZAV_Live_Recovery.json.part", "/legacyWrite", "", "true",
+       "ZAV_Live_Recovery.json"},
       {"export through a .part link", "b.json.part", "/exportBegin", "n=b.json", "true", ""},
   };
   for (const LinkCase& c : cases) {
@@ -213,10 +213,12 @@ TEST_F(RecoveryLinks, ALinkedSubfolderIsRefusedAndALinkedChosenFolderWorks) {
 // decoded: refused, so "%ff" and "%fe" can never name one file.
 TEST_F(RecoveryLinks, ReservedAndUndecodableNamesAreRefused) {
   const std::pair<const char*, const char*> refused[] = {
-      {"/rcPut", "n=a.json.tmp"},    {"/rcGet", "n=a.json.tmp"},  {"/rcDelete", "n=a.json.tmp"},
-      {"/exportBegin", "n=b.json.part"}, {"/rcPut", "n=%ff"},     {"/rcPut", "n=%fe"},
-      {"/rcGet", "n=%ff"},           {"/rcDelete", "n=%fe"},      {"/rcPut", "n=x%C3.json"},
-      {"/rcPut", "n=%ED%A0%80"},     {"/exportBegin", "n=%ff"},
+      {"/rcPut", "n=a.json.tmp"},    {"/rcGet", "n=a.json.tmp"},
+      {"/rcDelete", "n=a.json.tmp"}, {"/exportBegin", "n=b.json.part"},
+      {"/rcPut", "n=%ff"},           {"/rcPut", "n=%fe"},
+      {"/rcGet", "n=%ff"},           {"/rcDelete", "n=%fe"},
+      {"/rcPut", "n=x%C3.json"},     {"/rcPut", "n=%ED%A0%80"},
+      {"/exportBegin", "n=%ff"},
   };
   Spit(Sub() + "/a.json.tmp", "left by a crash");
   Spit(Sub() + "/\xEF\xBF\xBD", "named U+FFFD");

@@ -109,7 +109,7 @@ inline constexpr const char* kWriteSteps[] = {"create", "append", "sync", "renam
 // other operation, so a test can stop the process at any byte.
 class FaultFs : public FileSystem {
  public:
-  std::function<bool(const std::string& path)> fail_create, fail_append, fail_sync, fail_remove;
+  std::function<bool(const std::string&path)> fail_create, fail_append, fail_sync, fail_remove;
   std::function<bool(const std::string& from, const std::string& to)> fail_rename;
   std::function<void()> on_step;
   size_t piece = 1 << 20;
