@@ -70,6 +70,45 @@ describe('start-up', () => {
   });
 });
 
+describe('what start-up leaves on the page', () => {
+  test('the named operations, the backup reminder elements and the settings defaults', async () => {
+    const names = ['invalidateCache', 'zavDateSpec', 'zavLogsDateSpec', 'zavSpecToRange', 'zavSpecMatch',
+      'zavCartPromoText', 'zavFitQtyWithCtnOff', 'setDefaultDateFilters', 'zavGetArchiveMonths'];
+    const got = await page.evaluate((list) => ({
+      kinds: list.map((n) => typeof window[n]),
+      limit: window.POS_GRID_LIMIT,
+      spec: window.zavDateSpec('2025-01-01', '2025-01-31'),
+      elements: ['last-backup-info', 'backup-alert-banner'].map((id) => Boolean(document.getElementById(id))),
+    }), names);
+    assert.deepEqual(got.kinds, names.map(() => 'function'));
+    assert.equal(got.limit, 30);
+    assert.deepEqual(got.spec, { lo: '2025-01-01', hi: '2025-01-31\uffff' });
+    assert.deepEqual(got.elements, [true, true]);
+    const settings = await page.evaluate(() => window.dbTx('settings', 'readonly', (st) => st.get(1)));
+    assert.deepEqual([settings.archiveYears, settings.archiveMonths], [2, 12]);
+  });
+
+  test('message symbols are drawn in colour by an installed emoji font', async () => {
+    const coloured = await page.evaluate(() => ['✅', '❌', '⛔', '⚠️'].map((symbol) => {
+      const c = document.createElement('canvas');
+      c.width = 48;
+      c.height = 48;
+      const ctx = c.getContext('2d');
+      ctx.font = '32px sans-serif';
+      ctx.textBaseline = 'top';
+      ctx.fillStyle = '#000';
+      ctx.fillText(symbol, 4, 4);
+      const px = ctx.getImageData(0, 0, 48, 48).data;
+      let count = 0;
+      for (let i = 0; i < px.length; i += 4) {
+        if (px[i + 3] > 200 && Math.max(px[i], px[i + 1], px[i + 2]) - Math.min(px[i], px[i + 1], px[i + 2]) > 80) count++;
+      }
+      return count > 20; // black text would have no coloured pixel at all
+    }));
+    assert.deepEqual(coloured, [true, true, true, true]);
+  });
+});
+
 describe('fallback mode', () => {
   test('without IndexedDB the page runs on local storage, says so once and shows it in the header', async () => {
     const fb = await newPage(browser);
