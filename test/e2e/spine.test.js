@@ -4,6 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
+import { COLOURED_PIXELS } from '../support/emoji.js';
 
 const MENU_LABELS = {
   pos: 'POS Terminal', invoices: 'Invoices & Drafts', 'credit-notes': 'Credit Notes', dashboard: 'Dashboard',
@@ -89,23 +90,8 @@ describe('what start-up leaves on the page', () => {
   });
 
   test('message symbols are drawn in colour by an installed emoji font', async () => {
-    const coloured = await page.evaluate(() => ['✅', '❌', '⛔', '⚠️'].map((symbol) => {
-      const c = document.createElement('canvas');
-      c.width = 48;
-      c.height = 48;
-      const ctx = c.getContext('2d');
-      ctx.font = '32px sans-serif';
-      ctx.textBaseline = 'top';
-      ctx.fillStyle = '#000';
-      ctx.fillText(symbol, 4, 4);
-      const px = ctx.getImageData(0, 0, 48, 48).data;
-      let count = 0;
-      for (let i = 0; i < px.length; i += 4) {
-        if (px[i + 3] > 200 && Math.max(px[i], px[i + 1], px[i + 2]) - Math.min(px[i], px[i + 1], px[i + 2]) > 80) count++;
-      }
-      return count > 20; // black text would have no coloured pixel at all
-    }));
-    assert.deepEqual(coloured, [true, true, true, true]);
+    const counts = await page.evaluate(`(() => { ${COLOURED_PIXELS} })()`);
+    assert.ok(counts.every((n) => n > 20), `coloured pixels per symbol: ${counts}`);
   });
 });
 
