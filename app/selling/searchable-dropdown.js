@@ -127,6 +127,7 @@ export function makeSearchableDropdown(config) {
     if (!item) return;
     if (hidden) hidden.value = item[valueKey] ?? '';
     input.value = display(item);
+    drawnFor = input.value; // a picked text is not typing: Enter does not reopen the list
     close();
     config.onSelect?.(item, how);
   }
