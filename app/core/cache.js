@@ -2,6 +2,8 @@
 // A cache is a named slot; its generation counter moves on every drop, so a
 // load that started before a write can never store its (old) result.
 
+import { expose } from './expose.js';
+
 export const CACHE_TTL_MS = 15 * 60 * 1000;
 
 /**
@@ -88,3 +90,5 @@ export function staleCachesFor(store) {
 export function invalidateCache(store) {
   for (const name of staleCachesFor(store)) zavCacheDrop(name);
 }
+
+expose({ invalidateCache });

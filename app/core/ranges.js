@@ -2,6 +2,8 @@
 // readers (as key ranges) and by fallback mode (as a plain value test).
 // One is null (everything), {eq} (one key) or {lo, hi}, either optional.
 
+import { expose } from './expose.js';
+
 /** @typedef {null | {eq: any} | {lo?: any, hi?: any}} RangeSpec */
 
 const present = (v) => v !== undefined && v !== null && v !== '';
@@ -65,3 +67,5 @@ export function zavSpecMatch(value, spec) {
   if (hasHi(spec) && value > spec.hi) return false;
   return true;
 }
+
+expose({ zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch });

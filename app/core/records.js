@@ -5,6 +5,7 @@
 
 import { expose } from './expose.js';
 import { round2, piecesPerCarton, roundQty } from './numbers.js';
+import { localDateText } from './text.js';
 
 export const WALK_IN = 'Walk-in';
 export const SYSTEM_USER = 'System';
@@ -212,17 +213,26 @@ export function generatePaymentId(now = Date.now()) {
   return `PAY-${now}-${randomBase36(5)}`;
 }
 
-// The calendar day the user sees (not the UTC one, which is a day off near midnight).
-function localDay(d) {
-  const p2 = (n) => String(n).padStart(2, '0');
-  return `${d.getFullYear()}-${p2(d.getMonth() + 1)}-${p2(d.getDate())}`;
+/**
+ * The archive age in months of a settings record: `archiveMonths` read as
+ * an integer, else 12 × `archiveYears` (1 year when that is missing too),
+ * kept within 3–12.
+ */
+export function zavGetArchiveMonths(rec) {
+  const r = rec || {};
+  let months = Number.parseInt(r.archiveMonths, 10);
+  if (!Number.isFinite(months)) {
+    const years = Number.parseInt(r.archiveYears, 10);
+    months = 12 * (Number.isFinite(years) ? years : 1);
+  }
+  return Math.min(12, Math.max(3, months));
 }
 
 /** A side payment against an invoice. `date` is the "YYYY-MM-DD" the user chose (default today). */
 export function createSidePayment({ date, amount, method, note, receivedBy }, now = new Date()) {
   return {
     paymentId: generatePaymentId(now.getTime()),
-    date: String(date || localDay(now)),
+    date: String(date || localDateText(now)),
     amount: round2(amount),
     method: method === 'Digital' ? 'Digital' : 'Cash',
     note: note ? String(note) : '',
@@ -265,4 +275,4 @@ export function userShortName(username) {
   return u ? u.slice(0, 3).toUpperCase() : 'SYS';
 }
 
-expose({ generatePaymentId, normaliseRecord, productSnapshot });
+expose({ generatePaymentId, normaliseRecord, productSnapshot, zavGetArchiveMonths });

@@ -8,6 +8,7 @@ import { say } from './shell/dom.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { openSidebar } from './shell/sidebar.js';
 import { loadSavedTheme, loadSoundSetting } from './shell/theme.js';
+import { setDefaultDateFilters } from './shell/date-filters.js';
 import { switchView } from './views.js';
 import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatcher } from './timers.js';
 import { expose } from './expose.js';
@@ -61,7 +62,7 @@ export async function zavStartup() {
     // The tax switch's page class and the stored print settings apply from the first screen on.
     callFacility('zavApplyTaxSwitch');
     callFacility('zavPrintingStartup');
-    callFacility('setDefaultDateFilters');
+    setDefaultDateFilters();
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();
   } catch (err) {

@@ -21,6 +21,11 @@ export function debounce(fn, ms) {
 const pad2 = (n) => String(n).padStart(2, '0');
 const PLAIN_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 
+/** "YYYY-MM-DD" of the calendar day the user sees (the UTC day is off near midnight). */
+export function localDateText(d = new Date()) {
+  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
+}
+
 /**
  * "MM/DD/YYYY". A plain "YYYY-MM-DD" is rearranged as it stands (reading it
  * as a date would shift it by the time zone); text that is no date is shown

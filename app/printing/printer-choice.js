@@ -14,12 +14,12 @@ function optionHtml(value, text, current) {
 }
 
 /**
- * Options markup: "Windows default printer" first, then each printer,
+ * Options markup: "System default printer" first, then each printer,
  * " (default)" after the system default's name; `current` is selected.
  * @param {{name:string, isDefault:boolean}[]} printers
  */
 export function printerOptionsHtml(printers, current) {
-  const rows = [optionHtml('', 'Windows default printer', current)];
+  const rows = [optionHtml('', 'System default printer', current)];
   for (const p of printers || []) {
     if (!p || typeof p.name !== 'string') continue;
     rows.push(optionHtml(p.name, p.isDefault ? `${p.name} (default)` : p.name, current));
@@ -36,6 +36,16 @@ function bluetoothOptionsHtml(list, current) {
   }
   return rows.join('');
 }
+
+// The desktop window prints without asking; in a browser (browser mode,
+// served over http) the browser's own print dialog opens for a document.
+export function printerHint(inBrowser) {
+  return inBrowser
+    ? 'The browser asks where to print each document: choose this printer and its paper size in its print dialog. Thermal direct printers print at once.'
+    : 'Prints directly with no dialog. Set the paper size once in the printer settings of this computer.';
+}
+
+const inBrowser = () => /^https?:$/.test(globalThis.location?.protocol || '');
 
 function parseList(value) {
   if (Array.isArray(value)) return value;
@@ -60,7 +70,7 @@ export async function zavLoadPrinters() {
     let current = '';
     try { current = String(b.getPrinter?.() ?? ''); } catch { current = ''; }
     select.innerHTML = printerOptionsHtml(Array.isArray(list) ? list : [], current);
-    if (hint) hint.textContent = 'Prints directly with no dialog. Set the paper size once in the printer preferences of Windows.';
+    if (hint) hint.textContent = printerHint(inBrowser());
     box.hidden = false;
   } else if (b && typeof b.getBtPrinters === 'function') {
     let list = [];

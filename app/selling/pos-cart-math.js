@@ -7,6 +7,7 @@ import { round2, roundQty, safeFloat, piecesPerCarton, formatCtnPcs, formatQtyNu
 import { getActiveFreeLto, getActiveCtnOffLto, freePiecesFor, findProduct, getFreeProductId } from '../core/promotions.js';
 import { zavLineFinalAmount, posPricingInput } from '../core/pricing.js';
 import { linePieces } from '../core/records.js';
+import { expose } from '../core/expose.js';
 
 const q = (name) => `"${name}"`;
 
@@ -156,3 +157,5 @@ export function zavCartPromoText(product, cartons, date = null) {
   }
   return text;
 }
+
+expose({ zavCartPromoText, zavFitQtyWithCtnOff });

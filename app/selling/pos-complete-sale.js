@@ -20,6 +20,7 @@ import {
   zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavLossBullets, zavStockMessage,
   zavBuildSaleRecord, zavLinesWithQty,
 } from './pos-sale-plan.js';
+import { zavToast } from '../core/toast.js';
 import { expose } from '../core/expose.js';
 
 function who() {
@@ -44,6 +45,12 @@ function refuse(message, sound = 'error') {
   say(message);
 }
 
+// A failure is shown as one whatever its words (the danger toast plays the error sound).
+function fail(message) {
+  hideLoader();
+  zavToast(message, 'danger');
+}
+
 // Products of the stock changes, read together (missing ones are undefined).
 function readProducts(ids) {
   return dbTx('products', 'readonly', (s) => Promise.all(ids.map((id) => zavIdbReq(s.get(id)))));
@@ -65,9 +72,7 @@ export async function completeSale() {
     return await runSale(draftId);
   } catch (err) {
     console.error('Sale completion failed:', err);
-    hideLoader();
-    playSound('error');
-    say('Sale could not be completed. Check console for details.');
+    fail('Sale could not be completed. Check console for details.');
     return undefined;
   } finally {
     state.saleInProgress = false;
@@ -129,7 +134,7 @@ async function runSale(draftId) {
     const [id, change] = deltas[i];
     const p = stored[i];
     if (!p) {
-      if (change > 0) { refuse('Product not found.'); return undefined; }
+      if (change > 0) { fail('Product not found.'); return undefined; }
       continue;
     }
     byId.set(Number(id), p);
@@ -157,14 +162,12 @@ async function runSale(draftId) {
   try {
     result = await zavCommitSale(plan, { now });
   } catch (err) {
-    hideLoader();
-    playSound('error');
     if (err && err.code === 'STOCK' && err.details) {
       const d = err.details;
-      say(`${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`);
+      fail(`${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`);
     } else {
       const how = isFallbackMode() ? 'Please check your data.' : 'Nothing was changed: stock, invoice and customer are untouched.';
-      say(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
+      fail(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
     }
     return undefined;
   }

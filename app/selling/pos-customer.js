@@ -86,6 +86,8 @@ export function setupCustomerSearch() {
     display: customerListText,
     valueKey: 'id',
     openOnFocus: true,
+    // A name typed in full and Enter at once picks that customer.
+    enterPicksOnly: true,
     onSelect: (_c, how) => {
       posCustomerChanged();
       if (how.byKey) byId(POS_IDS.search)?.focus();

@@ -12,6 +12,7 @@ import { makeSearchableDropdown } from './searchable-dropdown.js';
 import { findProductByExactCode } from './product-code.js';
 import { makeTextIndex } from './search-texts.js';
 import { addToCart } from './pos-cart.js';
+import { zavToast } from '../core/toast.js';
 import { expose } from '../core/expose.js';
 
 export const POS_GRID_LIMIT = 30;
@@ -146,7 +147,13 @@ export function handleMergedSearchEnter(event) {
   if (!text) return;
   event?.preventDefault?.();
   const product = findProductByExactCode(text, state.productsList);
-  if (!product) return;
+  if (!product) {
+    // A scanner types the next code straight after: selected, it replaces this one.
+    searchList?.close();
+    search.select();
+    zavToast(`Product not found: ${text}`, 'danger');
+    return;
+  }
   playSound('scan');
   searchList?.close();
   search.value = '';
@@ -154,4 +161,4 @@ export function handleMergedSearchEnter(event) {
   drawGrid();
 }
 
-expose({ filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter });
+expose({ filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter, POS_GRID_LIMIT });

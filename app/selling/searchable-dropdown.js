@@ -54,7 +54,9 @@ export function ddMatches(items, haystack, typed) {
  * @param {{input: string|HTMLInputElement, hidden?: string|HTMLInputElement, list: string|HTMLElement,
  *   items: object[]|(() => object[]), display: string|((item: object) => string), valueKey?: string,
  *   onSelect?: (item: object, how: {byKey: boolean}) => void, onInput?: (text: string) => void,
- *   matchText?: (item: object) => string, openOnFocus?: boolean, minChars?: number}} config
+ *   matchText?: (item: object) => string, openOnFocus?: boolean, minChars?: number,
+ *   enterPicksOnly?: boolean}} config
+ *   `enterPicksOnly`: Enter without a highlight picks the match when it is the only one.
  * @returns {{refresh: () => void, close: () => void, isOpen: () => boolean, hasHighlight: () => boolean,
  *   setItems: (items: object[]) => void, pick: (item: object) => void, prime: () => void}}
  */
@@ -75,6 +77,11 @@ export function makeSearchableDropdown(config) {
   box?.classList.add('zav-dd');
   let shown = [];
   let highlight = -1;
+  // The text `shown` was drawn for; while it differs from the field, the
+  // list on screen (and its highlight) belongs to older typing.
+  let drawnFor = null;
+  // Escape keeps the list shut until the next keystroke in the field.
+  let dismissed = false;
 
   const allItems = () => (typeof items === 'function' ? items() : items) || [];
   const isOpen = () => Boolean(box?.classList.contains('open'));
@@ -91,8 +98,11 @@ export function makeSearchableDropdown(config) {
     });
   }
 
+  const stale = () => drawnFor !== input.value;
+
   function draw() {
-    if (input.value.trim().length < (config.minChars || 0)) { close(); return; }
+    drawnFor = input.value;
+    if (input.value.trim().length < (config.minChars || 0)) { shown = []; close(); return; }
     shown = ddMatches(allItems(), haystack, input.value).slice(0, DD_SHOW_LIMIT);
     highlight = -1;
     list.textContent = '';
@@ -117,37 +127,54 @@ export function makeSearchableDropdown(config) {
     if (!item) return;
     if (hidden) hidden.value = item[valueKey] ?? '';
     input.value = display(item);
+    drawnFor = input.value; // a picked text is not typing: Enter does not reopen the list
     close();
     config.onSelect?.(item, how);
   }
 
   const redraw = debounce((text) => {
-    if (input.value === text) draw();
+    if (input.value === text && !dismissed) draw();
   }, REDRAW_MS);
 
   input.addEventListener('input', () => {
+    dismissed = false;
     if (hidden) hidden.value = '';
     config.onInput?.(input.value);
     redraw(input.value);
   });
-  if (config.openOnFocus) input.addEventListener('focus', () => draw());
+  if (config.openOnFocus) input.addEventListener('focus', () => { dismissed = false; draw(); });
+
+  // A key pressed before the redraw delay is over acts on what was typed:
+  // the list is brought up to date first (which drops the old highlight).
+  function catchUp() {
+    if (!dismissed && stale() && (isOpen() || input.value.trim())) draw();
+  }
+
   input.addEventListener('keydown', (e) => {
     if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      catchUp();
       if (!isOpen()) return;
       e.preventDefault();
       const n = shown.length;
       if (!n) return;
-      highlight = e.key === 'ArrowDown' ? (highlight + 1) % n : (highlight - 1 + n) % n;
+      if (e.key === 'ArrowDown') highlight = (highlight + 1) % n;
+      else highlight = highlight < 0 ? n - 1 : (highlight - 1 + n) % n;
       mark();
     } else if (e.key === 'Enter') {
-      if (isOpen() && highlight >= 0 && shown[highlight]) {
+      catchUp();
+      const only = config.enterPicksOnly && highlight < 0 && shown.length === 1 ? shown[0] : null;
+      const chosen = isOpen() && (highlight >= 0 ? shown[highlight] : only);
+      if (chosen) {
         e.preventDefault();
         e.stopPropagation();
-        pick(shown[highlight], { byKey: true });
+        pick(chosen, { byKey: true });
       } else if (input.form) {
         e.preventDefault();
       }
-    } else if (e.key === 'Escape' || e.key === 'Tab') {
+    } else if (e.key === 'Escape') {
+      dismissed = true;
+      close();
+    } else if (e.key === 'Tab') {
       close();
     }
   });
@@ -156,7 +183,7 @@ export function makeSearchableDropdown(config) {
     refresh: () => { if (isOpen()) draw(); },
     close,
     isOpen,
-    hasHighlight: () => isOpen() && highlight >= 0,
+    hasHighlight: () => isOpen() && highlight >= 0 && !stale(),
     setItems: (next) => { items = next; },
     pick,
     // Makes every item's search text now, so no keystroke pays for it.

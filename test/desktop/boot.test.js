@@ -3,6 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop } from '../support/desktop.js';
+import { COLOURED_PIXELS } from '../support/emoji.js';
 
 let desk;
 before(async () => {
@@ -19,4 +20,10 @@ test('boots to the sign-in screen on a real IndexedDB with every store', async (
     db.close();
     return out;`);
   assert.deepEqual(seen, { version: 11, stores: 14, mode: 'indexeddb', signIn: true });
+});
+
+test('the message symbols are drawn in colour in the window', async () => {
+  await desk.waitFor('return window.zavBoot && window.zavBoot.phase === "signed-out"');
+  const counts = await desk.eval(COLOURED_PIXELS);
+  assert.ok(counts.every((n) => n > 20), `coloured pixels per symbol: ${counts}`);
 });

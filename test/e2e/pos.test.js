@@ -33,17 +33,19 @@ const SOAP = {
 const EMPTY = { ...SOAP, id: 3, name: 'Empty Jar', sku: 'JAR', stock: 0 };
 const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 900, totalTrades: 0, creditLimit: 1000, creditLedger: [], creditAdjustments: [] };
 
-async function openPos() {
-  const page = await newPage(browser);
+const STORE = { ...SHOP, id: 8, name: 'Corner Store', outletName: 'Market', balance: 0 };
+
+async function openPos(options) {
+  const page = await newPage(browser, options);
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
   await page.waitForFunction(() => document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement));
   await createOwner(page);
   await page.evaluate(async (records) => {
     await window.dbTx('products', 'readwrite', (s) => { for (const p of records.products) s.put(p); });
-    await window.dbTx('customers', 'readwrite', (s) => s.put(records.shop));
+    await window.dbTx('customers', 'readwrite', (s) => { for (const c of records.customers) s.put(c); });
     await window.renderPOS();
-  }, { products: [TEA, SOAP, EMPTY], shop: SHOP });
+  }, { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] });
   return page;
 }
 
@@ -304,4 +306,124 @@ describe('selling on the POS', () => {
     await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
     await page.context().close();
   });
+});
+
+// What a cashier meets at the till when hands and scanners are quicker than the screen.
+describe('at the till', () => {
+  const toastKind = (page, text) => page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().getAttribute('class');
+
+  test('a customer name typed and Enter at once picks that customer, never an older highlight', async () => {
+    const page = await openPos();
+    const search = '#pos-customer-search';
+    await page.click(search);
+    await page.keyboard.type('Corner');
+    await page.locator('#pos-customer-list .dd-item', { hasText: 'Corner Store' }).waitFor();
+    await page.keyboard.press('ArrowUp'); // from no highlight: the last match
+    assert.equal(await page.textContent('#pos-customer-list .dd-item.highlighted'), '000008 | Corner Store (Market) - Bal: 0.00');
+    await page.keyboard.press('ArrowUp');
+    assert.match(await page.textContent('#pos-customer-list .dd-item.highlighted'), /Corner Shop/);
+    // Corner Shop is highlighted; the name is typed on and Enter follows within the redraw delay.
+    await page.keyboard.type(' Store');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.inputValue('#pos-customer'), '8');
+    assert.equal(await page.inputValue(search), '000008 | Corner Store (Market) - Bal: 0.00');
+    await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+
+    await page.fill(search, '');
+    await page.click(search);
+    await page.keyboard.type('Corner Sh');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.inputValue('#pos-customer'), '7');
+
+    await scan(page, 'SOAP-6');
+    await page.selectOption('#pos-payment-method', 'Credit');
+    await complete(page);
+    await page.waitForFunction(() => window.cart.length === 0);
+    const [sale] = await allRecords(page, 'sales');
+    assert.deepEqual([sale.customerId, sale.creditAdded], [7, 50]);
+    await page.context().close();
+  });
+
+  test('Escape closes a searchable list and it stays closed until the next keystroke', async () => {
+    const page = await openPos();
+    await page.click('#pos-customer-search');
+    await page.keyboard.type('Corn');
+    await page.keyboard.press('Escape'); // before the list was drawn
+    await page.waitForTimeout(400);
+    assert.equal(await page.locator('#pos-customer-list').isVisible(), false);
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.locator('#pos-customer-list').isVisible(), false);
+    await page.keyboard.type('e');
+    await page.locator('#pos-customer-list .dd-item', { hasText: 'Corner Shop' }).waitFor();
+    await page.context().close();
+  });
+
+  test('after an unknown scanned code the next scan replaces it and adds its product', async () => {
+    const page = await openPos();
+    await page.click('#pos-search');
+    // A keyboard-wedge scanner types the digits and Enter, nothing else.
+    await page.keyboard.type('4006381333931');
+    await page.keyboard.press('Enter');
+    await waitToast(page, 'Product not found: 4006381333931');
+    assert.match(await toastKind(page, 'Product not found: 4006381333931'), /\bt-danger\b/);
+    await page.keyboard.type('8901234567890');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.cart.length === 1);
+    assert.deepEqual(await cartLines(page), [['Tea', 0, 1]]);
+    assert.equal(await page.inputValue('#pos-search'), '');
+    await page.context().close();
+  });
+
+  test('a product gone before completing and a sale the store refuses are danger toasts', async () => {
+    const page = await openPos();
+    await scan(page, 'SOAP-6');
+    await page.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.delete(2)));
+    await complete(page);
+    await waitToast(page, 'Product not found.');
+    assert.match(await toastKind(page, 'Product not found.'), /\bt-danger\b/);
+    await page.evaluate((p) => window.dbTx('products', 'readwrite', (s) => s.put(p)), SOAP);
+
+    // An invoice at the highest key leaves the key generator nothing to give: the add fails.
+    await page.evaluate(() => window.dbTx('sales', 'readwrite', (s) => s.put({ id: 2 ** 53, date: '2020-01-01T00:00:00.000Z', items: [] })));
+    await complete(page);
+    await waitToast(page, 'Sale could not be saved');
+    assert.match(await toastKind(page, 'Sale could not be saved'), /\bt-danger\b/);
+    assert.equal((await allRecords(page, 'sales')).length, 1, 'nothing was saved');
+    assert.equal((await getRecord(page, 'products', 2)).stock, 10);
+    assert.equal((await cartLines(page)).length, 1, 'the cart stays for a retry');
+    await page.context().close();
+  });
+
+  for (const viewport of [{ width: 1366, height: 800 }, { width: 1000, height: 600 }]) {
+    test(`Complete & Print is in view at ${viewport.width}x${viewport.height}, cash and credit`, async () => {
+      const page = await openPos({ viewport });
+      await pickCustomer(page, 'Corner Shop');
+      // A cart of more lines than the column can show at once.
+      await page.evaluate(async (soap) => {
+        await window.dbTx('products', 'readwrite', (s) => { for (let i = 1; i <= 3; i++) s.put({ ...soap, id: 10 + i, name: `Soap ${i}`, sku: `SOAP-X${i}` }); });
+        await window.renderPOS();
+      }, SOAP);
+      for (const code of ['TEA-1', 'SOAP-6', 'SOAP-X1', 'SOAP-X2', 'SOAP-X3']) await scan(page, code);
+      await page.waitForFunction(() => window.cart.length === 5);
+      for (const method of ['Cash', 'Credit']) {
+        await page.selectOption('#pos-payment-method', method);
+        await page.locator('#pos-tendered-wrap').waitFor({ state: method === 'Credit' ? 'visible' : 'hidden' });
+        for (const id of ['#btn-complete-sale', '#pos-payment-method']) {
+          const box = await page.locator(id).boundingBox();
+          assert.ok(box.y >= 0 && box.y + box.height <= viewport.height && box.x + box.width <= viewport.width,
+            `${id} with ${method}: ${JSON.stringify(box)}`);
+        }
+        const onTop = await page.evaluate(() => {
+          const r = document.getElementById('btn-complete-sale').getBoundingClientRect();
+          return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('#btn-complete-sale') !== null;
+        });
+        assert.equal(onTop, true, `nothing covers the button with ${method}`);
+        assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);
+      }
+      await page.selectOption('#pos-payment-method', 'Cash');
+      await page.click('#btn-complete-sale');
+      await page.waitForFunction(() => window.cart.length === 0);
+      await page.context().close();
+    });
+  }
 });

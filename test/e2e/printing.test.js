@@ -311,7 +311,9 @@ describe('the Print Settings screen', () => {
     const select = page.locator('#zav-printer-select');
     await page.locator('#zav-printer-box').waitFor();
     await page.waitForFunction(() => document.querySelectorAll('#zav-printer-select option').length >= 3);
-    assert.deepEqual(await select.locator('option').allTextContents(), ['Windows default printer', 'receipt (default)', 'receipt [thermal direct]']);
+    assert.deepEqual(await select.locator('option').allTextContents(), ['System default printer', 'receipt (default)', 'receipt [thermal direct]']);
+    // A browser opens its own print dialog: the hint must not promise none.
+    assert.match(await page.textContent('#zav-printer-hint'), /^The browser asks where to print/);
     await select.selectOption('receipt [thermal direct]');
     await waitToast(page, 'Printer saved.');
     assert.equal(await page.evaluate(() => window.ZAVStorage.getPrinter()), 'receipt [thermal direct]');

@@ -4,6 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
+import { COLOURED_PIXELS } from '../support/emoji.js';
 
 const MENU_LABELS = {
   pos: 'POS Terminal', invoices: 'Invoices & Drafts', 'credit-notes': 'Credit Notes', dashboard: 'Dashboard',
@@ -67,6 +68,30 @@ describe('start-up', () => {
     assert.equal(s.stores.version, 11);
     assert.equal(s.stores.names.length, 14);
     assert.deepEqual(await visibleViews(), ['view-pos']);
+  });
+});
+
+describe('what start-up leaves on the page', () => {
+  test('the named operations, the backup reminder elements and the settings defaults', async () => {
+    const names = ['invalidateCache', 'zavDateSpec', 'zavLogsDateSpec', 'zavSpecToRange', 'zavSpecMatch',
+      'zavCartPromoText', 'zavFitQtyWithCtnOff', 'setDefaultDateFilters', 'zavGetArchiveMonths'];
+    const got = await page.evaluate((list) => ({
+      kinds: list.map((n) => typeof window[n]),
+      limit: window.POS_GRID_LIMIT,
+      spec: window.zavDateSpec('2025-01-01', '2025-01-31'),
+      elements: ['last-backup-info', 'backup-alert-banner'].map((id) => Boolean(document.getElementById(id))),
+    }), names);
+    assert.deepEqual(got.kinds, names.map(() => 'function'));
+    assert.equal(got.limit, 30);
+    assert.deepEqual(got.spec, { lo: '2025-01-01', hi: '2025-01-31\uffff' });
+    assert.deepEqual(got.elements, [true, true]);
+    const settings = await page.evaluate(() => window.dbTx('settings', 'readonly', (st) => st.get(1)));
+    assert.deepEqual([settings.archiveYears, settings.archiveMonths], [2, 12]);
+  });
+
+  test('message symbols are drawn in colour by an installed emoji font', async () => {
+    const counts = await page.evaluate(`(() => { ${COLOURED_PIXELS} })()`);
+    assert.ok(counts.every((n) => n > 20), `coloured pixels per symbol: ${counts}`);
   });
 });
 

@@ -22,9 +22,12 @@ export async function launchBrowser() {
   });
 }
 
-/** A new page that records console errors and page errors in `page.errors`. */
-export async function newPage(browser) {
-  const context = await browser.newContext();
+/**
+ * A new page that records console errors and page errors in `page.errors`;
+ * `options` are the browser context's (e.g. its viewport).
+ */
+export async function newPage(browser, options = {}) {
+  const context = await browser.newContext(options);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));

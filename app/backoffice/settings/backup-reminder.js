@@ -59,7 +59,7 @@ export async function updateBackupAlertBanner() {
   if (banner) {
     const textEl = banner.querySelector('.backup-alert-text') || banner;
     if (shown.banner) textEl.textContent = shown.banner;
-    banner.style.display = shown.banner ? '' : 'none';
+    banner.hidden = !shown.banner;
   }
   if (status) {
     status.textContent = shown.status;

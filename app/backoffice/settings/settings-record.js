@@ -4,8 +4,8 @@
 
 import { state } from '../../core/state.js';
 import { dbTx, zavCommit, zavIdbReq } from '../../core/db.js';
-import { callFacility, facility } from '../../core/hooks.js';
-import { fillMissingFields, SETTINGS_STARTUP_FIELDS } from '../../core/records.js';
+import { callFacility } from '../../core/hooks.js';
+import { fillMissingFields, SETTINGS_STARTUP_FIELDS, zavGetArchiveMonths } from '../../core/records.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
 import { activeView } from '../../core/views.js';
 import { expose } from '../../core/expose.js';
@@ -49,19 +49,6 @@ export function taxConfigOf(rec) {
   };
 }
 
-// The archive age in months, by the archive's own rule when it is loaded.
-async function archiveMonthsOf(rec) {
-  const rule = facility('zavGetArchiveMonths');
-  if (!rule) return undefined;
-  try {
-    const months = Number(await rule(rec));
-    return Number.isInteger(months) ? months : undefined;
-  } catch (err) {
-    console.error('Archive months unavailable:', err);
-    return undefined;
-  }
-}
-
 /** Working state of the archive: enabled, age in years and months. */
 function ensureArchiveSettings() {
   if (!state.archiveSettings) state.archiveSettings = { enabled: true, years: 1, months: 12 };
@@ -91,12 +78,12 @@ export function applySettingsRecord(rec) {
   }
 }
 
-// Start-up completes the record field by field; the archive age only when
-// the archive's own rule is loaded to compute it.
-function fillDefaults(rec, archiveMonths) {
+// Start-up completes the record field by field; the archive age follows
+// from the older years setting when it has none of its own.
+function fillDefaults(rec) {
   let filled = fillMissingFields('settings', rec, SETTINGS_STARTUP_FIELDS);
-  if (archiveMonths !== undefined && rec.archiveMonths === undefined) {
-    rec.archiveMonths = archiveMonths;
+  if (rec.archiveMonths === undefined) {
+    rec.archiveMonths = zavGetArchiveMonths(rec);
     filled = true;
   }
   return filled;
@@ -107,10 +94,7 @@ function fillDefaults(rec, archiveMonths) {
  * something was missing) and sets the tax configuration.
  */
 export async function loadTaxConfig() {
-  const current = (await getSettingsRecord()) || {};
-  const months = current.archiveMonths === undefined
-    ? await archiveMonthsOf({ archiveYears: 2, ...current }) : undefined;
-  const rec = await updateSettingsRecord((r) => fillDefaults(r, months), 'settings defaults');
+  const rec = await updateSettingsRecord(fillDefaults, 'settings defaults');
   state.taxConfig = taxConfigOf(rec);
   return state.taxConfig;
 }

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
 import { normaliseRecord, RECORD_KINDS, productSnapshot, PRODUCT_SNAPSHOT_FIELDS, snapshotLines,
   generatePaymentId, createSidePayment, invoiceCreditState, isSlimmed, linePieces, creditNoteNumber,
-  userShortName } from '../../../app/core/records.js';
+  userShortName, zavGetArchiveMonths } from '../../../app/core/records.js';
 
 test('absent fields read as their defaults; present values, null included, stay', () => {
   const cases = [
@@ -104,4 +104,12 @@ test('numbers and short names as shown', () => {
   assert.equal(creditNoteNumber(42), 'CN-000042');
   assert.equal(userShortName('maria'), 'MAR');
   assert.equal(userShortName(''), 'SYS');
+});
+
+test('archive months: the stored months, else years × 12, within 3-12', () => {
+  const cases = [
+    [{ archiveMonths: 6 }, 6], [{ archiveMonths: '9' }, 9], [{ archiveMonths: 2 }, 3], [{ archiveMonths: 24 }, 12],
+    [{ archiveYears: 1 }, 12], [{ archiveYears: 2 }, 12], [{ archiveMonths: 'x', archiveYears: 0 }, 3], [{}, 12], [null, 12],
+  ];
+  for (const [rec, months] of cases) assert.equal(zavGetArchiveMonths(rec), months, JSON.stringify(rec));
 });

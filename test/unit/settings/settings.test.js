@@ -35,19 +35,35 @@ test('loadTaxConfig on an empty database creates the settings record with its de
   assert.equal(rec.invoiceNote, '');
   assert.equal(rec.statementNote, '');
   assert.equal(rec.archiveYears, 2);
+  assert.equal(rec.archiveMonths, 12, '2 years, kept within 3-12 months');
   assert.equal(rec.supportContact, '');
   assert.deepEqual(config, { taxMode: 'disabled', taxGroups: rec.taxGroups, walkInTaxGroupId: null });
 });
 
 test('loadTaxConfig keeps what is stored and writes only when something is missing', async () => {
   const stored = { id: 1, taxMode: 'inclusive', taxGroups: [], walkInTaxGroupId: 5, lastBackupExport: null,
-    invoiceNote: 'Thanks', statementNote: '', archiveYears: 1, businessName: 'Shop', supportContact: '' };
+    invoiceNote: 'Thanks', statementNote: '', archiveYears: 1, archiveMonths: 6, businessName: 'Shop', supportContact: '' };
   await seed('settings', [stored]);
   const reads = countReads();
   await loadTaxConfig();
   assert.deepEqual((await readAll('settings'))[0], stored);
   assert.deepEqual(state.taxConfig, { taxMode: 'inclusive', taxGroups: [], walkInTaxGroupId: 5 });
   assert.ok(reads.includes('settings'));
+});
+
+test('a record without archive months gets them from its stored age', async () => {
+  const cases = [
+    [{ archiveYears: 1 }, 12],
+    [{ archiveYears: 0 }, 3],
+    [{ archiveMonths: 2 }, 2], // a stored value is kept as it is; the archive clamps it when it reads it
+    [{}, 12],
+  ];
+  for (const [stored, months] of cases) {
+    await freshStore();
+    await seed('settings', [{ id: 1, ...stored }]);
+    await loadTaxConfig();
+    assert.equal((await getSettingsRecord()).archiveMonths, months, JSON.stringify(stored));
+  }
 });
 
 test('refreshAllData reads no store within 15 minutes, and always with force', async () => {
