@@ -5,7 +5,7 @@ import { state } from '../state.js';
 import { callFacility } from '../hooks.js';
 import { expose } from '../expose.js';
 import { byId } from '../shell/dom.js';
-import { restoreSession } from './session.js';
+import { restoreSession, watchSession } from './session.js';
 import { getAllUsers } from './accounts.js';
 
 export const OVERLAY_ID = 'login-overlay';
@@ -92,6 +92,8 @@ export function togglePassVis() {
  */
 export async function initAuth() {
   const user = await restoreSession();
+  // Signed out in another tab, or the password changed: back to sign-in.
+  watchSession(() => globalThis.location.reload());
   if (user) {
     hideOverlay();
     showUserInHeader();

@@ -53,7 +53,7 @@ test('sign-in: right password, wrong password, unknown user', async () => {
   assert.equal(ok.user.id, user.id);
   assert.equal(ok.issued, null, 'an ordinary sign-in keeps the backup password');
   for (const [name, pass] of [['owner', 'wrong'], ['Owner', 'right-pass'], ['nobody', 'right-pass']]) {
-    assert.deepEqual(await signInWithPassword(name, pass), { ok: false }, `${name}/${pass}`);
+    assert.deepEqual(await signInWithPassword(name, pass), { ok: false, message: MSG.invalidLogin }, `${name}/${pass}`);
   }
 });
 
@@ -78,7 +78,7 @@ test('a backup password typed in lower case with blanks signs in once and is rep
   assert.notEqual(r.issued.backupPassword, backupPassword);
   assert.equal((await readAll('users'))[0].backupPassword, r.issued.backupPassword);
   assert.deepEqual(pushed, [['owner', r.issued.backupPassword, 'owner', 'admin']]);
-  assert.deepEqual(await signInWithPassword('owner', backupPassword), { ok: false });
+  assert.deepEqual(await signInWithPassword('owner', backupPassword), { ok: false, message: MSG.invalidLogin });
 });
 
 test('a user without a backup password receives one at an ordinary sign-in', async () => {
