@@ -412,3 +412,80 @@ describe('toasts and lists show names as text', () => {
     await page.context().close();
   });
 });
+
+describe('sessions that cannot be forged, and throttled sign-in', () => {
+  const savedSession = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('zav_session')));
+  const setSession = (page, value) => page.evaluate((v) => sessionStorage.setItem('zav_session', JSON.stringify(v)), value);
+
+  test('a hand-written session shows the sign-in panel; a real one survives a reload', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    const real = await savedSession(page);
+    assert.match(real.secret, /^[0-9a-f]{64}$/);
+    assert.deepEqual({ ...real, secret: undefined }, { id: real.id, username: 'owner', role: 'admin', secret: undefined });
+
+    for (const forged of [{ id: real.id, username: 'owner', role: 'admin' }, { ...real, secret: 'a'.repeat(64) }]) {
+      await setSession(page, forged);
+      await page.reload();
+      await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+      await page.locator('#auth-panel-login').waitFor();
+      assert.equal(await overlayOpen(page), true);
+      assert.equal(await page.evaluate(() => window.currentUser), null);
+    }
+    await signIn(page, OWNER.username, OWNER.password);
+    await signedIn(page);
+    await page.reload();
+    await signedIn(page);
+    assert.equal(await page.textContent('#active-user-role'), 'admin');
+    await page.context().close();
+  });
+
+  test('sign-out in one tab ends the session in the other; its copy no longer signs in', async () => {
+    const first = await openApp();
+    await createOwner(first);
+    const second = await first.context().newPage();
+    await second.addInitScript(recordToasts);
+    await second.goto(host.url);
+    await signIn(second, OWNER.username, OWNER.password);
+    await signedIn(second);
+    const copy = await savedSession(second);
+
+    await signOut(first);
+    await second.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+    await second.locator('#auth-panel-login').waitFor();
+    assert.equal(await overlayOpen(second), true);
+
+    await setSession(second, copy);
+    await second.reload();
+    await second.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+    assert.equal(await overlayOpen(second), true);
+    await first.context().close();
+  });
+
+  test('a refused sign-in is a danger toast; repeated failures are held back, also after a reload', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await signOut(page);
+    // The button takes a submit every 3 s: by the seventh failure the next
+    // attempt has to wait 4 s, longer than the button.
+    for (let i = 1; i <= 7; i++) {
+      await signIn(page, OWNER.username, `wrong-${i}`);
+      await page.locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'Invalid username or password.' }).first().waitFor();
+      await page.evaluate(() => document.getElementById('zav-toast-stack').replaceChildren());
+    }
+    for (let round = 0; round < 2; round++) {
+      await page.reload();
+      await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+      await page.evaluate(() => { window.__zavToastLog.length = 0; });
+      await signIn(page, OWNER.username, OWNER.password);
+      await waitToast(page, 'Too many failed sign-ins');
+      const log = await page.evaluate(() => window.__zavToastLog.join(' | '));
+      assert.match(log, /Try again in [1-4] seconds?\./, log);
+      assert.equal(await page.locator('#zav-toast-stack .zav-toast.t-danger').count(), 1);
+      assert.equal(await overlayOpen(page), true, 'the right password is held back too');
+    }
+    const [settings] = await allRecords(page, 'settings');
+    assert.deepEqual(settings.signInFailures.map((e) => [e.name, e.count]), [['owner', 7]]);
+    await page.context().close();
+  });
+});
