@@ -9,6 +9,8 @@ import { zavAlert, zavToast } from '../toast.js';
 import { byId } from '../shell/dom.js';
 import { playSound } from '../shell/sound.js';
 import { startSession, endAllSessions } from './session.js';
+import { signOutFindings } from './sign-out-checks.js';
+import { showRedWarning } from '../shell/confirm.js';
 import { NO_BACKUP_PASSWORD_MESSAGE } from './backup-password.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
   from './accounts.js';
@@ -132,6 +134,26 @@ export function zavChangePasswordSubmit(ev) {
   });
 }
 
+/**
+ * The header's sign-out button: asks first, naming what a check reports
+ * (an open cart), and signs out on "Proceed Anyway".
+ */
+export async function zavConfirmSignOut() {
+  const findings = signOutFindings();
+  const notes = findings.map((f) => `• ${f.note}`);
+  const question = ['⚠️ SIGN OUT', ...notes, 'Are you sure you want to sign out?'].join('\n');
+  if (!(await showRedWarning(question))) return false;
+  for (const f of findings) {
+    try {
+      if (typeof f.beforeSignOut === 'function') f.beforeSignOut();
+    } catch (err) {
+      console.error('Tidying up before sign-out failed:', err);
+    }
+  }
+  await performLogout();
+  return true;
+}
+
 /** Ends the user's sessions (in every tab) and reloads the page. */
 export async function performLogout() {
   try {
@@ -143,5 +165,5 @@ export async function performLogout() {
 }
 
 expose({
-  performLogin, performLogout, zavCreateAccountSubmit, zavForgotPasswordSubmit, zavChangePasswordSubmit,
+  performLogin, performLogout, zavConfirmSignOut, zavCreateAccountSubmit, zavForgotPasswordSubmit, zavChangePasswordSubmit,
 });
