@@ -130,7 +130,7 @@ export function zavChangePasswordSubmit(ev) {
     }
     playSound('success');
     zavAlert(MSG.changed);
-    clearFields('change-pass-user', CHANGE_FIELDS.old, CHANGE_FIELDS.new, CHANGE_FIELDS.confirm);
+    clearFields('change-pass-user', 'change-pass-user-search', CHANGE_FIELDS.old, CHANGE_FIELDS.new, CHANGE_FIELDS.confirm);
   });
 }
 

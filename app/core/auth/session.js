@@ -58,9 +58,19 @@ export function sessionUserOf(user) {
   return { id: user.id, username: user.username, role: user.role };
 }
 
+// The signed-in user's display name, from the record it signed in with.
+let displayName = '';
+
+/** The name the header shows: the user's display name, else the user name. */
+export function getCurrentUserName() {
+  if (!state.currentUser) return SYSTEM_USER;
+  return displayName || state.currentUser.username;
+}
+
 // Puts `user` in the page and in session storage with its secret.
 function rememberSession(user, secret) {
   state.currentUser = sessionUserOf(user);
+  displayName = typeof user.name === 'string' && user.name.trim() ? user.name.trim() : '';
   try {
     session().setItem(SESSION_KEY, JSON.stringify({ ...state.currentUser, secret }));
   } catch { /* storage off */ }
@@ -70,6 +80,7 @@ function rememberSession(user, secret) {
 /** Forgets the signed-in user in this window. */
 export function endSession() {
   state.currentUser = null;
+  displayName = '';
   try { session().removeItem(SESSION_KEY); } catch { /* storage off */ }
 }
 
