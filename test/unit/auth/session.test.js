@@ -4,6 +4,7 @@ import { freshStore, seed, readAll } from './helpers.js';
 import { state } from '../../../app/core/state.js';
 import { restoreSession, startSession, endAllSessions, SESSION_KEY, SIGNED_OUT_KEY, getCurrentUserRole,
   getCurrentUserDisplay, getCurrentUserShort, isAdminUser, zavRequireAdmin } from '../../../app/core/auth/session.js';
+import { signInWithPassword } from '../../../app/core/auth/accounts.js';
 import { addSession, newSessionSecret, sessionIsValid, SESSION_MAX_AGE_MS, MAX_SESSIONS }
   from '../../../app/core/auth/session-secret.js';
 
@@ -85,5 +86,24 @@ test('who is signed in, as records and access checks see it', () => {
     assert.equal(getCurrentUserShort(), short);
     assert.equal(isAdminUser(), admin);
     assert.equal(zavRequireAdmin(true), admin, 'nobody signed in has no privileged operations');
+  }
+});
+
+test('without IndexedDB the session and the failure count live in local storage', async () => {
+  state.storageMode = 'localstorage';
+  try {
+    localStorage.setItem('zav_ls_users', JSON.stringify([{ id: 4, username: 'jo', role: 'cashier', password: 'x' }]));
+    localStorage.setItem('zav_ls_settings', JSON.stringify({ id: 1, currencySymbol: 'Rs' }));
+    await startSession({ id: 4, username: 'jo', role: 'cashier' });
+    state.currentUser = null;
+    assert.deepEqual(await restoreSession(), { id: 4, username: 'jo', role: 'cashier' });
+    saveSession({ id: 4, username: 'jo', role: 'cashier' });
+    assert.equal(await restoreSession(), null, 'no secret, no session');
+
+    assert.equal((await signInWithPassword('jo', 'wrong')).ok, false);
+    const settings = JSON.parse(localStorage.getItem('zav_ls_settings'));
+    assert.deepEqual([settings.currencySymbol, settings.signInFailures[0].name, settings.signInFailures[0].count], ['Rs', 'jo', 1]);
+  } finally {
+    state.storageMode = 'indexeddb';
   }
 });
