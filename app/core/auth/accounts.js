@@ -60,7 +60,7 @@ export async function authenticate(users, username, password) {
   return backup ? { user: backup, via: 'backup', legacy: false } : null;
 }
 
-// A refusal, and when the next attempt must wait, since when.
+// The refusal, with when to try again once further attempts must wait.
 async function refusedMessage(text, name) {
   const wait = await waitAfterFailure(name);
   return wait > 0 ? `${text}\n${retryText(wait)}` : text;

@@ -6,6 +6,7 @@
 
 import { state } from '../state.js';
 import { dbTx, zavCommit, zavIdbReq } from '../db.js';
+import { fallbackKey } from '../db-fallback.js';
 import { userShortName, SYSTEM_USER } from '../records.js';
 import { zavAlert } from '../toast.js';
 import { expose } from '../expose.js';
@@ -160,9 +161,13 @@ export async function endAllSessions() {
   }
 }
 
+// Storage keys whose change in another tab may have ended this session:
+// the sign-out notice, and the users list of fallback mode (null: cleared).
+const mayEndSession = (key) => key === null || key === SIGNED_OUT_KEY || key === fallbackKey('users');
+
 /**
- * Checks the session again whenever another tab may have ended it (a
- * storage event, the window coming back into view); `onEnded` runs when
+ * Checks the session again whenever another tab may have ended it (its
+ * storage notice, the window coming back into view); `onEnded` runs when
  * it no longer holds.
  */
 export function watchSession(onEnded) {
@@ -177,7 +182,7 @@ export function watchSession(onEnded) {
       checking = false;
     }
   };
-  window.addEventListener('storage', check);
+  window.addEventListener('storage', (e) => { if (mayEndSession(e.key)) check(); });
   window.addEventListener('focus', check);
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') check(); });
 }
