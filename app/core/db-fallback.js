@@ -4,6 +4,9 @@
 
 const PREFIX = 'zav_ls_';
 
+/** The local storage key that holds a store in fallback mode. */
+export const fallbackKey = (storeName) => PREFIX + storeName;
+
 function storage() {
   return globalThis.localStorage;
 }

@@ -37,6 +37,39 @@ export function round2(value) {
   return r === 0 ? 0 : r; // no -0
 }
 
+/** No amount in a shop's records comes near this; beyond it a value is taken as broken. */
+export const MONEY_LIMIT = 1e12;
+/** What a broken amount (not a number, infinite, absurdly large) is shown as. */
+export const BAD_MONEY_MARK = '—';
+
+/**
+ * A stored amount as a number, or null when it is missing or broken: not a
+ * number, infinite, or not below MONEY_LIMIT in size.
+ */
+export function moneyValue(value) {
+  let n = NaN;
+  if (typeof value === 'number') n = value;
+  else if (typeof value === 'string' && value.trim() !== '') n = Number(value);
+  return Number.isFinite(n) && Math.abs(n) < MONEY_LIMIT ? n : null;
+}
+
+/** Whether a product can be sold: its piece price is a usable amount of 0 or more. */
+export function hasValidPrice(product) {
+  const n = moneyValue(product && product.basePricePiece);
+  return n !== null && n >= 0;
+}
+
+/**
+ * "<symbol> 12.50", or BAD_MONEY_MARK for a broken amount. A missing amount
+ * reads as 0, as everywhere else.
+ */
+export function formatMoney(value, symbol = '') {
+  const missing = value === null || value === undefined || value === '';
+  const n = missing ? 0 : moneyValue(value);
+  if (n === null) return BAD_MONEY_MARK;
+  return `${symbol ?? ''} ${round2(n).toFixed(2)}`.trim();
+}
+
 /** Quantities in pieces round like money (fractions of a piece allowed). */
 export function roundQty(value) {
   return round2(value);
@@ -74,4 +107,4 @@ export function formatCustomerId(id) {
   return String(id ?? '').padStart(6, '0');
 }
 
-expose({ safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId });
+expose({ formatMoney, safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId });

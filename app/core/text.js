@@ -1,5 +1,6 @@
 // Text helpers shared by every screen. All markup escaping goes through `esc`.
 import { expose } from './expose.js';
+import { formatMoney, BAD_MONEY_MARK } from './numbers.js';
 
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
@@ -7,6 +8,23 @@ const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;
 export function esc(value) {
   if (value === null || value === undefined) return '';
   return String(value).replace(/[&<>"']/g, (c) => ESC[c]);
+}
+
+export const NO_NAME = '(no name)';
+/** The broken-amount mark in markup, saying what it means on hover. */
+export const BAD_AMOUNT_HTML = `<span class="zav-bad-amount" title="Not a valid amount: check this record">${BAD_MONEY_MARK}</span>`;
+
+/** A record's name as shown; "(no name)" when it has none. */
+export function nameText(value) {
+  if (value === null || value === undefined) return NO_NAME;
+  const text = String(value);
+  return text.trim() === '' ? NO_NAME : text;
+}
+
+/** An amount for markup: escaped text, or the broken-amount mark with a tooltip. */
+export function moneyHtml(value, symbol) {
+  const text = formatMoney(value, symbol);
+  return text === BAD_MONEY_MARK ? BAD_AMOUNT_HTML : esc(text);
 }
 
 /** Calls `fn` once `ms` have passed since the last call. */
@@ -50,4 +68,4 @@ export function fmtDateTime(value) {
   return `${fmtDate(d)}, ${d.toLocaleTimeString()}`;
 }
 
-expose({ esc, debounce, fmtDate, fmtDateTime });
+expose({ esc, nameText, debounce, fmtDate, fmtDateTime });

@@ -2,11 +2,11 @@
 // "classic-invoice" frame). Every value goes through `esc`. No DOM here.
 
 import { esc } from '../core/text.js';
-import { round2, safeFloat, formatQtyNumber, formatCustomerId } from '../core/numbers.js';
+import { safeFloat, formatQtyNumber, formatCustomerId, formatMoney } from '../core/numbers.js';
 
 /** "<symbol> 12.50" like the rest of the application. */
 export function moneyText(value, symbol) {
-  return `${symbol ?? ''} ${round2(value).toFixed(2)}`.trim();
+  return formatMoney(value, symbol);
 }
 
 // Older records keep only the rate as a fraction.

@@ -3,6 +3,7 @@
 
 import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss, printPageMm } from './print-css.js';
 import { expose } from '../core/expose.js';
+import { zavRequireAdmin } from '../core/auth/session.js';
 
 function storage() {
   try {
@@ -19,8 +20,12 @@ export function getPrintSettings() {
   return parsePrintSettings(text);
 }
 
-/** Merges `patch` over the current record, stores it, applies it and returns it. */
+/**
+ * Merges `patch` over the current record, stores it, applies it and returns
+ * it; null for anyone but an administrator.
+ */
 export function savePrintSettings(patch) {
+  if (!zavRequireAdmin()) return null;
   const next = { ...getPrintSettings(), ...(patch || {}) };
   try {
     storage()?.setItem(ZAV_PRINT_SETTINGS_KEY, JSON.stringify(next));
@@ -31,10 +36,12 @@ export function savePrintSettings(patch) {
   return next;
 }
 
-/** Forgets the stored record; the next read gives the defaults. */
+/** Forgets the stored record (administrators only); the next read gives the defaults. */
 export function resetPrintSettings() {
+  if (!zavRequireAdmin()) return false;
   try { storage()?.removeItem(ZAV_PRINT_SETTINGS_KEY); } catch { /* nothing stored then */ }
   applyPrintSettings();
+  return true;
 }
 
 /** Rebuilds the style element "dynamic-print-css" (created in the head when missing). */

@@ -6,6 +6,7 @@ import { esc } from '../core/text.js';
 import { byId } from '../core/shell/dom.js';
 import { callFacility } from '../core/hooks.js';
 import { expose } from '../core/expose.js';
+import { zavRequireAdmin } from '../core/auth/session.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 
@@ -87,6 +88,7 @@ export async function zavLoadPrinters() {
 
 /** Stores the chosen printer with the host. */
 export function zavPrinterChosen(value) {
+  if (!zavRequireAdmin()) return false;
   const b = bridge();
   try {
     if (b && typeof b.setPrinter === 'function') b.setPrinter(value);
@@ -95,6 +97,7 @@ export function zavPrinterChosen(value) {
     console.error('Printer choice not stored:', err);
   }
   callFacility('zavToast', 'Printer saved.', 'success', 2500);
+  return true;
 }
 
 expose({ zavLoadPrinters, zavPrinterChosen });

@@ -9,7 +9,7 @@
 
 import { state } from '../core/state.js';
 import { esc } from '../core/text.js';
-import { round2, safeFloat } from '../core/numbers.js';
+import { safeFloat, formatMoney } from '../core/numbers.js';
 import { callFacility, facility } from '../core/hooks.js';
 import { isTaxEnabled } from '../core/tax.js';
 import {
@@ -22,7 +22,7 @@ const COUNT_UP_MS = 400;
 const DANGER = 'var(--danger, #dc2626)';
 const SUCCESS = 'var(--success, #16a34a)';
 
-const money = (v) => `${state.currencySymbol} ${round2(v).toFixed(2)}`;
+const money = (v) => formatMoney(v, state.currencySymbol);
 
 /** Whether a record's tax applies: inclusive or exclusive with a rate above 0. */
 function taxApplies(mode, ratePct) {

@@ -3,13 +3,16 @@
 // promotion hint. The screen (pos-cart.js) shows what these decide.
 
 import { state } from '../core/state.js';
-import { round2, roundQty, safeFloat, piecesPerCarton, formatCtnPcs, formatQtyNumber } from '../core/numbers.js';
+import { round2, roundQty, safeFloat, piecesPerCarton, formatCtnPcs, formatQtyNumber, hasValidPrice } from '../core/numbers.js';
 import { getActiveFreeLto, getActiveCtnOffLto, freePiecesFor, findProduct, getFreeProductId } from '../core/promotions.js';
 import { zavLineFinalAmount, posPricingInput } from '../core/pricing.js';
 import { linePieces } from '../core/records.js';
 import { expose } from '../core/expose.js';
+import { nameText } from '../core/text.js';
 
-const q = (name) => `"${name}"`;
+const q = (name) => `"${nameText(name)}"`;
+
+export const NO_VALID_PRICE = 'This product has no valid price.';
 
 /** Re-splits a line into whole cartons and the rest in pieces (in place). */
 export function normalizeCartItem(line) {
@@ -25,9 +28,11 @@ export function normalizeCartItem(line) {
 
 /**
  * What adding one more of `product` does: {qty (pieces to add), sound,
- * message} or {refused: true, sound, message}; `index` is the existing line.
+ * message} or {refused: true, sound, message, kind?}; `index` is the existing line.
  */
 export function zavAddDecision(cart, product, creditNoteMode) {
+  // A broken price would sell (or refund) at 0.00 without anyone noticing.
+  if (!hasValidPrice(product)) return { refused: true, sound: 'error', kind: 'danger', message: NO_VALID_PRICE };
   const index = cart.findIndex((l) => l && l.product && Number(l.product.id) === Number(product.id));
   if (creditNoteMode) return { index, qty: 1 };
   const stock = roundQty(safeFloat(product.stock));

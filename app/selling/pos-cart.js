@@ -1,13 +1,14 @@
 // The cart on the POS screen: adding products, editing lines by cartons,
 // pieces or amount within the stock, removing, and drawing the lines.
 
-import { esc, debounce } from '../core/text.js';
+import { esc, debounce, nameText } from '../core/text.js';
 import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../core/numbers.js';
 import { callFacility } from '../core/hooks.js';
 import { zavLineFinalAmount } from '../core/pricing.js';
 import { lineQuantity } from '../core/promotions.js';
 import { playSound } from '../core/shell/sound.js';
 import { say } from '../core/shell/dom.js';
+import { zavToast } from '../core/toast.js';
 import { pos, POS_IDS } from './pos-state.js';
 import { saveCartToStorage } from './pos-cart-store.js';
 import {
@@ -42,7 +43,10 @@ export function addToCart(product) {
   if (!product) return null;
   const decision = zavAddDecision(pos.cart, product, pos.isCreditNoteMode);
   if (decision.sound) playSound(decision.sound);
-  if (decision.message) say(decision.message);
+  if (decision.message) {
+    if (decision.kind) zavToast(decision.message, decision.kind);
+    else say(decision.message);
+  }
   if (decision.refused) return null;
   let line;
   if (decision.index >= 0) {
@@ -133,8 +137,8 @@ function amountText(line) {
 function rowHtml(line, index) {
   const p = line.product;
   return `<div class="cart-item" data-index="${index}">
-  <div class="ci-head"><span class="ci-name">${esc(p.name)}</span>
-    <button type="button" class="ci-remove" data-remove="${index}" title="Remove" aria-label="Remove ${esc(p.name)}"><i class="fa-solid fa-xmark"></i></button></div>
+  <div class="ci-head"><span class="ci-name">${esc(nameText(p.name))}</span>
+    <button type="button" class="ci-remove" data-remove="${index}" title="Remove" aria-label="Remove ${esc(nameText(p.name))}"><i class="fa-solid fa-xmark"></i></button></div>
   <div class="ci-promo">${esc(promoHint(line))}</div>
   <div class="ci-fields">
     <label class="ci-field"><span>CTN</span><input class="ci-ctn" type="number" min="0" step="0.25" inputmode="decimal" value="${esc(formatQtyNumber(line.ctn))}"></label>

@@ -2,8 +2,8 @@
 // alerts about overdue credit, the credit limit and the automatic discount.
 
 import { state } from '../core/state.js';
-import { esc } from '../core/text.js';
-import { round2, safeFloat, formatCustomerId } from '../core/numbers.js';
+import { esc, nameText } from '../core/text.js';
+import { safeFloat, formatCustomerId, formatMoney } from '../core/numbers.js';
 import { callFacility } from '../core/hooks.js';
 import { findCustomer } from '../core/tax.js';
 import { getCustomerOverdueInfo } from '../core/overdue.js';
@@ -12,17 +12,17 @@ import { POS_IDS, posCustomerId } from './pos-state.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
 import { expose } from '../core/expose.js';
 
-const money = (v) => round2(v).toFixed(2);
+const money = (v) => formatMoney(v);
 let customerList = null;
 
 /** The list text of a customer. */
 export function customerListText(c) {
-  return `${formatCustomerId(c.id)} | ${c.name} (${c.outletName || '-'}) - Bal: ${state.currencySymbol}${money(c.balance)}`;
+  return `${formatCustomerId(c.id)} | ${nameText(c.name)} (${c.outletName || '-'}) - Bal: ${state.currencySymbol}${money(c.balance)}`;
 }
 
 /** The search text put back for a customer of a restored edit or draft. */
 export function customerRestoreText(c) {
-  return `CUST-${c.id} | ${c.name} (${c.outletName || '-'}) - Bal: ${state.currencySymbol}${money(c.balance)}`;
+  return `CUST-${c.id} | ${nameText(c.name)} (${c.outletName || '-'}) - Bal: ${state.currencySymbol}${money(c.balance)}`;
 }
 
 /** The alert lines for a customer (none for walk-in). */

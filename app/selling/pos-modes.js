@@ -2,7 +2,7 @@
 // and the sale type / supply date preferences.
 
 import { state } from '../core/state.js';
-import { round2 } from '../core/numbers.js';
+import { round2, formatMoney } from '../core/numbers.js';
 import { callFacility } from '../core/hooks.js';
 import { findCustomer } from '../core/tax.js';
 import { playSound } from '../core/shell/sound.js';
@@ -74,7 +74,7 @@ export function updateCnCreditHint(total) {
     return;
   }
   const balance = round2(c.balance);
-  let text = `Customer outstanding credit: ${state.currencySymbol} ${balance.toFixed(2)}`;
+  let text = `Customer outstanding credit: ${formatMoney(c.balance, state.currencySymbol)}`;
   const over = round2(total) - balance > 0.009;
   if (over) text += ' — the credit note is higher. Credit settlement is not allowed; choose Cash, Digital or Record Only.';
   hint.textContent = text;

@@ -2,8 +2,8 @@
 // (keyboard-wedge scanners), the category filter and the product grid.
 
 import { state } from '../core/state.js';
-import { esc, debounce } from '../core/text.js';
-import { safeFloat, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
+import { esc, debounce, nameText, BAD_AMOUNT_HTML } from '../core/text.js';
+import { safeFloat, formatCtnPcs, piecesPerCarton, hasValidPrice } from '../core/numbers.js';
 import { findProduct } from '../core/promotions.js';
 import { playSound } from '../core/shell/sound.js';
 import { byId } from '../core/shell/dom.js';
@@ -24,7 +24,7 @@ let searchList = null;
 /** The search list's text of a product. */
 export function productSearchText(p) {
   const code = p.barcode || p.sku || '-';
-  return `${p.name} | Bar: ${code} | Stock: ${formatCtnPcs(p.stock, piecesPerCarton(p))}`;
+  return `${nameText(p.name)} | Bar: ${code} | Stock: ${formatCtnPcs(p.stock, piecesPerCarton(p))}`;
 }
 
 // Name, barcodes, SKU and brand of a product, lower-cased once per record.
@@ -59,10 +59,11 @@ function drawGrid() {
   }
   for (const p of matches.slice(0, POS_GRID_LIMIT)) {
     const perCtn = (safeFloat(p.basePricePiece) * piecesPerCarton(p)).toFixed(0);
+    const price = hasValidPrice(p) ? esc(`Base: ${state.currencySymbol} ${perCtn}/Ctn`) : `Base: ${BAD_AMOUNT_HTML}`;
     const low = safeFloat(p.stock) <= 0 ? ' out' : '';
     parts.push(`<button type="button" class="product-card${low}" data-product="${esc(p.id)}">
-  <span class="pc-name">${esc(p.name)}</span>
-  <span class="pc-price">${esc(`Base: ${state.currencySymbol} ${perCtn}/Ctn`)}</span>
+  <span class="pc-name">${esc(nameText(p.name))}</span>
+  <span class="pc-price">${price}</span>
   <span class="pc-stock">${esc(formatCtnPcs(p.stock, piecesPerCarton(p)))}</span>
 </button>`);
   }
@@ -124,7 +125,7 @@ export function setupProductSearch() {
     items: () => state.productsList,
     display: productSearchText,
     // Stock text changes with every sale; names and codes are what people type.
-    matchText: (p) => `${p.name} | Bar: ${p.barcode || p.sku || '-'}`,
+    matchText: (p) => `${nameText(p.name)} | Bar: ${p.barcode || p.sku || '-'}`,
     valueKey: 'id',
     openOnFocus: false,
     minChars: 1,

@@ -11,6 +11,7 @@ import { findProduct } from '../core/promotions.js';
 import { playSound } from '../core/shell/sound.js';
 import { say, byId } from '../core/shell/dom.js';
 import { showRedWarning } from '../core/shell/confirm.js';
+import { addSignOutCheck } from '../core/auth/sign-out-checks.js';
 import { pos, POS_IDS, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { clearCartStorage, restoreCartFromStorage } from './pos-cart-store.js';
 import { renderCart, addToCart, normalizeCart } from './pos-cart.js';
@@ -144,6 +145,11 @@ export function resetPOSInvoice() {
   drawGridNow();
   clearCartStorage(); // drawing saved the empty cart; a reset leaves no key
 }
+
+// The next user must not find this user's cart: a sign-out asks, then clears it.
+addSignOutCheck(() => (pos.cart.length
+  ? { note: `The cart has ${pos.cart.length} item(s). Signing out clears it.`, beforeSignOut: resetPOSInvoice }
+  : null));
 
 /** "New Invoice": asks before throwing work away. */
 export async function confirmNewInvoice() {

@@ -25,7 +25,8 @@ after(async () => {
 
 const printStored = (printer, mode, paperSize) => `
   ZAVStorage.setPrinter(${JSON.stringify(printer)}${mode === 'raw' ? ' + " [thermal direct]"' : ''});
-  window.savePrintSettings({ paperSize: ${JSON.stringify(paperSize)} });
+  localStorage.setItem('zav_print_settings', JSON.stringify({ paperSize: ${JSON.stringify(paperSize)} }));
+  window.applyPrintSettings();
   ${printStoredSaleScript(CASH_SALE)}`;
 
 test('driver mode: the invoice becomes a job on the chosen printer, with no dialog', async () => {

@@ -62,7 +62,8 @@ function inkBox(file) {
 }
 
 const printWith = (settings) => `
-  window.savePrintSettings(${JSON.stringify(settings)});
+  localStorage.setItem('zav_print_settings', JSON.stringify(${JSON.stringify(settings)}));
+  window.applyPrintSettings();
   ${printStoredSaleScript(CASH_SALE)}`;
 // window.print() with no prepPrint before it; the container stays shown
 // until the job is in.

@@ -44,7 +44,9 @@ async function openApp({ printer, paperSize }) {
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle');
   await page.evaluate(({ printer: p, paperSize: size }) => {
     window.ZAVStorage.setPrinter(p);
-    window.savePrintSettings({ paperSize: size });
+    // Seeded as stored; saving is for a signed-in administrator.
+    localStorage.setItem('zav_print_settings', JSON.stringify({ paperSize: size }));
+    window.applyPrintSettings();
     window.__printed = [];
     window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
     window.__canvases = [];

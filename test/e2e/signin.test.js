@@ -274,6 +274,15 @@ describe('setting up the shop', () => {
     await waitToast(page, 'Business settings saved successfully!');
     assert.equal(await page.textContent('#sidebar-brand-title'), 'Corner Shop');
 
+    // A business name that is there already, in another case, is refused.
+    await page.locator('#business-names-settings-list .set-list-row').first().waitFor();
+    const names = await page.locator('#business-names-settings-list .set-list-name').allInnerTexts();
+    await page.fill('#new-business-name', ` ${names[0].toLowerCase()} `);
+    await page.click('#settings-business-names .set-secondary');
+    await page.locator('#zav-toast-stack .zav-toast.t-warning', { hasText: 'already exists' }).waitFor();
+    assert.deepEqual(await page.locator('#business-names-settings-list .set-list-name').allInnerTexts(), names);
+    assert.equal((await allRecords(page, 'business_names')).length, names.length);
+
     await page.fill('#new-branch-name', '  Harbour Road ');
     await page.click('#settings-branches .set-secondary');
     await page.locator('#branches-settings-list .set-list-row').nth(1).waitFor();
@@ -297,9 +306,12 @@ describe('setting up the shop', () => {
     await page.click('#settings-support .set-secondary');
     await waitToast(page, 'Support contact saved.');
 
-    assert.deepEqual(await page.locator('#change-pass-user-list option').evaluateAll((os) => os.map((o) => o.label)),
-      ['owner (admin)']);
-    await page.fill('#change-pass-user', OWNER.username);
+    // The account search suggests users as the customer search does.
+    await page.fill('#change-pass-user-search', 'own');
+    await page.locator('#change-pass-user-list .dd-item').first().waitFor();
+    assert.deepEqual(await page.locator('#change-pass-user-list .dd-item').allInnerTexts(), ['owner (admin)']);
+    await page.click('#change-pass-user-list .dd-item');
+    assert.equal(await page.inputValue('#change-pass-user'), OWNER.username);
     await page.fill('#change-pass-old', 'wrong-old');
     await page.fill('#change-pass-new', 'changed-pass');
     await page.fill('#change-pass-confirm', 'changed-pass');
@@ -324,6 +336,7 @@ describe('setting up the shop', () => {
     assert.equal(rec.archiveYears, 2);
     assert.equal(rec.taxGroups.length, 2);
     await signOut(page);
+    assert.equal(await page.textContent('#auth-brand-title'), 'Corner Shop', 'the sign-in card names the business');
     await signIn(page, OWNER.username, 'changed-pass');
     await signedIn(page);
     await page.context().close();
@@ -348,14 +361,15 @@ describe('toasts and lists show names as text', () => {
     }, [NAME, PROBE]);
     await page.evaluate(() => window.switchView('settings'));
     await page.locator('#business-names-settings-list .set-list-row').nth(2).waitFor();
-    await page.waitForFunction(() => document.querySelectorAll('#change-pass-user-list option').length === 2);
+    await page.focus('#change-pass-user-search');
+    await page.waitForFunction(() => document.querySelectorAll('#change-pass-user-list .dd-item').length === 2);
     // Markup taken as markup would have made its elements at once.
     assert.equal(await page.locator('#zav-toast-stack img, #business-names-settings-list img, #change-pass-user-list img').count(), 0);
     const texts = await toastTexts(page);
     assert.ok(texts.some((t) => t.includes(NAME)), texts.join(' | '));
     assert.ok(texts.some((t) => t.includes(PROBE)), texts.join(' | '));
     assert.ok((await page.textContent('#business-names-settings-list')).includes(PROBE));
-    assert.ok((await page.locator('#change-pass-user-list option').evaluateAll((os) => os.map((o) => o.value))).includes(PROBE));
+    assert.ok((await page.locator('#change-pass-user-list .dd-item').allInnerTexts()).includes(`${PROBE} (admin)`));
 
     await signOut(page);
     await signIn(page, PROBE, 'pw12');
@@ -409,6 +423,135 @@ describe('toasts and lists show names as text', () => {
     assert.equal(await toast.evaluate((el) => el.classList.contains('leaving')), true);
     await page.clock.runFor(400);
     assert.equal(await toast.count(), 0);
+    await page.context().close();
+  });
+});
+
+describe('sessions that cannot be forged, and throttled sign-in', () => {
+  const savedSession = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('zav_session')));
+  const setSession = (page, value) => page.evaluate((v) => sessionStorage.setItem('zav_session', JSON.stringify(v)), value);
+
+  test('a hand-written session shows the sign-in panel; a real one survives a reload', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    const real = await savedSession(page);
+    assert.match(real.secret, /^[0-9a-f]{64}$/);
+    assert.deepEqual({ ...real, secret: undefined }, { id: real.id, username: 'owner', role: 'admin', secret: undefined });
+
+    for (const forged of [{ id: real.id, username: 'owner', role: 'admin' }, { ...real, secret: 'a'.repeat(64) }]) {
+      await setSession(page, forged);
+      await page.reload();
+      await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+      await page.locator('#auth-panel-login').waitFor();
+      assert.equal(await overlayOpen(page), true);
+      assert.equal(await page.evaluate(() => window.currentUser), null);
+    }
+    await signIn(page, OWNER.username, OWNER.password);
+    await signedIn(page);
+    await page.reload();
+    await signedIn(page);
+    assert.equal(await page.textContent('#active-user-role'), 'admin');
+    await page.context().close();
+  });
+
+  test('sign-out in one tab ends the session in the other; its copy no longer signs in', async () => {
+    const first = await openApp();
+    await createOwner(first);
+    const second = await first.context().newPage();
+    await second.addInitScript(recordToasts);
+    await second.goto(host.url);
+    await signIn(second, OWNER.username, OWNER.password);
+    await signedIn(second);
+    const copy = await savedSession(second);
+
+    await signOut(first);
+    await second.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+    await second.locator('#auth-panel-login').waitFor();
+    assert.equal(await overlayOpen(second), true);
+
+    await setSession(second, copy);
+    await second.reload();
+    await second.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+    assert.equal(await overlayOpen(second), true);
+    await first.context().close();
+  });
+
+  test('a refused sign-in is a danger toast; repeated failures are held back, also after a reload', async () => {
+    const page = await openApp();
+    await createOwner(page);
+    await signOut(page);
+    // The button takes a submit every 3 s: by the seventh failure the next
+    // attempt has to wait 4 s, longer than the button.
+    for (let i = 1; i <= 7; i++) {
+      await signIn(page, OWNER.username, `wrong-${i}`);
+      await page.locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'Invalid username or password.' }).first().waitFor();
+      await page.evaluate(() => document.getElementById('zav-toast-stack').replaceChildren());
+    }
+    for (let round = 0; round < 2; round++) {
+      await page.reload();
+      await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
+      await page.evaluate(() => { window.__zavToastLog.length = 0; });
+      await signIn(page, OWNER.username, OWNER.password);
+      await waitToast(page, 'Too many failed sign-ins');
+      const log = await page.evaluate(() => window.__zavToastLog.join(' | '));
+      assert.match(log, /Try again in [1-4] seconds?\./, log);
+      assert.equal(await page.locator('#zav-toast-stack .zav-toast.t-danger').count(), 1);
+      assert.equal(await overlayOpen(page), true, 'the right password is held back too');
+    }
+    const [settings] = await allRecords(page, 'settings');
+    assert.deepEqual(settings.signInFailures.map((e) => [e.name, e.count]), [['owner', 7]]);
+    await page.context().close();
+  });
+});
+
+describe('what the next user finds at the till', () => {
+  const TEA = { id: 1, name: 'Tea', category: 'Drinks', piecesPerCarton: 12, costPrice: 80, basePricePiece: 100,
+    desiredPriceCarton: 1200, desiredPricePiece: 100, stock: 60, batches: [] };
+  const BROKEN = { ...TEA, id: 2, name: 'Broken Price', basePricePiece: Number.NaN };
+  const NAMELESS = { ...TEA, id: 3, name: undefined, basePricePiece: 1e308 };
+
+  test('the header shows the display name; a broken price is marked and not sold; sign-out with a cart asks and clears it', async () => {
+    const page = await openApp();
+    await page.locator('#auth-panel-create').waitFor();
+    await page.fill('#create-username', OWNER.username);
+    await page.fill('#create-display-name', 'Ayesha Khan');
+    await page.fill('#create-password', OWNER.password);
+    await page.fill('#create-confirm-password', OWNER.password);
+    await page.press('#create-confirm-password', 'Enter');
+    await closeBackupWindow(page);
+    await signedIn(page);
+    assert.equal(await page.textContent('#active-user-name'), 'Ayesha Khan');
+
+    await page.evaluate(async (products) => {
+      await window.dbTx('products', 'readwrite', (s) => { for (const p of products) s.put(p); });
+      await window.renderPOS();
+    }, [TEA, BROKEN, NAMELESS]);
+    await page.selectOption('#pos-category-filter', '');
+    const card = (name) => page.locator('.product-card', { hasText: name });
+    await card('Broken Price').waitFor();
+    assert.equal(await card('Broken Price').locator('.pc-price').innerText(), 'Base: —');
+    assert.ok(await card('Broken Price').locator('.zav-bad-amount').getAttribute('title'));
+    assert.equal(await card('(no name)').locator('.zav-bad-amount').count(), 1);
+    for (const name of ['Broken Price', '(no name)']) {
+      await page.evaluate(() => document.getElementById('zav-toast-stack')?.replaceChildren());
+      await card(name).click();
+      await page.locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'This product has no valid price.' }).waitFor();
+    }
+    assert.equal(await page.evaluate(() => window.cart.length), 0);
+    await card('Tea').click();
+    await page.locator('.cart-item', { hasText: 'Tea' }).waitFor();
+
+    await page.click('#logout-btn');
+    await page.locator('#red-warning-modal.show', { hasText: 'The cart has 1 item(s). Signing out clears it.' }).waitFor();
+    await page.click('#rw-cancel');
+    assert.equal(await page.evaluate(() => window.cart.length), 1, 'cancel keeps the cart and the sign-in');
+    assert.equal(await overlayOpen(page), false);
+
+    await signOut(page);
+    assert.equal(await page.evaluate(() => localStorage.getItem('zav_cart')), null);
+    await signIn(page, OWNER.username, OWNER.password);
+    await signedIn(page);
+    assert.equal(await page.locator('.cart-item').count(), 0, 'the next sign-in starts with an empty cart');
     await page.context().close();
   });
 });

@@ -133,8 +133,8 @@ describe('a failing start-up step', () => {
       await bad.goto(host.url);
       await booted();
       await bad.evaluate(async () => {
-        const id = await dbTx('users', 'readwrite', (s) => s.add({ username: 'owner', role: 'admin' }));
-        sessionStorage.setItem('zav_session', JSON.stringify({ id, username: 'owner', role: 'admin' }));
+        await dbTx('users', 'readwrite', (s) => s.add({ username: 'owner', role: 'admin', password: 'pw12', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }));
+        if (!(await window.performLogin('owner', 'pw12'))) throw new Error('no session to restore');
       });
       await bad.addInitScript(() => {
         window.__alerts = [];

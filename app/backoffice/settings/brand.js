@@ -1,16 +1,20 @@
-// The sidebar brand: business title and slogan.
+// The business title and slogan in the sidebar brand, and the title on the
+// sign-in card.
 
 import { state } from '../../core/state.js';
 import { expose } from '../../core/expose.js';
 
 export const BRAND_TITLE_ID = 'sidebar-brand-title';
 export const BRAND_SLOGAN_ID = 'sidebar-brand-slogan';
+export const SIGN_IN_TITLE_ID = 'auth-brand-title';
 
-/** Shows the current business title and slogan in the sidebar. */
+/** Shows the current business title and slogan in the sidebar, and the title on the sign-in card. */
 export function updateSidebarBrand() {
   if (typeof document === 'undefined') return;
-  const title = document.getElementById(BRAND_TITLE_ID);
-  if (title) title.textContent = state.currentBusinessTitle;
+  for (const id of [BRAND_TITLE_ID, SIGN_IN_TITLE_ID]) {
+    const title = document.getElementById(id);
+    if (title) title.textContent = state.currentBusinessTitle;
+  }
   const slogan = document.getElementById(BRAND_SLOGAN_ID);
   if (slogan) slogan.textContent = state.currentBusinessSlogan;
 }

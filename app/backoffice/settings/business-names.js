@@ -6,7 +6,8 @@ import { facility } from '../../core/hooks.js';
 import { zavRequireAdmin } from '../../core/auth/session.js';
 import { DEFAULT_BUSINESS_TITLE } from '../../core/records.js';
 import { expose } from '../../core/expose.js';
-import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
+import { readNamed, addNamed, deleteNamed, renderNamedList, hasName } from './named-list.js';
+import { zavToast } from '../../core/toast.js';
 import { updateSidebarBrand } from './brand.js';
 import { getSettingsRecord } from './settings-record.js';
 
@@ -43,7 +44,12 @@ export async function renderBusinessNamesSettings() {
 export async function addBusinessName() {
   if (!zavRequireAdmin()) return;
   const input = document.getElementById('new-business-name');
-  const id = await addNamed('business_names', input && input.value);
+  const typed = input ? input.value.trim() : '';
+  if (typed && hasName(await readNamed('business_names'), typed)) {
+    zavToast(`⚠️ The business name "${typed}" already exists.`, 'warning');
+    return;
+  }
+  const id = await addNamed('business_names', typed);
   if (id === null) return;
   input.value = '';
   await renderBusinessNamesSettings();

@@ -9,6 +9,12 @@ export function readNamed(storeName) {
   return dbTx(storeName, 'readonly', (s) => s.getAll());
 }
 
+/** Whether `records` hold `text` as a name already (trimmed, any case). */
+export function hasName(records, text) {
+  const want = String(text ?? '').trim().toLowerCase();
+  return (records || []).some((r) => r && String(r.name ?? '').trim().toLowerCase() === want);
+}
+
 /** Adds {name} from the trimmed text; an empty text adds nothing. Resolves with the new key or null. */
 export async function addNamed(storeName, text) {
   const name = String(text ?? '').trim();

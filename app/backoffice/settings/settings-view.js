@@ -1,7 +1,7 @@
 // Loading the settings into the page and into the Settings view.
 
 import { state } from '../../core/state.js';
-import { callFacility } from '../../core/hooks.js';
+import { callFacility, facility } from '../../core/hooks.js';
 import { expose } from '../../core/expose.js';
 import { getAllUsers } from '../../core/auth/accounts.js';
 import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
@@ -34,18 +34,33 @@ export async function loadSettingsFromDB() {
   return rec;
 }
 
-// The password form's account list: each user name with its role in brackets.
+let accounts = [];
+let accountList = null;
+
+/** The password form's list text of a user: the name with its role in brackets. */
+export const accountListText = (u) => `${u.username} (${u.role})`;
+
+// The password form's account search, a searchable list like the POS
+// customer search; the chosen user name goes into `change-pass-user`. A
+// name typed out in full counts as chosen.
 async function fillAccountList() {
-  const list = document.getElementById('change-pass-user-list');
-  if (!list) return;
-  const users = await getAllUsers();
-  list.replaceChildren(...users.map((u) => {
-    const opt = document.createElement('option');
-    opt.value = u.username;
-    opt.label = `${u.username} (${u.role})`;
-    opt.textContent = `${u.username} (${u.role})`;
-    return opt;
-  }));
+  accounts = await getAllUsers();
+  if (accountList || typeof document === 'undefined') return;
+  const make = facility('makeSearchableDropdown');
+  if (!make) return;
+  accountList = make({
+    input: 'change-pass-user-search',
+    hidden: 'change-pass-user',
+    list: 'change-pass-user-list',
+    items: () => accounts,
+    display: accountListText,
+    valueKey: 'username',
+    openOnFocus: true,
+    onInput: (text) => {
+      const exact = accounts.find((u) => u.username === text.trim());
+      document.getElementById('change-pass-user').value = exact ? exact.username : '';
+    },
+  });
 }
 
 /** Entering the Settings view. */

@@ -9,8 +9,10 @@ import { dbTx, zavCommit, zavIdbReq } from '../db.js';
 import { createUser } from '../records.js';
 import { callFacility } from '../hooks.js';
 import { hashPassword, verifyPassword } from './passwords.js';
+import { beginAttempt, clearAttempts, retryText, throttledMessage, waitAfterFailure } from './throttle.js';
 import { generateBackupPassword, matchesBackupPassword, normaliseBackupInput } from './backup-password.js';
-import { zavRequireAdmin } from './session.js';
+import { state } from '../state.js';
+import { startSession, zavRequireAdmin } from './session.js';
 
 export const MIN_PASSWORD_LENGTH = 4;
 
@@ -58,6 +60,12 @@ export async function authenticate(users, username, password) {
   return backup ? { user: backup, via: 'backup', legacy: false } : null;
 }
 
+// The refusal, with when to try again once further attempts must wait.
+async function refusedMessage(text, name) {
+  const wait = await waitAfterFailure(name);
+  return wait > 0 ? `${text}\n${retryText(wait)}` : text;
+}
+
 // Reads the user again inside one transaction, lets `change` check and edit
 // it, and saves it. `change` returning false means "no longer valid".
 async function updateUser(id, change) {
@@ -86,9 +94,12 @@ function queueCloudCopy(user) {
  * @returns {Promise<{ok:false}|{ok:true, user:object, issued:null|{backupPassword:string, reason:string}, noBackup:boolean}>}
  */
 export async function signInWithPassword(username, password) {
+  const name = String(username ?? '').trim();
+  const attempt = await beginAttempt(name);
+  if (attempt.refused) return { ok: false, message: throttledMessage(attempt.waitMs) };
   const users = await getAllUsers();
-  const match = await authenticate(users, username, password);
-  if (!match) return { ok: false };
+  const match = await authenticate(users, name, password);
+  if (!match) return { ok: false, message: await refusedMessage(MSG.invalidLogin, name) };
   const { user, via, legacy } = match;
   const reason = via === 'backup' ? 'used' : (user.backupPassword ? null : 'new');
   const fresh = reason ? generateBackupPassword() : null;
@@ -105,9 +116,10 @@ export async function signInWithPassword(username, password) {
       if (reason) u.backupPassword = fresh || '';
       return true;
     });
-    if (!saved) return { ok: false };
+    if (!saved) return { ok: false, message: MSG.invalidLogin };
     if (fresh) queueCloudCopy(saved);
   }
+  await clearAttempts(name);
   return {
     ok: true,
     user: saved,
@@ -158,9 +170,12 @@ export async function resetForgottenPassword({ username, backupPassword, newPass
   if (!name || !typed || !pass) return { error: MSG.fillAll };
   if (pass.length < MIN_PASSWORD_LENGTH) return { error: MSG.shortNewPassword };
   if (pass !== String(confirm ?? '')) return { error: MSG.newMismatch, sound: 'error' };
+  // Guessing backup passwords here counts like guessing them at sign-in.
+  const attempt = await beginAttempt(name);
+  if (attempt.refused) return { error: throttledMessage(attempt.waitMs), sound: 'error' };
   const user = (await getAllUsers()).find((u) => u.username === name);
-  if (!user) return { error: MSG.userNotFound, sound: 'error' };
-  if (!matchesBackupPassword(user, typed)) return { error: MSG.invalidBackup, sound: 'error' };
+  if (!user) return { error: await refusedMessage(MSG.userNotFound, name), sound: 'error' };
+  if (!matchesBackupPassword(user, typed)) return { error: await refusedMessage(MSG.invalidBackup, name), sound: 'error' };
 
   const hashed = await hashPassword(pass);
   const fresh = generateBackupPassword();
@@ -168,10 +183,12 @@ export async function resetForgottenPassword({ username, backupPassword, newPass
     if (!matchesBackupPassword(u, typed)) return false;
     u.password = hashed;
     u.backupPassword = fresh || '';
+    u.sessions = []; // a new password ends every sign-in made with the old one
     return true;
   });
   if (!saved) return { error: MSG.invalidBackup, sound: 'error' };
   if (fresh) queueCloudCopy(saved);
+  await clearAttempts(name);
   return { user: saved, backupPassword: fresh };
 }
 
@@ -200,8 +217,11 @@ export async function changeUserPassword({ username, oldPassword, newPassword, c
   const saved = await updateUser(user.id, (u) => {
     if (u.password !== user.password) return false; // changed meanwhile: the old one no longer holds
     u.password = hashed;
+    u.sessions = []; // a new password ends every sign-in made with the old one
     return true;
   });
   if (!saved) return { error: MSG.wrongOld, sound: 'error', clear: ['old'] };
+  // Changing one's own password keeps this window signed in, with a new secret.
+  if (state.currentUser && state.currentUser.id === saved.id) await startSession(saved);
   return { done: true };
 }

@@ -5,10 +5,12 @@
 
 import { callFacility } from '../hooks.js';
 import { expose } from '../expose.js';
-import { zavAlert } from '../toast.js';
+import { zavAlert, zavToast } from '../toast.js';
 import { byId } from '../shell/dom.js';
 import { playSound } from '../shell/sound.js';
-import { startSession, endSession } from './session.js';
+import { startSession, endAllSessions } from './session.js';
+import { signOutFindings } from './sign-out-checks.js';
+import { showRedWarning } from '../shell/confirm.js';
 import { NO_BACKUP_PASSWORD_MESSAGE } from './backup-password.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
   from './accounts.js';
@@ -30,8 +32,8 @@ function showIssued(user, issued, noBackup, delay) {
   }
 }
 
-function enterApp(user, soundType) {
-  startSession(user);
+async function enterApp(user, soundType) {
+  await startSession(user);
   hideOverlay();
   showUserInHeader();
   playSound(soundType);
@@ -42,10 +44,10 @@ function enterApp(user, soundType) {
 export async function performLogin(username, password) {
   const r = await signInWithPassword(username, password);
   if (!r.ok) {
-    zavAlert(MSG.invalidLogin);
+    zavToast(r.message || MSG.invalidLogin, 'danger');
     return false;
   }
-  enterApp(r.user, 'login');
+  await enterApp(r.user, 'login');
   showIssued(r.user, r.issued, r.noBackup, 600);
   return true;
 }
@@ -82,7 +84,7 @@ export function zavCreateAccountSubmit(ev) {
       return;
     }
     clearFields('create-username', 'create-display-name', 'create-password', 'create-confirm-password');
-    enterApp(r.user, 'success');
+    await enterApp(r.user, 'success');
     showIssued(r.user, r.backupPassword ? { backupPassword: r.backupPassword, reason: 'new' } : null,
       !r.backupPassword, 600);
   });
@@ -128,16 +130,40 @@ export function zavChangePasswordSubmit(ev) {
     }
     playSound('success');
     zavAlert(MSG.changed);
-    clearFields('change-pass-user', CHANGE_FIELDS.old, CHANGE_FIELDS.new, CHANGE_FIELDS.confirm);
+    clearFields('change-pass-user', 'change-pass-user-search', CHANGE_FIELDS.old, CHANGE_FIELDS.new, CHANGE_FIELDS.confirm);
   });
 }
 
-/** Forgets the sign-in and reloads the page. */
-export function performLogout() {
-  endSession();
+/**
+ * The header's sign-out button: asks first, naming what a check reports
+ * (an open cart), and signs out on "Proceed Anyway".
+ */
+export async function zavConfirmSignOut() {
+  const findings = signOutFindings();
+  const notes = findings.map((f) => `• ${f.note}`);
+  const question = ['⚠️ SIGN OUT', ...notes, 'Are you sure you want to sign out?'].join('\n');
+  if (!(await showRedWarning(question))) return false;
+  for (const f of findings) {
+    try {
+      if (typeof f.beforeSignOut === 'function') f.beforeSignOut();
+    } catch (err) {
+      console.error('Tidying up before sign-out failed:', err);
+    }
+  }
+  await performLogout();
+  return true;
+}
+
+/** Ends the user's sessions (in every tab) and reloads the page. */
+export async function performLogout() {
+  try {
+    await endAllSessions();
+  } catch (err) {
+    console.error('Sign-out could not reach the user record:', err);
+  }
   globalThis.location.reload();
 }
 
 expose({
-  performLogin, performLogout, zavCreateAccountSubmit, zavForgotPasswordSubmit, zavChangePasswordSubmit,
+  performLogin, performLogout, zavConfirmSignOut, zavCreateAccountSubmit, zavForgotPasswordSubmit, zavChangePasswordSubmit,
 });

@@ -5,7 +5,7 @@ import { state } from '../state.js';
 import { callFacility } from '../hooks.js';
 import { expose } from '../expose.js';
 import { byId } from '../shell/dom.js';
-import { restoreSession } from './session.js';
+import { restoreSession, watchSession, getCurrentUserName } from './session.js';
 import { getAllUsers } from './accounts.js';
 
 export const OVERLAY_ID = 'login-overlay';
@@ -28,12 +28,15 @@ export function hideOverlay() {
   document.body.classList.remove('zav-signed-out');
 }
 
-/** Shows the signed-in user's name and role chip in the header. */
+/** Shows the signed-in user's display name and role chip in the header. */
 export function showUserInHeader() {
   const user = state.currentUser;
   if (!user) return;
   const name = byId('active-user-name');
-  if (name) name.textContent = user.username;
+  if (name) {
+    name.textContent = getCurrentUserName();
+    name.title = user.username;
+  }
   const role = byId('active-user-role');
   if (role) role.textContent = user.role;
   const chip = byId('user-role-chip');
@@ -92,6 +95,8 @@ export function togglePassVis() {
  */
 export async function initAuth() {
   const user = await restoreSession();
+  // Signed out in another tab, or the password changed: back to sign-in.
+  watchSession(() => globalThis.location.reload());
   if (user) {
     hideOverlay();
     showUserInHeader();

@@ -1,15 +1,20 @@
 // Who is signed in. The sign-in lasts for the life of the window: the user
-// is kept in session storage under "zav_session". A saved session is only
-// trusted after the user is found again in the `users` store, and the role
-// always comes from that stored record.
+// is kept in session storage under "zav_session" with a random secret whose
+// hash the user record keeps. A saved session is only trusted when that
+// record still holds the secret's hash, and the role always comes from the
+// stored record.
 
 import { state } from '../state.js';
-import { dbTx } from '../db.js';
+import { dbTx, zavCommit, zavIdbReq } from '../db.js';
+import { fallbackKey } from '../db-fallback.js';
 import { userShortName, SYSTEM_USER } from '../records.js';
 import { zavAlert } from '../toast.js';
 import { expose } from '../expose.js';
+import { addSession, liveSessions, newSessionSecret, sessionIsValid, sessionSecretHash } from './session-secret.js';
 
 export const SESSION_KEY = 'zav_session';
+/** Written to local storage at sign-out, so other tabs check their session. */
+export const SIGNED_OUT_KEY = 'zav_signed_out';
 
 const session = () => globalThis.sessionStorage;
 
@@ -54,16 +59,29 @@ export function sessionUserOf(user) {
   return { id: user.id, username: user.username, role: user.role };
 }
 
-/** Signs `user` (a stored record) in for this window. */
-export function startSession(user) {
+// The signed-in user's display name, from the record it signed in with.
+let displayName = '';
+
+/** The name the header shows: the user's display name, else the user name. */
+export function getCurrentUserName() {
+  if (!state.currentUser) return SYSTEM_USER;
+  return displayName || state.currentUser.username;
+}
+
+// Puts `user` in the page and in session storage with its secret.
+function rememberSession(user, secret) {
   state.currentUser = sessionUserOf(user);
-  try { session().setItem(SESSION_KEY, JSON.stringify(state.currentUser)); } catch { /* storage off */ }
+  displayName = typeof user.name === 'string' && user.name.trim() ? user.name.trim() : '';
+  try {
+    session().setItem(SESSION_KEY, JSON.stringify({ ...state.currentUser, secret }));
+  } catch { /* storage off */ }
   return state.currentUser;
 }
 
-/** Forgets the signed-in user. */
+/** Forgets the signed-in user in this window. */
 export function endSession() {
   state.currentUser = null;
+  displayName = '';
   try { session().removeItem(SESSION_KEY); } catch { /* storage off */ }
 }
 
@@ -79,27 +97,94 @@ function readSavedSession() {
   return null;
 }
 
+// Reads the user again, lets `change` edit its sessions and saves it.
+function updateSessions(id, change) {
+  return zavCommit(['users'], async (tx) => {
+    const store = tx.objectStore('users');
+    const user = await zavIdbReq(store.get(id));
+    if (!user) return null;
+    user.sessions = change(liveSessions(user.sessions, Date.now()));
+    await zavIdbReq(store.put(user));
+    return user;
+  }, { label: 'session' });
+}
+
 /**
- * Restores the saved session when its user still exists under the same key
- * and name; otherwise the session is dropped. Resolves with the session user
- * or null.
+ * Signs `user` (a stored record) in for this window: a new secret goes into
+ * session storage and its hash onto the user record.
+ */
+export async function startSession(user) {
+  const secret = newSessionSecret();
+  const hash = await sessionSecretHash(secret);
+  const saved = await updateSessions(user.id, (list) => addSession(list, hash, Date.now()));
+  if (!saved) throw new Error('The user record is gone');
+  return rememberSession(saved, secret);
+}
+
+/**
+ * Restores the saved session when its secret is one the user record holds
+ * and it is younger than SESSION_MAX_AGE_MS; otherwise the session is
+ * dropped. The role comes from the stored record. Resolves with the session
+ * user or null.
  */
 export async function restoreSession() {
   const saved = readSavedSession();
   if (!saved) return null;
   let user = null;
+  let hash = null;
   try {
-    if (saved.id !== undefined && saved.id !== null) {
+    if (typeof saved.secret === 'string' && saved.id !== undefined && saved.id !== null) {
+      hash = await sessionSecretHash(saved.secret);
       user = await dbTx('users', 'readonly', (s) => s.get(saved.id));
     }
   } catch (err) {
     console.error('Session check failed:', err);
   }
-  if (!user || typeof saved.username !== 'string' || user.username !== saved.username) {
+  if (!user || typeof saved.username !== 'string' || user.username !== saved.username
+    || !sessionIsValid(user.sessions, hash, Date.now())) {
     endSession();
     return null;
   }
-  return startSession(user);
+  return rememberSession(user, saved.secret);
+}
+
+/** Ends every session of the signed-in user (sign-out), here and in other tabs. */
+export async function endAllSessions() {
+  const user = state.currentUser;
+  endSession();
+  if (!user) return;
+  try {
+    await updateSessions(user.id, () => []);
+  } finally {
+    // Other tabs hear this and check their own session again.
+    try { globalThis.localStorage.setItem(SIGNED_OUT_KEY, String(Date.now())); } catch { /* storage off */ }
+  }
+}
+
+// Storage keys whose change in another tab may have ended this session:
+// the sign-out notice, and the users list of fallback mode (null: cleared).
+const mayEndSession = (key) => key === null || key === SIGNED_OUT_KEY || key === fallbackKey('users');
+
+/**
+ * Checks the session again whenever another tab may have ended it (its
+ * storage notice, the window coming back into view); `onEnded` runs when
+ * it no longer holds.
+ */
+export function watchSession(onEnded) {
+  if (typeof window === 'undefined') return;
+  let checking = false;
+  const check = async () => {
+    if (!state.currentUser || checking) return;
+    checking = true;
+    try {
+      if (!(await restoreSession())) onEnded();
+    } finally {
+      checking = false;
+    }
+  };
+  window.addEventListener('storage', (e) => { if (mayEndSession(e.key)) check(); });
+  window.addEventListener('focus', check);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') check(); });
 }
 
 expose({ getCurrentUserRole, getCurrentUserDisplay, getCurrentUserShort, isAdminUser, zavRequireAdmin });

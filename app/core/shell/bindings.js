@@ -7,7 +7,6 @@ import { canAccessView, switchView } from '../views.js';
 import { getCurrentUserRole } from '../auth/session.js';
 import { byId, say } from './dom.js';
 import { collapseSidebar, isSidebarOpen, toggleSidebar } from './sidebar.js';
-import { showRedWarning } from './confirm.js';
 import { playSound } from './sound.js';
 import { zavSingleRun } from './save-guard.js';
 import { expose } from '../expose.js';
@@ -93,10 +92,6 @@ async function onSignIn(form) {
   }
 }
 
-async function onSignOut() {
-  const yes = await showRedWarning('⚠️ SIGN OUT\nAre you sure you want to sign out?');
-  if (yes) callFacility('performLogout');
-}
 
 function onSubmit(event) {
   const form = event.target;
@@ -111,7 +106,7 @@ function onSubmit(event) {
 function onClick(event) {
   const t = event.target;
   if (t.closest('#sidebar-toggle')) { toggleSidebar(); return; }
-  if (t.closest('#logout-btn')) { onSignOut(); return; }
+  if (t.closest('#logout-btn')) { callFacility('zavConfirmSignOut'); return; }
   const draft = t.closest('#' + SHELL_CONTROLS.saveDraft);
   if (draft && !wiredInline(draft, 'onclick')) {
     zavSingleRun('save-draft', draft, () => callFacility('saveDraft'))

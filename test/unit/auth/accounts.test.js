@@ -6,6 +6,7 @@ import { state } from '../../../app/core/state.js';
 import { provide } from '../../../app/core/hooks.js';
 import { isHashedPassword, verifyPassword } from '../../../app/core/auth/passwords.js';
 import { BACKUP_PASSWORD_PATTERN } from '../../../app/core/auth/backup-password.js';
+import { startSession, restoreSession, SESSION_KEY } from '../../../app/core/auth/session.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
   from '../../../app/core/auth/accounts.js';
 
@@ -53,7 +54,7 @@ test('sign-in: right password, wrong password, unknown user', async () => {
   assert.equal(ok.user.id, user.id);
   assert.equal(ok.issued, null, 'an ordinary sign-in keeps the backup password');
   for (const [name, pass] of [['owner', 'wrong'], ['Owner', 'right-pass'], ['nobody', 'right-pass']]) {
-    assert.deepEqual(await signInWithPassword(name, pass), { ok: false }, `${name}/${pass}`);
+    assert.deepEqual(await signInWithPassword(name, pass), { ok: false, message: MSG.invalidLogin }, `${name}/${pass}`);
   }
 });
 
@@ -78,7 +79,7 @@ test('a backup password typed in lower case with blanks signs in once and is rep
   assert.notEqual(r.issued.backupPassword, backupPassword);
   assert.equal((await readAll('users'))[0].backupPassword, r.issued.backupPassword);
   assert.deepEqual(pushed, [['owner', r.issued.backupPassword, 'owner', 'admin']]);
-  assert.deepEqual(await signInWithPassword('owner', backupPassword), { ok: false });
+  assert.deepEqual(await signInWithPassword('owner', backupPassword), { ok: false, message: MSG.invalidLogin });
 });
 
 test('a user without a backup password receives one at an ordinary sign-in', async () => {
@@ -155,4 +156,32 @@ test('password change: only for a signed-in admin, checks in order, finds the us
   assert.deepEqual(await changeUserPassword(base), { done: true });
   assert.equal((await signInWithPassword('till', 'till2')).ok, true);
   assert.equal((await signInWithPassword('till', 'till1')).ok, false);
+});
+
+test('a new password ends the sessions made with the old one; one\'s own window stays signed in', async () => {
+  await seed('users', [
+    { id: 1, username: 'boss', password: 'boss1', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+    { id: 2, username: 'till', password: 'till1', role: 'cashier' },
+  ]);
+  const sessionOf = async (user) => {
+    await startSession(user);
+    return sessionStorage.getItem(SESSION_KEY);
+  };
+  const holds = async (saved) => {
+    sessionStorage.setItem(SESSION_KEY, saved);
+    return (await restoreSession()) !== null;
+  };
+  const till = await sessionOf({ id: 2, username: 'till' });
+  const bossElsewhere = await sessionOf({ id: 1, username: 'boss' });
+  const bossHere = await sessionOf({ id: 1, username: 'boss' });
+  assert.deepEqual(await changeUserPassword({ username: 'till', oldPassword: 'till1', newPassword: 'till2', confirm: 'till2' }), { done: true });
+  assert.deepEqual(await changeUserPassword({ username: 'boss', oldPassword: 'boss1', newPassword: 'boss2', confirm: 'boss2' }), { done: true });
+  const ownNow = sessionStorage.getItem(SESSION_KEY);
+  assert.notEqual(ownNow, bossHere, 'this window has a new secret');
+  assert.deepEqual([await holds(till), await holds(bossElsewhere), await holds(bossHere)], [false, false, false]);
+  assert.equal(await holds(ownNow), true);
+
+  const reset = await sessionOf({ id: 1, username: 'boss' });
+  await resetForgottenPassword({ username: 'boss', backupPassword: 'ZAV-AAAA-BBBB-CCCC', newPassword: 'boss3', confirm: 'boss3' });
+  assert.equal(await holds(reset), false, 'a reset ends them too');
 });

@@ -1,8 +1,9 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId,
+  safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId, formatMoney, hasValidPrice, MONEY_LIMIT,
 } from '../../../app/core/numbers.js';
+import { moneyHtml, nameText } from '../../../app/core/text.js';
 
 describe('round2 rounds the written decimal, halves upward', () => {
   const cases = [
@@ -46,4 +47,24 @@ test('formatCtnPcs splits pieces into cartons and pieces', () => {
 test('formatCustomerId pads to six digits', () => {
   assert.equal(formatCustomerId(7), '000007');
   assert.equal(formatCustomerId(1234567), '1234567');
+});
+
+describe('broken amounts and nameless records', () => {
+  test('an amount is shown, or the broken mark when it is not a usable number', () => {
+    const cases = [
+      [12.5, 'Rs', 'Rs 12.50'], ['7', '', '7.00'], [undefined, 'Rs', 'Rs 0.00'], ['', '', '0.00'],
+      [NaN, 'Rs', '—'], [Infinity, '', '—'], [-Infinity, '', '—'], [1e308, 'Rs', '—'], [-1e308, '', '—'],
+      ['abc', '', '—'], [MONEY_LIMIT, '', '—'], [MONEY_LIMIT - 1, '', '999999999999.00'],
+    ];
+    for (const [value, symbol, shown] of cases) assert.equal(formatMoney(value, symbol), shown, String(value));
+    assert.match(moneyHtml(NaN), /class="zav-bad-amount" title="[^"]+">—</);
+    assert.equal(moneyHtml(5, '<b>'), '&lt;b&gt; 5.00', 'a symbol is never markup');
+  });
+
+  test('a product sells only with a usable price; a nameless record says so', () => {
+    const priced = [[0, true], [10, true], ['4.5', true], [undefined, false], [null, false], ['', false],
+      [NaN, false], [1e308, false], [-1, false], ['x', false]];
+    for (const [price, ok] of priced) assert.equal(hasValidPrice({ basePricePiece: price }), ok, String(price));
+    assert.deepEqual([undefined, null, '', '  ', 'Tea', 0].map(nameText), ['(no name)', '(no name)', '(no name)', '(no name)', 'Tea', '0']);
+  });
 });

@@ -1,6 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { MemoryStorage } from '../core/memory-storage.js';
+import { state } from '../../../app/core/state.js';
 import { PRINT_DEFAULTS, parsePrintSettings, buildPrintCss, baseFontPx } from '../../../app/printing/print-css.js';
 import { getPrintSettings, savePrintSettings, resetPrintSettings } from '../../../app/printing/print-settings.js';
 
@@ -14,9 +15,15 @@ describe('the stored record', () => {
     for (const bad of ['{oops', '[1,2]', '"A5"', 'null']) assert.deepEqual(parsePrintSettings(bad), PRINT_DEFAULTS, bad);
   });
 
-  test('save merges and keeps, reset removes the key', () => {
+  test('save merges and keeps, reset removes the key; both only for an administrator', () => {
     globalThis.localStorage = new MemoryStorage();
     try {
+      for (const user of [null, { id: 2, username: 'till', role: 'cashier' }]) {
+        state.currentUser = user;
+        assert.equal(savePrintSettings({ paperSize: 'A5' }), null);
+        assert.equal(localStorage.getItem('zav_print_settings'), null);
+      }
+      state.currentUser = { id: 1, username: 'boss', role: 'admin' };
       savePrintSettings({ paperSize: 'Thermal-80' });
       savePrintSettings({ scale: 90 });
       assert.deepEqual(JSON.parse(localStorage.getItem('zav_print_settings')),
@@ -24,7 +31,12 @@ describe('the stored record', () => {
       resetPrintSettings();
       assert.equal(localStorage.getItem('zav_print_settings'), null);
       assert.deepEqual(getPrintSettings(), PRINT_DEFAULTS);
+      savePrintSettings({ scale: 80 });
+      state.currentUser = { id: 2, username: 'till', role: 'cashier' };
+      assert.equal(resetPrintSettings(), false);
+      assert.equal(getPrintSettings().scale, 80, 'a cashier cannot reset them');
     } finally {
+      state.currentUser = null;
       delete globalThis.localStorage;
     }
   });

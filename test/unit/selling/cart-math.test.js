@@ -54,6 +54,16 @@ describe('stock limits', () => {
     assert.match(rest.message, /were left in stock\.\n\nAdded 0\.25 instead of 1\.$/);
   });
 
+  test('a product without a usable price is refused, in a sale and a return', () => {
+    for (const price of [undefined, NaN, 1e308, -Infinity, 'abc', -5]) {
+      for (const creditNote of [false, true]) {
+        assert.deepEqual(zavAddDecision([], product({ basePricePiece: price }), creditNote),
+          { refused: true, sound: 'error', kind: 'danger', message: 'This product has no valid price.' }, `${price} ${creditNote}`);
+      }
+    }
+    assert.equal(zavAddDecision([], product({ basePricePiece: 0 }), false).qty, 1, 'a price of 0 is a price');
+  });
+
   test('typing quantities: over the stock keeps the line, negative counts as 0', () => {
     const line = { product: product({ stock: 30 }), ctn: 1, pcs: 0 };
     assert.deepEqual(zavQtyDecision(line, 'ctn', '3', false), { refused: true, message: 'STOCK OVERFLOW: "Tea" exceeds stock!' });
