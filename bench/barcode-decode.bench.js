@@ -3,8 +3,8 @@
 // the same pixels turning each to grey, the least any reader of the frame
 // does; the camera examines a frame every 110 ms without a platform detector.
 import { performance } from 'node:perf_hooks';
-import { zavDecodeBarcode } from '../app/selling/barcode-decoder.js';
-import { render, embed, noise, blur, textStripes, tilt } from '../test/unit/barcode/frames.js';
+import { zavDecodeBarcode } from '../app/lib/barcode/decoder.js';
+import { render, embed, noise, blur, textStripes, tilt } from '../test/unit/lib/barcode/frames.js';
 
 const W = 1280;
 const H = 720;

@@ -4,10 +4,10 @@
 import { openModulePage } from './module-page.mjs';
 
 const COUNT = Number(process.argv[2]) || 1_000_000;
-const { page, close } = await openModulePage(`import { initDB } from './app/core/db.js';
-  import { state } from './app/core/state.js';
-  import { zavDsReadBatch } from './app/core/db-read.js';
-  import { zavGetDeadStockData } from './app/core/dead-stock.js';
+const { page, close } = await openModulePage(`import { initDB } from './app/store/db.js';
+  import { state } from './app/store/state.js';
+  import { zavDsReadBatch } from './app/store/db-read.js';
+  import { zavGetDeadStockData } from './app/store/dead-stock.js';
   window.B = { initDB, state, zavDsReadBatch, zavGetDeadStockData };`);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');

@@ -1,7 +1,7 @@
 // Pricing and period statistics on seeded data, each as a ratio to a plain
 // loop over the same records, with peak heap. Run: node --expose-gc bench/money.bench.mjs
-import { computeTaxTotals } from '../app/core/pricing.js';
-import { getAlignedPeriodStats } from '../app/core/stats.js';
+import { computeTaxTotals } from '../app/store/pricing.js';
+import { getAlignedPeriodStats } from '../app/store/stats.js';
 
 const gc = globalThis.gc || (() => {});
 function time(fn, rounds) {

@@ -11,10 +11,10 @@ const PRODUCTS = Number(process.argv[3]) || 50_000;
 const ROUNDS = 40;
 // The search box, its hidden value and its list, as the dropdown expects them.
 const MARKUP = '<div><input id="s"><input id="v" type="hidden"><div id="l"></div></div>';
-const { page, close } = await openModulePage(`import { initDB, zavIdbReq } from './app/core/db.js';
-  import { state } from './app/core/state.js';
+const { page, close } = await openModulePage(`import { initDB, zavIdbReq } from './app/store/db.js';
+  import { state } from './app/store/state.js';
   import { zavCommitSale, SALE_STORES } from './app/selling/sale-commit.js';
-  import { makeSearchableDropdown } from './app/selling/searchable-dropdown.js';
+  import { makeSearchableDropdown } from './app/shell/searchable-dropdown.js';
   import { productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT } from './app/selling/pos-products.js';
   window.B = { initDB, zavIdbReq, state, zavCommitSale, SALE_STORES, makeSearchableDropdown,
     productSearchText, gridMatches, primeProductSearch, POS_GRID_LIMIT };`, MARKUP);

@@ -32,7 +32,7 @@ function put(key, data) {
 
 // Every module of the subsystem folders is imported, in a fixed order, ahead
 // of main.js, so each one's window names exist before start-up runs.
-export const SUBSYSTEMS = ['core', 'selling', 'backoffice', 'safety', 'printing', 'selforders', 'updates'];
+export const SUBSYSTEMS = ['lib', 'store', 'shell', 'auth', 'selling', 'backoffice', 'safety', 'printing', 'selforders', 'updates'];
 
 function listModules() {
   const mods = [];

@@ -3,9 +3,9 @@
 // to the receipt printer as raw bytes.
 
 import { getPrintSettings } from './print-settings.js';
-import { zavRasterGeometry, encodeEscPosImage, bytesToBase64 } from './escpos.js';
+import { zavRasterGeometry, encodeEscPosImage, bytesToBase64 } from '../lib/escpos.js';
 import { zavSendRasterJob } from './raster-job.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 

@@ -1,11 +1,11 @@
 // The printed credit note: the invoice frame with the returned lines, the
 // amounts shown negative and a "CREDIT NOTE" watermark.
 
-import { state } from '../core/state.js';
-import { esc, fmtDateTime } from '../core/text.js';
-import { round2, safeFloat } from '../core/numbers.js';
-import { creditNoteNumber, invoiceNumber } from '../core/records.js';
-import { pricingContext, recordPricingInput } from '../core/pricing.js';
+import { state } from '../store/state.js';
+import { esc, fmtDateTime } from '../lib/text.js';
+import { round2, safeFloat } from '../lib/numbers.js';
+import { creditNoteNumber, invoiceNumber } from '../lib/records.js';
+import { pricingContext, recordPricingInput } from '../store/pricing.js';
 import { documentLines, lineTotals, promoSavings, storedLineAmount } from './doc-lines.js';
 import {
   moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, customerCellHtml, metaTableHtml, summaryLineHtml, totalsHtml,
@@ -13,7 +13,7 @@ import {
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 const SETTLEMENT_TEXT = {
   Credit: 'Reduce Customer Credit Balance',

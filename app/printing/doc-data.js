@@ -1,7 +1,7 @@
 // What a printed document reads besides its own record: the customer.
 
-import { dbTx } from '../core/db.js';
-import { findCustomer } from '../core/tax.js';
+import { dbTx } from '../store/db.js';
+import { findCustomer } from '../store/tax.js';
 
 /** The stand-in for a sale without a customer. */
 export const WALK_IN_CUSTOMER = Object.freeze({

@@ -2,9 +2,9 @@
 // stored record with the pricing engine in the record's own context
 // (pricingContext(recordPricingInput(record))). No DOM here.
 
-import { safeFloat, round2, roundQty, piecesPerCarton } from '../core/numbers.js';
-import { priceLine } from '../core/pricing.js';
-import { freePiecesFor, findProduct, getSaleFreePieces } from '../core/promotions.js';
+import { safeFloat, round2, roundQty, piecesPerCarton } from '../lib/numbers.js';
+import { priceLine } from '../store/pricing.js';
+import { freePiecesFor, findProduct, getSaleFreePieces } from '../store/promotions.js';
 
 /**
  * Whole cartons and loose pieces of a line. A rest within 0.001 of a full

@@ -1,8 +1,8 @@
 // Markup pieces shared by the printed invoice and credit note (the
 // "classic-invoice" frame). Every value goes through `esc`. No DOM here.
 
-import { esc } from '../core/text.js';
-import { round2, safeFloat, formatQtyNumber, formatCustomerId } from '../core/numbers.js';
+import { esc } from '../lib/text.js';
+import { round2, safeFloat, formatQtyNumber, formatCustomerId } from '../lib/numbers.js';
 
 /** "<symbol> 12.50" like the rest of the application. */
 export function moneyText(value, symbol) {

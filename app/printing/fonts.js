@@ -2,8 +2,8 @@
 // machine. The decorative families come from the web-font service when the
 // machine is online; offline the stack's system fonts stand in.
 
-import { byId } from '../core/shell/dom.js';
-import { expose } from '../core/expose.js';
+import { byId } from '../shell/dom.js';
+import { expose } from '../lib/expose.js';
 
 /** [key, label, font stack] */
 export const LAYOUT_FONTS = Object.freeze([

@@ -1,13 +1,13 @@
 // The printed invoice: the stored sale rendered into the print container,
 // every line with its amount, discounts, tax and final amount.
 
-import { state } from '../core/state.js';
-import { esc, fmtDateTime } from '../core/text.js';
-import { round2, safeFloat } from '../core/numbers.js';
-import { isSlimmed, invoiceNumber } from '../core/records.js';
-import { facility } from '../core/hooks.js';
-import { pricingContext, recordPricingInput } from '../core/pricing.js';
-import { say } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { esc, fmtDateTime } from '../lib/text.js';
+import { round2, safeFloat } from '../lib/numbers.js';
+import { isSlimmed, invoiceNumber } from '../lib/records.js';
+import { facility } from '../lib/hooks.js';
+import { pricingContext, recordPricingInput } from '../store/pricing.js';
+import { say } from '../shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals, promoSavings } from './doc-lines.js';
 import {
   moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, customerCellHtml, metaTableHtml, summaryLineHtml, totalsHtml,
@@ -15,7 +15,7 @@ import {
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 // Shown when the lines of a slimmed invoice are asked for; the slimming
 // module's own text wins when it is loaded.

@@ -3,7 +3,7 @@
 
 import { getPrintSettings, applyPrintSettings } from './print-settings.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 export const ZAV_PRINT_START_DELAY_MS = 400;
 export const ZAV_DIALOG_HIDE_MS = 45000;

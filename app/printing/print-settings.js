@@ -2,7 +2,7 @@
 // sheet "dynamic-print-css" that applies them to the print container.
 
 import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss, printPageMm } from './print-css.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 function storage() {
   try {

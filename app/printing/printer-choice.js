@@ -2,10 +2,10 @@
 // choice; the bridge lists each physical printer a second time with the
 // direct tag " [thermal direct]", which means raw thermal printing.
 
-import { esc } from '../core/text.js';
-import { byId } from '../core/shell/dom.js';
-import { callFacility } from '../core/hooks.js';
-import { expose } from '../core/expose.js';
+import { esc } from '../lib/text.js';
+import { byId } from '../shell/dom.js';
+import { callFacility } from '../lib/hooks.js';
+import { expose } from '../lib/expose.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 

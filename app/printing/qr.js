@@ -2,8 +2,8 @@
 // contact. The number is the settings record's `supportContact`; without one
 // the documents carry no QR block.
 
-import { dbTx } from '../core/db.js';
-import { expose } from '../core/expose.js';
+import { dbTx } from '../store/db.js';
+import { expose } from '../lib/expose.js';
 
 export const ZAV_QR_SIZE = 70;
 

@@ -7,7 +7,7 @@
 // failure sends it to the dialog while the printer prints it too, a late
 // success reports a receipt that never printed.
 
-import { callFacility } from '../core/hooks.js';
+import { callFacility } from '../lib/hooks.js';
 
 /** How long a job waits for the host's answer. */
 export const ZAV_BT_TIMEOUT_MS = 25000;

@@ -1,12 +1,12 @@
 // The test page of the Print Settings screen: a short document in the
 // invoice frame that shows what the current settings do to paper.
 
-import { state } from '../core/state.js';
-import { esc, fmtDateTime } from '../core/text.js';
+import { state } from '../store/state.js';
+import { esc, fmtDateTime } from '../lib/text.js';
 import { getPrintSettings } from './print-settings.js';
 import { headerHtml, metaCellHtml, metaTableHtml, totalsHtml, nameRowHtml, moneyText } from './doc-markup.js';
 import { zavPrintNow } from './print-now.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 const SAMPLE_ROWS = [
   ['Sample Product A', 2, 0, 250, 500],

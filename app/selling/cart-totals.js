@@ -7,15 +7,15 @@
 // #pos-special-discount) and updates them in place, so typing in the input is
 // never interrupted. The B2C button is #pos-b2c-toggle.
 
-import { state } from '../core/state.js';
-import { esc } from '../core/text.js';
-import { round2, safeFloat } from '../core/numbers.js';
-import { callFacility, facility } from '../core/hooks.js';
-import { isTaxEnabled } from '../core/tax.js';
+import { state } from '../store/state.js';
+import { esc } from '../lib/text.js';
+import { round2, safeFloat } from '../lib/numbers.js';
+import { callFacility, facility } from '../lib/hooks.js';
+import { isTaxEnabled } from '../store/tax.js';
 import {
   computeTaxTotals, zavApplySpecial, posState, priceMode, zavB2CActive, zavB2CForced,
-} from '../core/pricing.js';
-import { expose } from '../core/expose.js';
+} from '../store/pricing.js';
+import { expose } from '../lib/expose.js';
 
 const RECALC_DELAY_MS = 80;
 const COUNT_UP_MS = 400;

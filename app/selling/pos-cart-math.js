@@ -2,11 +2,11 @@
 // of adding and editing, fitting a typed amount to a quantity, and the
 // promotion hint. The screen (pos-cart.js) shows what these decide.
 
-import { state } from '../core/state.js';
-import { round2, roundQty, safeFloat, piecesPerCarton, formatCtnPcs, formatQtyNumber } from '../core/numbers.js';
-import { getActiveFreeLto, getActiveCtnOffLto, freePiecesFor, findProduct, getFreeProductId } from '../core/promotions.js';
-import { zavLineFinalAmount, posPricingInput } from '../core/pricing.js';
-import { linePieces } from '../core/records.js';
+import { state } from '../store/state.js';
+import { round2, roundQty, safeFloat, piecesPerCarton, formatCtnPcs, formatQtyNumber } from '../lib/numbers.js';
+import { getActiveFreeLto, getActiveCtnOffLto, freePiecesFor, findProduct, getFreeProductId } from '../store/promotions.js';
+import { zavLineFinalAmount, posPricingInput } from '../store/pricing.js';
+import { linePieces } from '../lib/records.js';
 
 const q = (name) => `"${name}"`;
 

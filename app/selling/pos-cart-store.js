@@ -2,11 +2,11 @@
 // Only keys and quantities are saved; lines are re-linked to the current
 // product records when restored.
 
-import { state } from '../core/state.js';
-import { safeFloat } from '../core/numbers.js';
-import { findProduct } from '../core/promotions.js';
+import { state } from '../store/state.js';
+import { safeFloat } from '../lib/numbers.js';
+import { findProduct } from '../store/promotions.js';
 import { pos } from './pos-state.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 export const CART_KEY = 'zav_cart';
 

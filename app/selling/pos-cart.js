@@ -1,19 +1,19 @@
 // The cart on the POS screen: adding products, editing lines by cartons,
 // pieces or amount within the stock, removing, and drawing the lines.
 
-import { esc, debounce } from '../core/text.js';
-import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { zavLineFinalAmount } from '../core/pricing.js';
-import { lineQuantity } from '../core/promotions.js';
-import { playSound } from '../core/shell/sound.js';
-import { say } from '../core/shell/dom.js';
+import { esc, debounce } from '../lib/text.js';
+import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../lib/numbers.js';
+import { callFacility } from '../lib/hooks.js';
+import { zavLineFinalAmount } from '../store/pricing.js';
+import { lineQuantity } from '../store/promotions.js';
+import { playSound } from '../shell/sound.js';
+import { say } from '../shell/dom.js';
 import { pos, POS_IDS } from './pos-state.js';
 import { saveCartToStorage } from './pos-cart-store.js';
 import {
   normalizeCartItem, zavAddDecision, zavQtyDecision, zavAmountToQty, zavCartPromoText,
 } from './pos-cart-math.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 const REMOVE_MS = 280;
 const AMOUNT_TYPING_MS = 350;

@@ -1,17 +1,17 @@
 // "Complete & Print": validates the cart, asks what the business rules ask,
 // commits the sale in one transaction and hands the invoice to printing.
 
-import { state } from '../core/state.js';
-import { dbTx, zavIdbReq, isFallbackMode } from '../core/db.js';
-import { round2, safeFloat, piecesPerCarton } from '../core/numbers.js';
-import { facility } from '../core/hooks.js';
-import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../core/pricing.js';
-import { showLoader, hideLoader } from '../core/shell/loader.js';
-import { playSound } from '../core/shell/sound.js';
-import { say } from '../core/shell/dom.js';
-import { showRedWarning } from '../core/shell/confirm.js';
-import { invoiceNumber } from '../core/records.js';
-import { getCurrentUserDisplay, getCurrentUserRole } from '../core/auth/session.js';
+import { state } from '../store/state.js';
+import { dbTx, zavIdbReq, isFallbackMode } from '../store/db.js';
+import { round2, safeFloat, piecesPerCarton } from '../lib/numbers.js';
+import { facility } from '../lib/hooks.js';
+import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../store/pricing.js';
+import { showLoader, hideLoader } from '../shell/loader.js';
+import { playSound } from '../shell/sound.js';
+import { say } from '../shell/dom.js';
+import { showRedWarning } from '../shell/confirm.js';
+import { invoiceNumber } from '../lib/records.js';
+import { getCurrentUserDisplay, getCurrentUserRole } from '../auth/session.js';
 import { pos, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { normalizeCart } from './pos-cart.js';
 import { resetPOSInvoice } from './pos-screen.js';
@@ -20,7 +20,7 @@ import {
   zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavLossBullets, zavStockMessage,
   zavBuildSaleRecord, zavLinesWithQty,
 } from './pos-sale-plan.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 function who() {
   return {

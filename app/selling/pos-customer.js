@@ -1,16 +1,16 @@
 // The customer of the open invoice: the search list, "Prev Credit" and the
 // alerts about overdue credit, the credit limit and the automatic discount.
 
-import { state } from '../core/state.js';
-import { esc } from '../core/text.js';
-import { round2, safeFloat, formatCustomerId } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { findCustomer } from '../core/tax.js';
-import { getCustomerOverdueInfo } from '../core/overdue.js';
-import { byId } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { esc } from '../lib/text.js';
+import { round2, safeFloat, formatCustomerId } from '../lib/numbers.js';
+import { callFacility } from '../lib/hooks.js';
+import { findCustomer } from '../store/tax.js';
+import { getCustomerOverdueInfo } from '../lib/overdue.js';
+import { byId } from '../shell/dom.js';
 import { POS_IDS, posCustomerId } from './pos-state.js';
-import { makeSearchableDropdown } from './searchable-dropdown.js';
-import { expose } from '../core/expose.js';
+import { makeSearchableDropdown } from '../shell/searchable-dropdown.js';
+import { expose } from '../lib/expose.js';
 
 const money = (v) => round2(v).toFixed(2);
 let customerList = null;

@@ -1,14 +1,14 @@
 // Credit note mode's screen side, the settlement hint, the amount-paid field
 // and the sale type / supply date preferences.
 
-import { state } from '../core/state.js';
-import { round2 } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { findCustomer } from '../core/tax.js';
-import { playSound } from '../core/shell/sound.js';
-import { byId } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { round2 } from '../lib/numbers.js';
+import { callFacility } from '../lib/hooks.js';
+import { findCustomer } from '../store/tax.js';
+import { playSound } from '../shell/sound.js';
+import { byId } from '../shell/dom.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 export const SALE_TYPE_KEY = 'zav_pos_sale_type';
 export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';

@@ -1,18 +1,18 @@
 // Finding products on the POS: the search list, Enter on an exact code
 // (keyboard-wedge scanners), the category filter and the product grid.
 
-import { state } from '../core/state.js';
-import { esc, debounce } from '../core/text.js';
-import { safeFloat, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
-import { findProduct } from '../core/promotions.js';
-import { playSound } from '../core/shell/sound.js';
-import { byId } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { esc, debounce } from '../lib/text.js';
+import { safeFloat, formatCtnPcs, piecesPerCarton } from '../lib/numbers.js';
+import { findProduct } from '../store/promotions.js';
+import { playSound } from '../shell/sound.js';
+import { byId } from '../shell/dom.js';
 import { POS_IDS } from './pos-state.js';
-import { makeSearchableDropdown } from './searchable-dropdown.js';
+import { makeSearchableDropdown } from '../shell/searchable-dropdown.js';
 import { findProductByExactCode } from './product-code.js';
-import { makeTextIndex } from './search-texts.js';
+import { makeTextIndex } from '../lib/search-texts.js';
 import { addToCart } from './pos-cart.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 export const POS_GRID_LIMIT = 30;
 const GRID_DELAY_MS = 130;

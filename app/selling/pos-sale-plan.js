@@ -2,9 +2,9 @@
 // amounts paid and owed, the stock changes, an edit's stock log entries and
 // the invoice record. No DOM: Node tests import it directly.
 
-import { round2, roundQty, safeFloat, formatCtnPcs } from '../core/numbers.js';
-import { computeFreePiecesFromItems, getSaleFreePieces } from '../core/promotions.js';
-import { linePieces, normaliseRecord, snapshotLines, invoiceCreditState, invoiceNumber, userShortName } from '../core/records.js';
+import { round2, roundQty, safeFloat, formatCtnPcs } from '../lib/numbers.js';
+import { computeFreePiecesFromItems, getSaleFreePieces } from '../store/promotions.js';
+import { linePieces, normaliseRecord, snapshotLines, invoiceCreditState, invoiceNumber, userShortName } from '../lib/records.js';
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 

@@ -1,16 +1,16 @@
 // The POS view: entering it, the reset to an empty invoice, "New Invoice",
 // "Save Draft" and camera scanning into the cart.
 
-import { state } from '../core/state.js';
-import { dbTx } from '../core/db.js';
-import { round2, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { zavLineFinalAmount, zavB2CActive, priceMode } from '../core/pricing.js';
-import { normaliseRecord, linePieces, invoiceNumber } from '../core/records.js';
-import { findProduct } from '../core/promotions.js';
-import { playSound } from '../core/shell/sound.js';
-import { say, byId } from '../core/shell/dom.js';
-import { showRedWarning } from '../core/shell/confirm.js';
+import { state } from '../store/state.js';
+import { dbTx } from '../store/db.js';
+import { round2, formatCtnPcs, piecesPerCarton } from '../lib/numbers.js';
+import { callFacility } from '../lib/hooks.js';
+import { zavLineFinalAmount, zavB2CActive, priceMode } from '../store/pricing.js';
+import { normaliseRecord, linePieces, invoiceNumber } from '../lib/records.js';
+import { findProduct } from '../store/promotions.js';
+import { playSound } from '../shell/sound.js';
+import { say, byId } from '../shell/dom.js';
+import { showRedWarning } from '../shell/confirm.js';
 import { pos, POS_IDS, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { clearCartStorage, restoreCartFromStorage } from './pos-cart-store.js';
 import { renderCart, addToCart, normalizeCart } from './pos-cart.js';
@@ -22,7 +22,7 @@ import {
 } from './pos-modes.js';
 import { zavFindProductByCode } from './product-code.js';
 import { zavOpenScanner } from './camera-scanner.js';
-import { expose } from '../core/expose.js';
+import { expose } from '../lib/expose.js';
 
 const setValue = (id, v) => { const el = byId(id); if (el) el.value = v; };
 

@@ -1,8 +1,8 @@
 // The POS screen's own state: the cart and the modes. The invoices register
 // (drafts, editing) and the console set these by their window names.
 
-import { byId } from '../core/shell/dom.js';
-import { expose, exposeFields } from '../core/expose.js';
+import { byId } from '../shell/dom.js';
+import { expose, exposeFields } from '../lib/expose.js';
 
 /**
  * @typedef {{product: object, ctn: number, pcs: number}} CartLine

@@ -2,8 +2,8 @@
 // SKU, ignoring case and surrounding spaces. Camera scans also try the other
 // form of a UPC-A: scanners and suppliers disagree on whether it carries the
 // leading 0 of its EAN-13 form.
-import { expose } from '../core/expose.js';
-import { state } from '../core/state.js';
+import { expose } from '../lib/expose.js';
+import { state } from '../store/state.js';
 
 const norm = (v) => (v === null || v === undefined ? '' : String(v).trim().toLowerCase());
 

@@ -2,15 +2,15 @@
 // credit ledger, an edit's stock log entries and the draft removal, in one
 // transaction. No DOM here: Node tests drive it against fake-indexeddb.
 
-import { state } from '../core/state.js';
-import { zavCommit, zavIdbReq } from '../core/db.js';
-import { invalidateCache } from '../core/cache.js';
-import { callFacility } from '../core/hooks.js';
-import { round2, roundQty, safeFloat, piecesPerCarton } from '../core/numbers.js';
-import { deductStockBatches, addStockBatch } from '../core/batches.js';
-import { invoiceNumber, isSlimmed } from '../core/records.js';
-import { findProduct } from '../core/promotions.js';
-import { expose } from '../core/expose.js';
+import { state } from '../store/state.js';
+import { zavCommit, zavIdbReq } from '../store/db.js';
+import { invalidateCache } from '../store/cache.js';
+import { callFacility } from '../lib/hooks.js';
+import { round2, roundQty, safeFloat, piecesPerCarton } from '../lib/numbers.js';
+import { deductStockBatches, addStockBatch } from '../store/batches.js';
+import { invoiceNumber, isSlimmed } from '../lib/records.js';
+import { findProduct } from '../store/promotions.js';
+import { expose } from '../lib/expose.js';
 
 export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
 

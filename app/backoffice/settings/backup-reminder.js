@@ -1,8 +1,8 @@
 // The backup reminder: how long ago the last backup file was exported, on
 // the last-backup line, the dashboard status and the alert banner.
 
-import { fmtDateTime } from '../../core/text.js';
-import { expose } from '../../core/expose.js';
+import { fmtDateTime } from '../../lib/text.js';
+import { expose } from '../../lib/expose.js';
 import { getSettingsRecord } from './settings-record.js';
 
 const DAY_MS = 24 * 60 * 60 * 1000;

@@ -1,11 +1,11 @@
 // Branch locations: the header's branch selector and the Settings list.
 
-import { state } from '../../core/state.js';
-import { callFacility } from '../../core/hooks.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BRANCH } from '../../core/records.js';
-import { activeView } from '../../core/views.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { callFacility } from '../../lib/hooks.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { DEFAULT_BRANCH } from '../../lib/records.js';
+import { activeView } from '../../shell/views.js';
+import { expose } from '../../lib/expose.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 
 export const BRANCH_SELECT_ID = 'branch-selector';

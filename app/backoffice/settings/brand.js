@@ -1,7 +1,7 @@
 // The sidebar brand: business title and slogan.
 
-import { state } from '../../core/state.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { expose } from '../../lib/expose.js';
 
 export const BRAND_TITLE_ID = 'sidebar-brand-title';
 export const BRAND_SLOGAN_ID = 'sidebar-brand-slogan';

@@ -1,11 +1,11 @@
 // Business names: the first one is the title shown when the settings
 // record names none.
 
-import { state } from '../../core/state.js';
-import { facility } from '../../core/hooks.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BUSINESS_TITLE } from '../../core/records.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { facility } from '../../lib/hooks.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { DEFAULT_BUSINESS_TITLE } from '../../lib/records.js';
+import { expose } from '../../lib/expose.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 import { updateSidebarBrand } from './brand.js';
 import { getSettingsRecord } from './settings-record.js';

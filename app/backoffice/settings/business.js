@@ -1,10 +1,10 @@
 // Saving the branding and the two default notes from the Settings view.
 
-import { state } from '../../core/state.js';
-import { zavAlert } from '../../core/toast.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { zavAlert } from '../../shell/toast.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { DEFAULT_BUSINESS_SLOGAN } from '../../lib/records.js';
+import { expose } from '../../lib/expose.js';
 import { updateSettingsRecord } from './settings-record.js';
 import { updateCurrencyDisplay } from './currency.js';
 import { refreshBusinessTitle } from './business-names.js';

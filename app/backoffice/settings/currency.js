@@ -1,7 +1,7 @@
 // Currency labels: every element of class "cur-sym" shows the symbol.
 
-import { state } from '../../core/state.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { expose } from '../../lib/expose.js';
 
 /** Writes the currency symbol into every currency label. */
 export function updateCurrencyDisplay() {

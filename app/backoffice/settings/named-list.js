@@ -1,8 +1,8 @@
 // Branches and business names are both stores of {id, name}; their
 // Settings lists share this drawing and these checks.
 
-import { dbTx } from '../../core/db.js';
-import { esc } from '../../core/text.js';
+import { dbTx } from '../../store/db.js';
+import { esc } from '../../lib/text.js';
 
 /** Every record of a {id, name} store, in key order. */
 export function readNamed(storeName) {

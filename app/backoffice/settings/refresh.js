@@ -2,11 +2,11 @@
 // promotions, archived summaries, tax configuration), kept for 15 minutes
 // in the "lists" cache; a write to any of their stores drops it.
 
-import { state } from '../../core/state.js';
-import { dbTx } from '../../core/db.js';
-import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../core/cache.js';
-import { normalizeLtoExpiry } from '../../core/promotions.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { dbTx } from '../../store/db.js';
+import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../store/cache.js';
+import { normalizeLtoExpiry } from '../../store/promotions.js';
+import { expose } from '../../lib/expose.js';
 import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
 
 const LISTS = 'lists';

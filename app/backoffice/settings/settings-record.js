@@ -2,13 +2,13 @@
 // transaction, filling its defaults, and taking its values into the page's
 // working state.
 
-import { state } from '../../core/state.js';
-import { dbTx, zavCommit, zavIdbReq } from '../../core/db.js';
-import { callFacility, facility } from '../../core/hooks.js';
-import { fillMissingFields, SETTINGS_STARTUP_FIELDS } from '../../core/records.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { activeView } from '../../core/views.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { dbTx, zavCommit, zavIdbReq } from '../../store/db.js';
+import { callFacility, facility } from '../../lib/hooks.js';
+import { fillMissingFields, SETTINGS_STARTUP_FIELDS } from '../../lib/records.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { activeView } from '../../shell/views.js';
+import { expose } from '../../lib/expose.js';
 import { updateCurrencyDisplay } from './currency.js';
 
 export const SETTINGS_ID = 1;

@@ -1,9 +1,9 @@
 // Loading the settings into the page and into the Settings view.
 
-import { state } from '../../core/state.js';
-import { callFacility } from '../../core/hooks.js';
-import { expose } from '../../core/expose.js';
-import { getAllUsers } from '../../core/auth/accounts.js';
+import { state } from '../../store/state.js';
+import { callFacility } from '../../lib/hooks.js';
+import { expose } from '../../lib/expose.js';
+import { getAllUsers } from '../../auth/accounts.js';
 import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
 import { updateSidebarBrand } from './brand.js';
 import { updateBackupInfoDisplay } from './backup-reminder.js';

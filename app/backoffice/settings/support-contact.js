@@ -1,9 +1,9 @@
 // The support number behind the QR code of printed invoices and credit
 // notes: customers scan it to open a WhatsApp chat with that number.
 
-import { zavAlert } from '../../core/toast.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { expose } from '../../core/expose.js';
+import { zavAlert } from '../../shell/toast.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { expose } from '../../lib/expose.js';
 import { updateSettingsRecord } from './settings-record.js';
 
 export const SUPPORT_CONTACT_FIELD = 'setting-support-contact';

@@ -2,12 +2,12 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
 import { freshStore, seed, readAll } from './helpers.js';
-import { state } from '../../../app/core/state.js';
-import { provide } from '../../../app/core/hooks.js';
-import { isHashedPassword, verifyPassword } from '../../../app/core/auth/passwords.js';
-import { BACKUP_PASSWORD_PATTERN } from '../../../app/core/auth/backup-password.js';
+import { state } from '../../../app/store/state.js';
+import { provide } from '../../../app/lib/hooks.js';
+import { isHashedPassword, verifyPassword } from '../../../app/auth/passwords.js';
+import { BACKUP_PASSWORD_PATTERN } from '../../../app/auth/backup-password.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
-  from '../../../app/core/auth/accounts.js';
+  from '../../../app/auth/accounts.js';
 
 const pushed = [];
 provide('zavBpPush', (...args) => { pushed.push(args); });

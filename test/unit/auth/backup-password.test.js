@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
 import { generateBackupPassword, BACKUP_ALPHABET, BACKUP_PASSWORD_PATTERN, matchesBackupPassword }
-  from '../../../app/core/auth/backup-password.js';
+  from '../../../app/auth/backup-password.js';
 
 test('backup passwords have the form ZAV-XXXX-XXXX-XXXX over the 32-character alphabet', () => {
   assert.equal(BACKUP_ALPHABET.length, 32);

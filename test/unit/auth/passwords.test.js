@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
-import { hashPassword, verifyPassword, isHashedPassword, HASH_SCHEME } from '../../../app/core/auth/passwords.js';
+import { hashPassword, verifyPassword, isHashedPassword, HASH_SCHEME } from '../../../app/auth/passwords.js';
 
 test('a hashed password verifies only with the right password', async () => {
   const stored = await hashPassword('s3cret pass', 1000);

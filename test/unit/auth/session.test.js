@@ -1,9 +1,9 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshStore, seed } from './helpers.js';
-import { state } from '../../../app/core/state.js';
+import { state } from '../../../app/store/state.js';
 import { restoreSession, startSession, SESSION_KEY, getCurrentUserRole, getCurrentUserDisplay,
-  getCurrentUserShort, isAdminUser, zavRequireAdmin } from '../../../app/core/auth/session.js';
+  getCurrentUserShort, isAdminUser, zavRequireAdmin } from '../../../app/auth/session.js';
 
 beforeEach(freshStore);
 

@@ -1,7 +1,7 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { state } from '../../../app/core/state.js';
-import { pricingContext, recordPricingInput } from '../../../app/core/pricing.js';
+import { state } from '../../../app/store/state.js';
+import { pricingContext, recordPricingInput } from '../../../app/store/pricing.js';
 import { splitLineQuantity, documentLines } from '../../../app/printing/doc-lines.js';
 import { invoiceHtml, printInvoice } from '../../../app/printing/invoice-doc.js';
 import { creditNoteHtml } from '../../../app/printing/credit-note-doc.js';

@@ -1,6 +1,6 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { MemoryStorage } from '../core/memory-storage.js';
+import { MemoryStorage } from '../store/memory-storage.js';
 import { PRINT_DEFAULTS, parsePrintSettings, buildPrintCss, baseFontPx } from '../../../app/printing/print-css.js';
 import { getPrintSettings, savePrintSettings, resetPrintSettings } from '../../../app/printing/print-settings.js';
 

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { provide } from '../../../app/core/hooks.js';
+import { provide } from '../../../app/lib/hooks.js';
 import { zavSendRasterJob, zavRasterJobPending, ZAV_BT_TIMEOUT_MS } from '../../../app/printing/raster-job.js';
 import { enableMockTimers } from '../../support/node-compat.js';
 

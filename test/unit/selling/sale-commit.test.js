@@ -3,14 +3,14 @@
 import 'fake-indexeddb/auto';
 import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { dbTx } from '../../../app/core/db.js';
-import { state } from '../../../app/core/state.js';
-import { computeTaxTotals, zavApplySpecial } from '../../../app/core/pricing.js';
+import { dbTx } from '../../../app/store/db.js';
+import { state } from '../../../app/store/state.js';
+import { computeTaxTotals, zavApplySpecial } from '../../../app/store/pricing.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from '../../../app/selling/sale-commit.js';
 import {
   zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavBuildSaleRecord, zavSaleDate, MSG_NEGATIVE_PAID,
 } from '../../../app/selling/pos-sale-plan.js';
-import { MemoryStorage } from '../core/memory-storage.js';
+import { MemoryStorage } from '../store/memory-storage.js';
 import { freshDb } from '../../support/fresh-db.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
