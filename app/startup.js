@@ -1,16 +1,18 @@
 // Start-up: from the loaded page to the sign-in screen, then the hand-off
-// once a user is signed in. Later features are called only when present.
+// once a user is signed in. Later features join through the registry's
+// per-screen steps and the sign-in and ready events.
 import { state } from './store/state.js';
 import { initDB, dbTx } from './store/db.js';
-import { callFacility, facility } from './lib/hooks.js';
+import { emit, on, EVENTS } from './lib/events.js';
+import { initAuth, showLoginScreen } from './auth/overlay.js';
+import { bindAuthControls } from './auth/bindings.js';
 import { showLoader, hideLoader } from './shell/loader.js';
 import { say } from './shell/dom.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { openSidebar } from './shell/sidebar.js';
 import { loadSavedTheme, loadSoundSetting } from './shell/theme.js';
-import { switchView } from './shell/views.js';
+import { allScreens, switchView } from './shell/views.js';
 import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatcher } from './shell/timers.js';
-import { expose } from './lib/expose.js';
 
 /** Where start-up stands: "loading", "signed-out" (sign-in shown), "failed". */
 export const boot = { phase: 'idle', error: null, signInShown: false };
@@ -26,7 +28,7 @@ async function seedIfEmpty(store, record) {
 
 /** Restores a session, then seeds the main branch and business name on an empty database. */
 export async function seedDefaults() {
-  await callFacility('initAuth');
+  await initAuth();
   await seedIfEmpty('branches', { id: 1, name: 'Main Branch' });
   await seedIfEmpty('business_names', { id: 1, name: 'ZAV ENTERPRISES' });
 }
@@ -37,8 +39,6 @@ async function askPersistentStorage() {
   } catch { /* the answer does not matter */ }
 }
 
-// Each of these is awaited in turn when its owner is loaded.
-const LOAD_STEPS = ['loadBranches', 'loadBusinessNames', 'loadSettingsFromDB', 'loadTaxConfig', 'refreshAllData'];
 
 let started = false;
 
@@ -53,15 +53,13 @@ export async function zavStartup() {
     await askPersistentStorage();
     await seedDefaults();
     setupEventListeners();
-    for (const step of LOAD_STEPS) await callFacility(step);
-    callFacility('populateCategoryFilter');
-    callFacility('loadSaleTypePreference');
+    bindAuthControls();
+    for (const screen of allScreens()) {
+      for (const step of screen.load || []) await step();
+    }
     loadSavedTheme();
     loadSoundSetting();
-    // The tax switch's page class and the stored print settings apply from the first screen on.
-    callFacility('zavApplyTaxSwitch');
-    callFacility('zavPrintingStartup');
-    callFacility('setDefaultDateFilters');
+    for (const screen of allScreens()) await screen.start?.();
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();
   } catch (err) {
@@ -76,13 +74,13 @@ export async function zavStartup() {
   hideLoader();
   boot.phase = 'signed-out';
   try {
-    boot.signInShown = Boolean(facility('showLoginScreen'));
-    await callFacility('showLoginScreen');
+    boot.signInShown = true;
+    await showLoginScreen();
   } catch (err) {
     console.error('Sign-in screen failed:', err);
   }
   startPromoExpiryWatcher();
-  try { callFacility('soStartBadgePolling'); } catch (err) { console.error('Self-order polling failed:', err); }
+  emit(EVENTS.ready);
   globalThis.dispatchEvent?.(new Event('zav:ready'));
 }
 
@@ -97,18 +95,18 @@ function guarded(what, fn) {
   }
 }
 
-/** Runs once a user is signed in; every step's failure is swallowed on its own. */
+/**
+ * Runs once a user is signed in (on the sign-in event; later features such
+ * as backups and recovery start on the same event); every step's failure is
+ * swallowed on its own.
+ */
 export function initAppAfterAuth() {
   boot.phase = 'signed-in';
-  guarded('Folder backup start', () => callFacility('zavBkStart'));
-  guarded('Live recovery start', () => callFacility('zavRcInit'));
-  guarded('Self-order sync start', () => callFacility('startAutoSyncEngine'));
   guarded('Sidebar', () => openSidebar());
   guarded('POS view', () => switchView('pos'));
-  guarded('Update notice', () => callFacility('checkForUpdateNotification'));
 }
 
-/** True when a facility named by a later feature is loaded (for support at the console). */
-export const zavHas = (name) => Boolean(facility(name));
+on(EVENTS.signedIn, initAppAfterAuth);
 
-expose({ seedDefaults, initAppAfterAuth, zavStartup, zavHas });
+/** True when `name` is an operation on window (for support at the console). */
+export const zavHas = (name) => typeof globalThis[name] === 'function';

@@ -7,7 +7,7 @@
 
 import { dbTx, zavCommit, zavIdbReq } from '../store/db.js';
 import { createUser } from '../lib/records.js';
-import { callFacility } from '../lib/hooks.js';
+import { emit, EVENTS } from '../lib/events.js';
 import { hashPassword, verifyPassword } from './passwords.js';
 import { generateBackupPassword, matchesBackupPassword, normaliseBackupInput } from './backup-password.js';
 import { zavRequireAdmin } from './session.js';
@@ -73,7 +73,7 @@ async function updateUser(id, change) {
 function queueCloudCopy(user) {
   if (!user.backupPassword) return;
   try {
-    callFacility('zavBpPush', user.username, user.backupPassword, user.name || user.username, user.role);
+    emit(EVENTS.backupPasswordSet, user.username, user.backupPassword, user.name || user.username, user.role);
   } catch (err) {
     console.error('Backup password copy failed:', err);
   }

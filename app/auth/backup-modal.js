@@ -1,7 +1,6 @@
 // The backup password window: shows a newly issued backup password once,
 // and lets the user copy it or save it as a text file.
 
-import { expose } from '../lib/expose.js';
 import { esc, fmtDateTime } from '../lib/text.js';
 import { zavAlert } from '../shell/toast.js';
 import { byId } from '../shell/dom.js';
@@ -92,5 +91,3 @@ export function downloadBackupPassword() {
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 5000);
 }
-
-expose({ showBackupPasswordModal, closeBackupPasswordModal, copyBackupPassword, downloadBackupPassword });

@@ -1,7 +1,6 @@
 // One-time backup passwords: "ZAV-XXXX-XXXX-XXXX" from 32 characters that
 // cannot be misread (no I, O, 0 or 1).
 
-import { expose } from '../lib/expose.js';
 
 export const BACKUP_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 export const BACKUP_PASSWORD_PATTERN = /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/;
@@ -37,5 +36,3 @@ export function matchesBackupPassword(user, typed) {
 export const NO_BACKUP_PASSWORD_MESSAGE =
   '⚠️ No backup password could be issued: this browser offers no secure random source.\n'
   + 'Your account works as usual; sign in again from an up-to-date browser to receive one.';
-
-expose({ generateBackupPassword });

@@ -3,8 +3,7 @@
 // The checks and writes are in accounts.js; this file reads the fields and
 // shows the outcome.
 
-import { callFacility } from '../lib/hooks.js';
-import { expose } from '../lib/expose.js';
+import { emit, EVENTS } from '../lib/events.js';
 import { zavAlert } from '../shell/toast.js';
 import { byId } from '../shell/dom.js';
 import { playSound } from '../shell/sound.js';
@@ -35,7 +34,7 @@ function enterApp(user, soundType) {
   hideOverlay();
   showUserInHeader();
   playSound(soundType);
-  try { callFacility('initAppAfterAuth'); } catch (err) { console.error('Start after sign-in failed:', err); }
+  emit(EVENTS.signedIn);
 }
 
 /** Signs in; resolves true when signed in, false otherwise. */
@@ -137,7 +136,3 @@ export function performLogout() {
   endSession();
   globalThis.location.reload();
 }
-
-expose({
-  performLogin, performLogout, zavCreateAccountSubmit, zavForgotPasswordSubmit, zavChangePasswordSubmit,
-});

@@ -2,8 +2,7 @@
 // header.
 
 import { state } from '../store/state.js';
-import { callFacility } from '../lib/hooks.js';
-import { expose } from '../lib/expose.js';
+import { emit, EVENTS } from '../lib/events.js';
 import { byId } from '../shell/dom.js';
 import { restoreSession } from './session.js';
 import { getAllUsers } from './accounts.js';
@@ -103,7 +102,7 @@ export async function initAuth() {
 export async function showLoginScreen() {
   if (state.currentUser) {
     hideOverlay();
-    callFacility('initAppAfterAuth');
+    emit(EVENTS.signedIn);
     return;
   }
   const users = await getAllUsers();
@@ -111,7 +110,3 @@ export async function showLoginScreen() {
   else showLoginPanel();
   showOverlay();
 }
-
-expose({
-  initAuth, showLoginScreen, showLoginPanel, showCreateAccountPanel, showForgotPasswordPanel, togglePassVis,
-});

@@ -7,7 +7,6 @@ import { state } from '../store/state.js';
 import { dbTx } from '../store/db.js';
 import { userShortName, SYSTEM_USER } from '../lib/records.js';
 import { zavAlert } from '../shell/toast.js';
-import { expose } from '../lib/expose.js';
 
 export const SESSION_KEY = 'zav_session';
 
@@ -101,5 +100,3 @@ export async function restoreSession() {
   }
   return startSession(user);
 }
-
-expose({ getCurrentUserRole, getCurrentUserDisplay, getCurrentUserShort, isAdminUser, zavRequireAdmin });

@@ -1,28 +1,33 @@
-// Facilities that a lower layer may call but does not own (live recovery,
-// catalogue publishing, the sign-in overlay, ...). The owner either provides
-// its operation here or exposes it on `window`; a caller that finds neither
-// simply does without it.
+// Extension points: operations that a later feature supplies and that an
+// existing one calls when present (credit note completion, the archive and
+// slimming jobs, their texts and rules). The later feature calls `provide`;
+// until then a caller finds nothing and does without.
+
+/** The names that may be provided. */
+export const EXTENSION_POINTS = Object.freeze([
+  'completeCreditNote',
+  'runAutoArchive',
+  'zavScheduleBackgroundArchive',
+  'zavScheduleSlim',
+  'zavSlimMsg',
+  'zavGetArchiveMonths',
+]);
 
 const provided = new Map();
 
-/** Registers `fn` as the facility `name`. */
+/** Registers `fn` as the extension point `name`. */
 export function provide(name, fn) {
-  if (typeof fn !== 'function') throw new TypeError(`facility ${name} must be a function`);
+  if (!EXTENSION_POINTS.includes(name)) throw new Error(`no extension point ${name}`);
+  if (typeof fn !== 'function') throw new TypeError(`extension ${name} must be a function`);
   provided.set(name, fn);
 }
 
-/**
- * The facility `name`, or null when nobody offers it. `self` is skipped so a
- * hand-off point exposed under the same name never finds itself.
- */
-export function facility(name, self) {
-  const own = provided.get(name);
-  if (own && own !== self) return own;
-  const g = globalThis[name];
-  return typeof g === 'function' && g !== self ? g : null;
+/** The operation provided for `name`, or null. */
+export function facility(name) {
+  return provided.get(name) || null;
 }
 
-/** Calls the facility when it exists; returns its result or undefined. */
+/** Calls the provided operation when there is one; returns its result or undefined. */
 export function callFacility(name, ...args) {
   const fn = facility(name);
   return fn ? fn(...args) : undefined;

@@ -73,5 +73,3 @@ export function formatCtnPcs(pieces, perCarton) {
 export function formatCustomerId(id) {
   return String(id ?? '').padStart(6, '0');
 }
-
-expose({ safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId });

@@ -45,5 +45,3 @@ export function getCustomerOverdueInfo(customer, now = Date.now()) {
   }
   return { overdue, count };
 }
-
-expose({ getCustomerOverdueInfo });

@@ -264,5 +264,3 @@ export function userShortName(username) {
   const u = String(username || '').trim();
   return u ? u.slice(0, 3).toUpperCase() : 'SYS';
 }
-
-expose({ generatePaymentId, normaliseRecord, productSnapshot });

@@ -44,5 +44,3 @@ export function fmtDateTime(value) {
   if (Number.isNaN(d.getTime())) return String(value);
   return `${fmtDate(d)}, ${d.toLocaleTimeString()}`;
 }
-
-expose({ esc, debounce, fmtDate, fmtDateTime });

@@ -5,7 +5,6 @@
 import { getPrintSettings } from './print-settings.js';
 import { zavRasterGeometry, encodeEscPosImage, bytesToBase64 } from '../lib/escpos.js';
 import { zavSendRasterJob } from './raster-job.js';
-import { expose } from '../lib/expose.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 
@@ -75,5 +74,3 @@ export function zavBtConfigured() {
     return false;
   }
 }
-
-expose({ zavBtPrint, zavBtConfigured });

@@ -13,7 +13,6 @@ import {
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
-import { expose } from '../lib/expose.js';
 
 const SETTLEMENT_TEXT = {
   Credit: 'Reduce Customer Credit Balance',
@@ -94,5 +93,3 @@ export async function printCreditNote(cn, id) {
   if (!cn) return;
   await printDocument(cn.customerId, (customer) => creditNoteHtml(cn, id ?? cn.id, customer), '#cn-qrcode');
 }
-
-expose({ printCreditNote });

@@ -3,7 +3,6 @@
 // machine is online; offline the stack's system fonts stand in.
 
 import { byId } from '../shell/dom.js';
-import { expose } from '../lib/expose.js';
 
 /** [key, label, font stack] */
 export const LAYOUT_FONTS = Object.freeze([
@@ -70,5 +69,3 @@ export function zavApplyFontSettings() {
     }
   }
 }
-
-expose({ zavApplyFontSettings });

@@ -15,7 +15,6 @@ import {
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
-import { expose } from '../lib/expose.js';
 
 // Shown when the lines of a slimmed invoice are asked for; the slimming
 // module's own text wins when it is loaded.
@@ -111,5 +110,3 @@ export async function printInvoice(sale, id) {
   }
   await printDocument(sale.customerId, (customer) => invoiceHtml(sale, id ?? sale.id, customer), '#qrcode');
 }
-
-expose({ printInvoice });

@@ -3,7 +3,6 @@
 
 import { getPrintSettings, applyPrintSettings } from './print-settings.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
-import { expose } from '../lib/expose.js';
 
 export const ZAV_PRINT_START_DELAY_MS = 400;
 export const ZAV_DIALOG_HIDE_MS = 45000;
@@ -46,5 +45,3 @@ export function zavPrintNow(container) {
     else dialogPrint();
   }, ZAV_PRINT_START_DELAY_MS);
 }
-
-expose({ zavPrintNow });

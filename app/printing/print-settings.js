@@ -2,7 +2,6 @@
 // sheet "dynamic-print-css" that applies them to the print container.
 
 import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss, printPageMm } from './print-css.js';
-import { expose } from '../lib/expose.js';
 
 function storage() {
   try {
@@ -48,6 +47,3 @@ export function applyPrintSettings(settings) {
   }
   el.textContent = buildPrintCss(settings || getPrintSettings());
 }
-
-// printPageMm: the bridge tells the desktop host the page of a driver print.
-expose({ getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings, printPageMm });

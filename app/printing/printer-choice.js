@@ -4,8 +4,7 @@
 
 import { esc } from '../lib/text.js';
 import { byId } from '../shell/dom.js';
-import { callFacility } from '../lib/hooks.js';
-import { expose } from '../lib/expose.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 
@@ -84,7 +83,5 @@ export function zavPrinterChosen(value) {
   } catch (err) {
     console.error('Printer choice not stored:', err);
   }
-  callFacility('zavToast', 'Printer saved.', 'success', 2500);
+  emit(EVENTS.notice, 'Printer saved.', 'success', 2500);
 }
-
-expose({ zavLoadPrinters, zavPrinterChosen });

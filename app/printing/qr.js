@@ -3,7 +3,6 @@
 // the documents carry no QR block.
 
 import { dbTx } from '../store/db.js';
-import { expose } from '../lib/expose.js';
 
 export const ZAV_QR_SIZE = 70;
 
@@ -52,5 +51,3 @@ export function renderQRSafe(element) {
     console.warn('QR code generation failed:', err);
   }
 }
-
-expose({ renderQRSafe });

@@ -7,7 +7,7 @@
 // failure sends it to the dialog while the printer prints it too, a late
 // success reports a receipt that never printed.
 
-import { callFacility } from '../lib/hooks.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 /** How long a job waits for the host's answer. */
 export const ZAV_BT_TIMEOUT_MS = 25000;
@@ -19,7 +19,7 @@ let unanswered = null;
 let queueTail = Promise.resolve();
 
 function failToast(message) {
-  callFacility('zavToast', `Bluetooth print failed:\n${message || 'Unknown error'}`, 'danger', 7000);
+  emit(EVENTS.notice, `Bluetooth print failed:\n${message || 'Unknown error'}`, 'danger', 7000);
 }
 
 /**

@@ -6,7 +6,6 @@ import { esc, fmtDateTime } from '../lib/text.js';
 import { getPrintSettings } from './print-settings.js';
 import { headerHtml, metaCellHtml, metaTableHtml, totalsHtml, nameRowHtml, moneyText } from './doc-markup.js';
 import { zavPrintNow } from './print-now.js';
-import { expose } from '../lib/expose.js';
 
 const SAMPLE_ROWS = [
   ['Sample Product A', 2, 0, 250, 500],
@@ -50,5 +49,3 @@ export function printTestPage() {
   container.innerHTML = testPageHtml(getPrintSettings());
   zavPrintNow(container);
 }
-
-expose({ printTestPage });

@@ -10,12 +10,11 @@
 import { state } from '../store/state.js';
 import { esc } from '../lib/text.js';
 import { round2, safeFloat } from '../lib/numbers.js';
-import { callFacility, facility } from '../lib/hooks.js';
+import { emit, EVENTS } from '../lib/events.js';
 import { isTaxEnabled } from '../store/tax.js';
 import {
   computeTaxTotals, zavApplySpecial, posState, priceMode, zavB2CActive, zavB2CForced,
 } from '../store/pricing.js';
-import { expose } from '../lib/expose.js';
 
 const RECALC_DELAY_MS = 80;
 const COUNT_UP_MS = 400;
@@ -171,7 +170,7 @@ export function _doCartCalc() {
   parts.profit.value.textContent = `${margin}% (${money(totals.profit)})`;
   parts.profit.value.style.color = totals.profit < 0 ? DANGER : SUCCESS;
 
-  callFacility('updateCnCreditHint', totals.total);
+  emit(EVENTS.cartTotals, totals.total);
 
   if (shown.total === null || Math.abs(totals.total - shown.total) > 0.01) {
     if (shown.total !== null && typeof requestAnimationFrame === 'function') {
@@ -217,20 +216,18 @@ export function zavB2CUI() {
 }
 
 function redrawCart() {
-  const render = facility('renderCart');
-  if (render) render();
-  else { zavB2CUI(); calculateCartTotals(); }
+  if (!emit(EVENTS.priceModeChanged)) { zavB2CUI(); calculateCartTotals(); }
 }
 
 /** The cashier's B2C toggle. */
 export function toggleB2CMode() {
   const pos = posState();
   if (pos.editingInvoice) {
-    callFacility('zavToast', 'This invoice keeps the price mode it was created with.', 'info', 3500);
+    emit(EVENTS.notice, 'This invoice keeps the price mode it was created with.', 'info', 3500);
     return;
   }
   if (zavB2CForced(pos)) {
-    callFacility('zavToast', 'Individual customers always use B2C pricing.', 'info', 3500);
+    emit(EVENTS.notice, 'Individual customers always use B2C pricing.', 'info', 3500);
     return;
   }
   priceMode.isB2CMode = !priceMode.isB2CMode;
@@ -244,7 +241,3 @@ export function zavB2CCustChanged() {
   if (before !== null && before !== now) redrawCart();
   else zavB2CUI();
 }
-
-expose({
-  calculateCartTotals, _doCartCalc, zavCartTotalsNow, taxModeBadgeHtml, zavApplyTaxSwitch, zavB2CUI, toggleB2CMode, zavB2CCustChanged,
-});

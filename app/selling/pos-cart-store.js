@@ -6,7 +6,6 @@ import { state } from '../store/state.js';
 import { safeFloat } from '../lib/numbers.js';
 import { findProduct } from '../store/promotions.js';
 import { pos } from './pos-state.js';
-import { expose } from '../lib/expose.js';
 
 export const CART_KEY = 'zav_cart';
 
@@ -53,5 +52,3 @@ export function restoreCartFromStorage() {
 export function clearCartStorage() {
   try { storage().removeItem(CART_KEY); } catch { /* storage off */ }
 }
-
-expose({ saveCartToStorage, restoreCartFromStorage, clearCartStorage });

@@ -3,7 +3,8 @@
 
 import { esc, debounce } from '../lib/text.js';
 import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../lib/numbers.js';
-import { callFacility } from '../lib/hooks.js';
+import { emit, EVENTS } from '../lib/events.js';
+import { calculateCartTotals, zavB2CUI } from './cart-totals.js';
 import { zavLineFinalAmount } from '../store/pricing.js';
 import { lineQuantity } from '../store/promotions.js';
 import { playSound } from '../shell/sound.js';
@@ -13,7 +14,6 @@ import { saveCartToStorage } from './pos-cart-store.js';
 import {
   normalizeCartItem, zavAddDecision, zavQtyDecision, zavAmountToQty, zavCartPromoText,
 } from './pos-cart-math.js';
-import { expose } from '../lib/expose.js';
 
 const REMOVE_MS = 280;
 const AMOUNT_TYPING_MS = 350;
@@ -103,7 +103,7 @@ export function updateCartByAmount(index, amount) {
   line.pcs = fit.pcs;
   normalizeCartItem(line);
   refreshRow(index, fit.amountShown);
-  callFacility('calculateCartTotals');
+  calculateCartTotals();
   saveCartToStorage();
 }
 
@@ -158,8 +158,8 @@ export function renderCart() {
       box.innerHTML = rows.join('');
     }
   }
-  callFacility('zavB2CUI');
-  callFacility('calculateCartTotals');
+  zavB2CUI();
+  calculateCartTotals();
   saveCartToStorage();
 }
 
@@ -183,5 +183,3 @@ function bindCart(box) {
     if (btn) removeFromCart(Number(btn.dataset.remove));
   });
 }
-
-expose({ addToCart, updateCartQty, updateCartByAmount, removeFromCart, normalizeCartItem, normalizeCart, renderCart });

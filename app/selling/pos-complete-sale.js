@@ -5,6 +5,7 @@ import { state } from '../store/state.js';
 import { dbTx, zavIdbReq, isFallbackMode } from '../store/db.js';
 import { round2, safeFloat, piecesPerCarton } from '../lib/numbers.js';
 import { facility } from '../lib/hooks.js';
+import { printInvoice } from '../printing/index.js';
 import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../store/pricing.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { playSound } from '../shell/sound.js';
@@ -20,7 +21,6 @@ import {
   zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavLossBullets, zavStockMessage,
   zavBuildSaleRecord, zavLinesWithQty,
 } from './pos-sale-plan.js';
-import { expose } from '../lib/expose.js';
 
 function who() {
   return {
@@ -184,13 +184,9 @@ async function runSale(draftId) {
 }
 
 function handToPrinter(record, id) {
-  const print = facility('printInvoice');
-  if (!print) return;
   try {
-    Promise.resolve(print(record, id)).catch((err) => console.error('Printing the invoice failed:', err));
+    Promise.resolve(printInvoice(record, id)).catch((err) => console.error('Printing the invoice failed:', err));
   } catch (err) {
     console.error('Printing the invoice failed:', err);
   }
 }
-
-expose({ completeSale });

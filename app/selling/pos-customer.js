@@ -4,13 +4,12 @@
 import { state } from '../store/state.js';
 import { esc } from '../lib/text.js';
 import { round2, safeFloat, formatCustomerId } from '../lib/numbers.js';
-import { callFacility } from '../lib/hooks.js';
+import { calculateCartTotals, zavB2CCustChanged } from './cart-totals.js';
 import { findCustomer } from '../store/tax.js';
 import { getCustomerOverdueInfo } from '../lib/overdue.js';
 import { byId } from '../shell/dom.js';
 import { POS_IDS, posCustomerId } from './pos-state.js';
 import { makeSearchableDropdown } from '../shell/searchable-dropdown.js';
-import { expose } from '../lib/expose.js';
 
 const money = (v) => round2(v).toFixed(2);
 let customerList = null;
@@ -58,8 +57,8 @@ export function posCustomerChanged() {
   const c = findCustomer(posCustomerId());
   showPrevCredit(c);
   updatePosCustomerAlerts();
-  callFacility('calculateCartTotals');
-  callFacility('zavB2CCustChanged');
+  calculateCartTotals();
+  zavB2CCustChanged();
 }
 
 /**
@@ -95,5 +94,3 @@ export function setupCustomerSearch() {
   });
   return customerList;
 }
-
-expose({ updatePosCustomerAlerts, zavPosSetCustomer });

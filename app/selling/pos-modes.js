@@ -3,12 +3,11 @@
 
 import { state } from '../store/state.js';
 import { round2 } from '../lib/numbers.js';
-import { callFacility } from '../lib/hooks.js';
+import { renderCart } from './pos-cart.js';
 import { findCustomer } from '../store/tax.js';
 import { playSound } from '../shell/sound.js';
 import { byId } from '../shell/dom.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
-import { expose } from '../lib/expose.js';
 
 export const SALE_TYPE_KEY = 'zav_pos_sale_type';
 export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
@@ -51,13 +50,13 @@ export function toggleCreditNoteMode() {
   pos.isCreditNoteMode = true;
   showMode(true);
   playSound('warning');
-  callFacility('renderCart');
+  renderCart();
 }
 
 export function exitCreditNoteMode() {
   pos.isCreditNoteMode = false;
   showMode(false);
-  callFacility('renderCart');
+  renderCart();
 }
 
 /** The settlement hint under "Credit" settlement in credit note mode. */
@@ -126,8 +125,3 @@ export function loadSaleTypePreference() {
 export function showPosMode() {
   showMode(pos.isCreditNoteMode);
 }
-
-expose({
-  toggleCreditNoteMode, exitCreditNoteMode, updateCnCreditHint, toggleTenderedInput,
-  handleSaleTypeChange, saveSaleTypePreference, loadSaleTypePreference,
-});

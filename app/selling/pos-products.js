@@ -12,7 +12,6 @@ import { makeSearchableDropdown } from '../shell/searchable-dropdown.js';
 import { findProductByExactCode } from './product-code.js';
 import { makeTextIndex } from '../lib/search-texts.js';
 import { addToCart } from './pos-cart.js';
-import { expose } from '../lib/expose.js';
 
 export const POS_GRID_LIMIT = 30;
 const GRID_DELAY_MS = 130;
@@ -153,5 +152,3 @@ export function handleMergedSearchEnter(event) {
   addToCart(product); // puts the focus back into the search 60 ms later
   drawGrid();
 }
-
-expose({ filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter });

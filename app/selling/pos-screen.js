@@ -4,7 +4,8 @@
 import { state } from '../store/state.js';
 import { dbTx } from '../store/db.js';
 import { round2, formatCtnPcs, piecesPerCarton } from '../lib/numbers.js';
-import { callFacility } from '../lib/hooks.js';
+import { calculateCartTotals, toggleB2CMode } from './cart-totals.js';
+import { refreshAllData } from '../backoffice/settings/index.js';
 import { zavLineFinalAmount, zavB2CActive, priceMode } from '../store/pricing.js';
 import { normaliseRecord, linePieces, invoiceNumber } from '../lib/records.js';
 import { findProduct } from '../store/promotions.js';
@@ -22,7 +23,6 @@ import {
 } from './pos-modes.js';
 import { zavFindProductByCode } from './product-code.js';
 import { zavOpenScanner } from './camera-scanner.js';
-import { expose } from '../lib/expose.js';
 
 const setValue = (id, v) => { const el = byId(id); if (el) el.value = v; };
 
@@ -34,14 +34,14 @@ function bindControls() {
   setupProductSearch();
   byId(POS_IDS.saleType)?.addEventListener('change', () => { handleSaleTypeChange(); saveSaleTypePreference(); });
   byId(POS_IDS.supplyDate)?.addEventListener('change', saveSaleTypePreference);
-  byId(POS_IDS.settlement)?.addEventListener('change', () => callFacility('calculateCartTotals'));
+  byId(POS_IDS.settlement)?.addEventListener('change', () => calculateCartTotals());
   view.addEventListener('click', (e) => {
     const t = e.target;
     if (t.closest('#btn-new-invoice, [data-pos="new-invoice"]')) { e.preventDefault(); confirmNewInvoice(); }
     else if (t.closest('#' + POS_IDS.cnToggle)) toggleCreditNoteMode();
     else if (t.closest('[data-pos="exit-cn"]')) { e.preventDefault(); exitCreditNoteMode(); }
     else if (t.closest('#pos-camera-btn')) zavPosCamera();
-    else if (t.closest('#pos-b2c-toggle')) callFacility('toggleB2CMode');
+    else if (t.closest('#pos-b2c-toggle')) toggleB2CMode();
   });
 }
 
@@ -89,7 +89,7 @@ export function renderPOS() {
 async function enterPos() {
   bindControls();
   try {
-    await callFacility('refreshAllData');
+    await refreshAllData();
   } catch (err) {
     console.error('POS data refresh failed:', err);
   }
@@ -198,5 +198,3 @@ export function zavPosCamera() {
     onClose: () => byId(POS_IDS.search)?.focus(),
   });
 }
-
-expose({ renderPOS, resetPOSInvoice, confirmNewInvoice, saveDraft, zavPosCamera });

@@ -2,7 +2,6 @@
 // SKU, ignoring case and surrounding spaces. Camera scans also try the other
 // form of a UPC-A: scanners and suppliers disagree on whether it carries the
 // leading 0 of its EAN-13 form.
-import { expose } from '../lib/expose.js';
 import { state } from '../store/state.js';
 
 const norm = (v) => (v === null || v === undefined ? '' : String(v).trim().toLowerCase());
@@ -83,5 +82,3 @@ export function zavFindProductByCode(code, products = state.productsList) {
   }
   return null;
 }
-
-expose({ zavBcAll, zavBcHas, zavFindProductByCode });

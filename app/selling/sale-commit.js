@@ -5,12 +5,10 @@
 import { state } from '../store/state.js';
 import { zavCommit, zavIdbReq } from '../store/db.js';
 import { invalidateCache } from '../store/cache.js';
-import { callFacility } from '../lib/hooks.js';
 import { round2, roundQty, safeFloat, piecesPerCarton } from '../lib/numbers.js';
 import { deductStockBatches, addStockBatch } from '../store/batches.js';
 import { invoiceNumber, isSlimmed } from '../lib/records.js';
 import { findProduct } from '../store/promotions.js';
-import { expose } from '../lib/expose.js';
 
 export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
 
@@ -197,10 +195,7 @@ export function zavAfterSaleCommit(result) {
       if (i >= 0) state.customersList[i] = c;
     }
     for (const store of ['products', 'sales', 'customers', 'inventory_logs']) invalidateCache(store);
-    callFacility('zavRcNotify');
   } catch (err) {
     console.error('After-sale refresh failed:', err);
   }
 }
-
-expose({ zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit });

@@ -3,7 +3,6 @@
 import { parseConfirmMessage } from './confirm-text.js';
 import { playSound } from './sound.js';
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 let pending = null; // {resolve, onKey}
 
@@ -89,5 +88,3 @@ export function bindConfirmDialog() {
   byId('rw-close').addEventListener('click', () => finish(false));
   dialog.addEventListener('click', (e) => { if (e.target === dialog) finish(false); });
 }
-
-expose({ showRedWarning });

@@ -2,8 +2,7 @@
 // after each wait goes on only while zavLoadAlive says it is still current.
 import { zavSearchDone } from './search-pill.js';
 import { zavProgressEnsureClosed } from './progress.js';
-import { callFacility } from '../lib/hooks.js';
-import { expose } from '../lib/expose.js';
+import { zavToast } from './toast.js';
 
 let generation = 0;
 
@@ -15,13 +14,12 @@ export function zavLoadCancel(byUser) {
   generation += 1;
   zavSearchDone(true);
   zavProgressEnsureClosed();
-  if (byUser) callFacility('zavToast', 'Loading cancelled', 'info', 2200);
+  if (byUser) zavToast('Loading cancelled', 'info', 2200);
 }
 
 /** Whether a load started at `gen` is still the current one. */
 export const zavLoadAlive = (gen) => gen === generation;
 
-expose({ zavLoadCancel, zavLoadAlive, zavLoadGeneration });
 if (typeof window !== 'undefined' && !Object.getOwnPropertyDescriptor(window, '_zavLoadGen')) {
   Object.defineProperty(window, '_zavLoadGen', { get: () => generation, configurable: true });
 }

@@ -1,6 +1,5 @@
 // The full-screen loader shown while the page starts or a job runs.
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 /** Shows the loader with `text` (default "Loading..."). */
 export function showLoader(text) {
@@ -18,5 +17,3 @@ export function hideLoader() {
   loader.classList.remove('show');
   loader.setAttribute('aria-hidden', 'true');
 }
-
-expose({ showLoader, hideLoader });

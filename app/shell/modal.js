@@ -1,7 +1,6 @@
 // The one shared modal window. Closing fades it out; a window opened while
 // the fade runs stays open.
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 const FADE_MS = 150;
 let closing = null; // {timer, first} while a fade runs
@@ -75,5 +74,3 @@ export function isModalOpen() {
 export function onModalBackdropClick(event) {
   if (event.target === byId('modal')) closeModal();
 }
-
-expose({ openModal, closeModal, closeModalNow });

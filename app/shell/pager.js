@@ -1,7 +1,6 @@
 // The pager under every paged table. Buttons call the named page handler
 // (goToInvoicePage, goToProductsPage, ...) with their page number.
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 /** The page buttons to draw: [label, page, disabled, current]. */
 export function pagerButtons(page, totalPages) {
@@ -42,5 +41,3 @@ export function renderPaginationControls(containerId, page, totalPages, totalRec
     box.append(b);
   }
 }
-
-expose({ renderPaginationControls });

@@ -1,7 +1,6 @@
 // The percentage overlay for long loads. It appears only after 450 ms, so a
 // quick load shows nothing, and estimates the time left from its own rate.
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 const REVEAL_AFTER_MS = 450;
 const REDRAW_EVERY_MS = 110;
@@ -127,5 +126,3 @@ export function zavProgressEnsureClosed() {
   overlay()?.classList.remove('show');
   setMark(null);
 }
-
-expose({ zavProgressStart, zavProgressSet, zavProgressDone, zavProgressFail, zavProgressEnsureClosed });

@@ -2,8 +2,7 @@
 // "Saving..." meanwhile, and a failure becomes a toast instead of a throw.
 import { afterPaint, byId } from './dom.js';
 import { isModalOpen } from './modal.js';
-import { callFacility } from '../lib/hooks.js';
-import { expose } from '../lib/expose.js';
+import { zavToast } from './toast.js';
 
 const busy = new Set();
 const SAVING_HTML = '<i class="fa-solid fa-spinner fa-spin" aria-hidden="true"></i> Saving...';
@@ -40,7 +39,7 @@ export const zavIsRunning = (key) => busy.has(key);
 function reportFailure(err) {
   console.error('[ZAV] Save failed:', err);
   const detail = err && err.message ? err.message : 'Unexpected error. Please try again.';
-  callFacility('zavToast', 'Could not save\n' + detail, 'danger');
+  zavToast('Could not save\n' + detail, 'danger');
 }
 
 const bound = new WeakMap(); // element -> current handler
@@ -64,7 +63,7 @@ export function zavOnSubmit(formId, successMsg, handler) {
     zavSingleRun(key, button, async () => {
       try {
         await bound.get(form).call(form, event);
-        if (successMsg && !isModalOpen()) callFacility('zavToast', successMsg, 'success');
+        if (successMsg && !isModalOpen()) zavToast(successMsg, 'success');
       } catch (err) {
         reportFailure(err);
       }
@@ -92,5 +91,3 @@ export function zavOnClick(buttonId, handler) {
   });
   return true;
 }
-
-expose({ zavSingleRun, zavOnSubmit, zavOnClick });

@@ -1,7 +1,6 @@
 // The search pill: shown only for searches that take longer than 450 ms,
 // then kept for at least 600 ms so it does not flicker.
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 const SHOW_AFTER_MS = 450;
 const MIN_VISIBLE_FROM_START_MS = 1050;
@@ -63,5 +62,3 @@ export function zavSearchDone(force) {
   if (left <= 0) hide();
   else if (!hideTimer) hideTimer = setTimeout(() => { if (running === 0) hide(); }, left);
 }
-
-expose({ zavSearchStart, zavSearchDone });

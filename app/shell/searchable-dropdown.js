@@ -4,7 +4,6 @@
 
 import { debounce } from '../lib/text.js';
 import { makeTextIndex } from '../lib/search-texts.js';
-import { expose } from '../lib/expose.js';
 
 export const DD_MATCH_LIMIT = 60;
 export const DD_SHOW_LIMIT = 50;
@@ -166,5 +165,3 @@ export function makeSearchableDropdown(config) {
     },
   };
 }
-
-expose({ makeSearchableDropdown });

@@ -1,6 +1,5 @@
 // The collapsible sidebar: collapsed at load, opened after sign-in.
 import { byId } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 export function openSidebar() {
   byId('sidebar')?.classList.remove('collapsed');
@@ -18,5 +17,3 @@ export function toggleSidebar() {
 }
 
 export const isSidebarOpen = () => Boolean(byId('sidebar') && !byId('sidebar').classList.contains('collapsed'));
-
-expose({ openSidebar, collapseSidebar, toggleSidebar });

@@ -1,6 +1,5 @@
 // The sound engine: short synthesised tones, one audio context per page.
 import { state } from '../store/state.js';
-import { expose } from '../lib/expose.js';
 
 // tone(frequency, start s, length s, volume, wave, pan); sweep(from, to, start, length, volume, wave)
 const tone = (f, at, len, vol, wave = 'sine', pan = 0) => ({ f, at, len, vol, wave, pan });
@@ -79,5 +78,3 @@ export function playSound(type) {
 }
 
 export const playBeep = (type) => playSound(type);
-
-expose({ playSound, playBeep });

@@ -1,6 +1,5 @@
 // The storage indicator in the header and on the System Storage screen.
 import { state } from '../store/state.js';
-import { expose } from '../lib/expose.js';
 
 /** Shows whether the page runs on IndexedDB or on the local storage fallback. */
 export function updateStorageStatusUI() {
@@ -20,5 +19,3 @@ export function updateStorageStatusUI() {
   const text = document.getElementById('storage-status-text');
   if (text) text.textContent = fallback ? 'LocalStorage Fallback Active' : 'Local Database Active';
 }
-
-expose({ updateStorageStatusUI });

@@ -1,6 +1,5 @@
 // Light/dark mode, the colour scheme and the sound switch, saved per machine.
 import { state } from '../store/state.js';
-import { expose } from '../lib/expose.js';
 
 export const THEME_SCHEMES = ['blue', 'green', 'orange', 'pink', 'purple', 'red', 'teal'];
 const MODE_KEY = 'zav_theme_mode';
@@ -78,8 +77,4 @@ export function loadSoundSetting() {
   if (box) box.checked = state.soundEnabled;
 }
 
-expose({
-  applyThemeSettings, toggleTheme, selectScheme, loadSavedTheme, loadThemeSettings: loadSavedTheme,
-  saveSoundSetting, loadSoundSetting,
-});
 export { loadSavedTheme as loadThemeSettings };

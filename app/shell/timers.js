@@ -2,7 +2,8 @@
 // module; a timer whose job does not exist simply finds nothing to run.
 import { state } from '../store/state.js';
 import { callFacility, facility } from '../lib/hooks.js';
-import { activeView } from './views.js';
+import { emit, EVENTS } from '../lib/events.js';
+import { normalizeLtoExpiry } from '../store/promotions.js';
 
 export const ZAV_TIMERS = Object.freeze({
   archiveFirstMs: 45 * 1000,
@@ -59,14 +60,11 @@ export function scheduleSlimmingCheck(delay = ZAV_TIMERS.slimFirstMs) {
   }, delay);
 }
 
-/** Every 60 s: re-derive promotion status; redraw what shows them when one changed. */
+/** Every 60 s: re-derive promotion status; what shows them hears when one changed. */
 export function startPromoExpiryWatcher() {
   return setInterval(async () => {
     try {
-      if (!(await callFacility('normalizeLtoExpiry', true))) return;
-      const view = activeView();
-      if (view === 'lto') callFacility('renderLTO');
-      if (view === 'pos') callFacility('renderCart');
+      if (await normalizeLtoExpiry(true)) emit(EVENTS.offersChanged);
     } catch (err) {
       console.error('Promotion expiry check failed:', err);
     }

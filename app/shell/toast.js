@@ -2,8 +2,7 @@
 // The page's alert is routed here too, so a plain `alert(text)` anywhere in
 // the application becomes a toast of that text.
 
-import { expose } from '../lib/expose.js';
-import { callFacility } from '../lib/hooks.js';
+import { playSound } from './sound.js';
 
 /** Kind -> icon class, default title, default duration (ms). */
 export const TOAST_KINDS = Object.freeze({
@@ -165,7 +164,7 @@ export function zavToast(message, kind, duration) {
   close.addEventListener('click', dismiss);
 
   start(ms);
-  try { callFacility('playSound', SOUND_FOR[k] || 'warning'); } catch { /* sound is optional */ }
+  try { playSound(SOUND_FOR[k] || 'warning'); } catch { /* sound is optional */ }
   return dismiss;
 }
 
@@ -188,5 +187,3 @@ export function zavAlert(message) {
     zavAlertNative(message);
   }
 }
-
-expose({ zavToast, zavAlertNative, alert: zavAlert });

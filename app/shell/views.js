@@ -1,62 +1,40 @@
-// The views of the shell, who may open them and what entering each runs.
-import { callFacility } from '../lib/hooks.js';
+// The views of the shell: who may open each and what entering it runs, as the
+// screen registry (app/screens.js) describes them.
 import { zavLoadCancel } from './load-cancel.js';
 import { getCurrentUserRole } from '../auth/session.js';
 import { say } from './dom.js';
-import { expose } from '../lib/expose.js';
 
 /**
- * @typedef {{id: string, roles: 'any'|'admin'|'cashier', enter: () => any}} ViewEntry
- * `roles`: "any" = every role, "cashier" = cashier and admin, "admin" = admin only.
- * The menu's labels and icons are in the page markup.
+ * @typedef {object} Screen
+ * @property {string} id view id: the section is `#view-<id>`
+ * @property {{label: string, icon: string, badgeId?: string}} menu its menu entry
+ * @property {'any'|'admin'|'cashier'} roles "any" = every role, "cashier" = cashier and admin, "admin" = admin only
+ * @property {() => any} [enter] runs on entering the view
+ * @property {Array<() => any>} [load] start-up: awaited in registry order, before any `start`
+ * @property {() => any} [start] start-up: after every screen's `load`
+ * @property {{click?: Function, change?: Function, keydown?: Function}} [bindings]
+ *   page-wide delegated handlers; each returns true when the event was its own
  */
-/** @type {ViewEntry[]} in menu order */
-export const VIEWS = [
-  { id: 'pos', roles: 'any', enter: () => { callFacility('renderPOS'); stagger('#view-pos .product-card', 30); } },
-  { id: 'invoices', roles: 'any', enter: () => callFacility('renderInvoicesAndDrafts') },
-  { id: 'credit-notes', roles: 'any', enter: () => callFacility('renderCreditNotes') },
-  { id: 'dashboard', roles: 'admin', enter: () => { callFacility('loadDashboard'); stagger('#view-dashboard .stat-card', 40); } },
-  { id: 'products', roles: 'admin', enter: () => callFacility('renderProducts') },
-  { id: 'inventory', roles: 'admin', enter: () => callFacility('loadInventoryLogs') },
-  { id: 'lto', roles: 'admin', enter: () => callFacility('renderLTO') },
-  { id: 'customers', roles: 'admin', enter: () => callFacility('renderCustomers') },
-  { id: 'suppliers', roles: 'admin', enter: () => callFacility('renderSuppliers') },
-  { id: 'reports', roles: 'admin', enter: () => {} },
-  { id: 'trash', roles: 'admin', enter: () => callFacility('renderTrashBin') },
-  { id: 'users', roles: 'admin', enter: () => callFacility('renderUsers') },
-  { id: 'tax', roles: 'admin', enter: enterTax },
-  { id: 'system-storage', roles: 'admin', enter: () => callFacility('loadSystemStorage') },
-  { id: 'print-settings', roles: 'admin', enter: () => callFacility('loadPrintSettingsUI') },
-  { id: 'self-orders', roles: 'cashier', enter: enterSelfOrders },
-  { id: 'settings', roles: 'admin', enter: () => { callFacility('loadSettings'); callFacility('loadTenantIdInSettings'); } },
-];
 
-const CASHIER_VIEWS = new Set(VIEWS.filter((v) => v.roles !== 'admin').map((v) => v.id));
+/** @type {Screen[]} in menu order */
+let screens = [];
 
-async function enterTax() {
-  await callFacility('refreshAllData');
-  return callFacility('renderTaxSettings');
+/** Takes the registry's screens, in menu order. */
+export function setScreens(list) {
+  screens = [...list];
 }
 
-function enterSelfOrders() {
-  callFacility('soSetReviewed');
-  callFacility('soUpdateBadge', 0);
-  return callFacility('loadSelfOrders');
-}
+/** The registered screens, in menu order. */
+export const allScreens = () => screens;
 
-// Entrance delays for the cards of a view, set 50 ms after entry.
-function stagger(selector, stepMs) {
-  if (typeof document === 'undefined') return;
-  setTimeout(() => {
-    document.querySelectorAll(selector).forEach((card, i) => { card.style.animationDelay = `${i * stepMs}ms`; });
-  }, 50);
-}
+const screenOf = (view) => screens.find((s) => s.id === view);
 
-/** Admin: every view; cashier: POS, invoices, credit notes, self orders; others nothing. */
+/** Admin: every view; cashier: the views open to cashiers; others nothing. */
 export function canAccessView(view) {
   const role = getCurrentUserRole();
   if (role === 'admin') return true;
-  if (role === 'cashier') return CASHIER_VIEWS.has(view);
+  const roles = screenOf(view)?.roles;
+  if (role === 'cashier') return roles === 'any' || roles === 'cashier';
   return false;
 }
 
@@ -65,6 +43,14 @@ export function activeView() {
   if (typeof document === 'undefined') return null;
   const el = document.querySelector('.view.active');
   return el ? el.id.replace(/^view-/, '') : null;
+}
+
+/** Entrance delays for the cards of a view, set 50 ms after entry. */
+export function staggerCards(selector, stepMs) {
+  if (typeof document === 'undefined') return;
+  setTimeout(() => {
+    document.querySelectorAll(selector).forEach((card, i) => { card.style.animationDelay = `${i * stepMs}ms`; });
+  }, 50);
 }
 
 /** Shows one view and runs its entry; refused views alert and change nothing. */
@@ -87,14 +73,11 @@ export function switchView(view) {
   for (const item of document.querySelectorAll('.menu-item[data-view]')) {
     item.classList.toggle('active', item.dataset.view === view);
   }
-  const entry = VIEWS.find((v) => v.id === view);
   try {
-    const run = entry?.enter();
+    const run = screenOf(view)?.enter?.();
     if (run && typeof run.catch === 'function') run.catch((err) => console.error(`Opening ${view} failed:`, err));
   } catch (err) {
     console.error(`Opening ${view} failed:`, err);
   }
   return true;
 }
-
-expose({ switchView, canAccessView });

@@ -5,7 +5,6 @@
 import { state } from './state.js';
 import { roundQty, safeFloat } from '../lib/numbers.js';
 import { localDay } from './promotions.js';
-import { expose } from '../lib/expose.js';
 
 /** Time stamp given to stock that existed before batches were kept. */
 export const PRE_BATCH_ADDED_AT = '1970-01-01T00:00:00.000Z';
@@ -93,5 +92,3 @@ export function getNearestExpiry(product) {
   }
   return best;
 }
-
-expose({ addStockBatch, deductStockBatches, getExpiringProducts, getNearestExpiry });

@@ -6,7 +6,6 @@ import { dbTx, isFallbackMode } from './db.js';
 import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from '../lib/ranges.js';
 import { zavSlimSale } from './slim.js';
 import { zavCached } from './cache.js';
-import { expose } from '../lib/expose.js';
 
 const isDataError = (err) => err && err.name === 'DataError';
 
@@ -262,11 +261,3 @@ export function getCachedSales() {
 export function getCachedCreditNotes() {
   return zavCached('credit_notes', () => dbTx('credit_notes', 'readonly', (s) => s.getAll()));
 }
-
-expose({
-  zavCursorEach, getRecentFromIndex, getRecentLogs,
-  zavCountSalesRange, zavCountCreditNotesRange, zavCountLogsRange,
-  zavLoadSalesRange, zavLoadCreditNotesRange, zavLoadLogsRange, zavLoadCustomerSales,
-  zavLoadSalesForStats, zavLoadPurchaseLogs, zavDsReadBatch, zavDsMaxKey,
-  getCachedSales, getCachedCreditNotes,
-});

@@ -3,10 +3,8 @@
 import { DB_NAME, DB_VERSION, upgradeSchema } from './db-schema.js';
 import { state } from './state.js';
 import { invalidateCache } from './cache.js';
-import { facility } from '../lib/hooks.js';
+import { emit, EVENTS } from '../lib/events.js';
 import { fallbackStore } from './db-fallback.js';
-import { updateStorageStatusUI } from '../shell/storage-status.js';
-import { expose } from '../lib/expose.js';
 
 const FALLBACK_TOAST = 'CRITICAL: IndexedDB unavailable. System fell back to LocalStorage (~5MB only). '
   + 'HEAVY DATA WILL BE LOST. Switch to Chrome/Edge and restore your last backup.';
@@ -16,9 +14,7 @@ function announceFallback() {
   if (fallbackAnnounced) return;
   fallbackAnnounced = true;
   try {
-    const toast = facility('zavToast');
-    if (!toast) throw new Error('no toast');
-    toast(FALLBACK_TOAST, 'danger', 15000);
+    if (!emit(EVENTS.notice, FALLBACK_TOAST, 'danger', 15000)) throw new Error('no toast');
   } catch {
     if (typeof globalThis.alert === 'function') globalThis.alert('CRITICAL: IndexedDB unavailable. Data loss risk.');
   }
@@ -27,7 +23,7 @@ function announceFallback() {
 function enterFallback() {
   state.db = null;
   state.storageMode = 'localstorage';
-  updateStorageStatusUI();
+  emit(EVENTS.storageMode);
   announceFallback();
   return null;
 }
@@ -57,7 +53,7 @@ export function initDB() {
     request.onsuccess = () => {
       state.db = request.result;
       state.storageMode = 'indexeddb';
-      updateStorageStatusUI();
+      emit(EVENTS.storageMode);
       resolve(state.db);
     };
     request.onerror = () => {
@@ -96,16 +92,7 @@ const isRequest = (v) => v !== null && typeof v === 'object' && 'readyState' in 
 // Before any write: stale caches go, live recovery and publishing hear of it.
 function beforeWrite(storeNames) {
   for (const name of storeNames) invalidateCache(name);
-  const rcNotify = facility('zavRcNotify');
-  if (rcNotify) {
-    try { rcNotify(); } catch (err) { console.error('zavRcNotify failed:', err); }
-  }
-  const soNotify = facility('zavSoNotifyChange');
-  if (soNotify) {
-    for (const name of storeNames) {
-      try { soNotify(name); } catch (err) { console.error('zavSoNotifyChange failed:', err); }
-    }
-  }
+  emit(EVENTS.storeWritten, storeNames);
 }
 
 // Readers that ran between the first drop and the commit may hold old data.
@@ -224,5 +211,3 @@ export async function zavCommit(storeNames, work, { label } = {}) {
     afterWrite(names);
   }
 }
-
-expose({ initDB, dbTx, zavIdbReq, zavCommit, DB_NAME, DB_VERSION });

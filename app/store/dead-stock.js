@@ -5,8 +5,7 @@
 
 import { zavDsReadBatch, zavDsMaxKey } from './db-read.js';
 import { zavCached } from './cache.js';
-import { callFacility } from '../lib/hooks.js';
-import { expose } from '../lib/expose.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 export const DS_STATE_KEY = 'zav_ds_v2';
 export const DS_BATCH = 1500;
@@ -31,8 +30,8 @@ const defaults = () => ({
   maxKey: zavDsMaxKey,
   pause: sleep,
   onFirstBuild() {
-    callFacility('zavDeadStockPending');
-    callFacility('zavToast', FIRST_BUILD_TOAST, 'info', 9000);
+    emit(EVENTS.deadStockPending);
+    emit(EVENTS.notice, FIRST_BUILD_TOAST, 'info', 9000);
   },
 });
 
@@ -148,5 +147,3 @@ export function zavGetDeadStockData(overrides = {}) {
 export function zavDsForgetState() {
   memoryState = null;
 }
-
-expose({ zavGetDeadStockData });

@@ -3,12 +3,10 @@
 
 import { state } from './state.js';
 import { safeFloat, round2, roundQty } from '../lib/numbers.js';
-import { callFacility } from '../lib/hooks.js';
 import {
   activeOffersByProduct, getFreeProductId, findProduct, freePiecesFor, lineQuantity,
 } from './promotions.js';
 import { taxRateInfoFor, findCustomer, isTaxEnabled } from './tax.js';
-import { expose, exposeFields } from '../lib/expose.js';
 
 /**
  * Price-mode state: the cashier's B2C toggle, and the switches a
@@ -26,12 +24,12 @@ export const priceMode = {
 };
 
 /**
- * What the POS screen tells the engine (the POS provides the facility
- * "zavPosState"): {cart, customerId, paymentMethod, isCreditNoteMode,
+ * What the POS screen tells the engine (the POS hands in its reader with
+ * setPosStateSource): {cart, customerId, paymentMethod, isCreditNoteMode,
  * editingInvoice, specialDiscount}. Without a POS: an empty walk-in cash cart.
  */
 export function posState() {
-  const pos = callFacility('zavPosState') || {};
+  const pos = (posSource && posSource()) || {};
   return {
     cart: Array.isArray(pos.cart) ? pos.cart : [],
     customerId: pos.customerId ?? null,
@@ -40,6 +38,13 @@ export function posState() {
     editingInvoice: pos.editingInvoice || null,
     specialDiscount: pos.specialDiscount,
   };
+}
+
+let posSource = null;
+
+/** The POS screen hands in the reader of its state (the engine sits below it). */
+export function setPosStateSource(read) {
+  posSource = typeof read === 'function' ? read : null;
 }
 
 /** The selected POS customer record, or null for walk-in. */
@@ -313,11 +318,3 @@ export function zavCnSpecial(totals, invoice) {
     profit: round2(totals.profit - share),
   };
 }
-
-// Other screens and the console set the price-mode switches by these names.
-exposeFields(priceMode);
-
-expose({
-  computeTaxTotals, zavLineFinalAmount, zavApplySpecial, zavCnSpecial, applyLineDiscount,
-  getPosWholesaleDiscountPct, zavDesCtn, zavDesPcs, zavB2CForced, zavB2CActive, zavPriceMode: priceMode,
-});

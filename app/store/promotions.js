@@ -4,7 +4,6 @@
 import { state } from './state.js';
 import { dbTx } from './db.js';
 import { safeFloat, roundQty, piecesPerCarton } from '../lib/numbers.js';
-import { expose } from '../lib/expose.js';
 
 const PLAIN_DAY = /^(\d{4})-(\d{2})-(\d{2})/;
 
@@ -196,8 +195,3 @@ export function getSaleFreePieces(invoice, options) {
   if (Array.isArray(invoice.freePiecesApplied)) return invoice.freePiecesApplied;
   return computeFreePiecesFromItems(invoice.items || [], invoice.date, options);
 }
-
-expose({
-  isLtoActive, normalizeLtoExpiry, getActiveFreeLto, getActiveCtnOffLto, getFreeProductId,
-  computeFreePiecesFromItems, getSaleFreePieces,
-});

@@ -1,7 +1,6 @@
 // Slim invoices: what statistics, charts and reports need of an invoice,
 // without its lines. Also the size limits of the screens that read ranges.
 import { lineQuantity } from './promotions.js';
-import { expose } from '../lib/expose.js';
 
 /** Invoices the dashboard will load for one range. */
 export const ZAV_DASH_MAX_INVOICES = 50000;
@@ -31,5 +30,3 @@ export function zavSlimSale(invoice) {
   ]);
   return slim;
 }
-
-expose({ zavSlimSale, ZAV_DASH_MAX_INVOICES, ZAV_CN_REPORT_MAX, ZAV_LOGS_MAX_RANGE });

@@ -4,10 +4,8 @@
 import { state } from './state.js';
 import { dbTx } from './db.js';
 import { zavCursorEach, zavLoadCreditNotesRange } from './db-read.js';
-import { callFacility } from '../lib/hooks.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { periodStats } from '../lib/stats-period.js';
-import { expose } from '../lib/expose.js';
 
 async function loadSummaries() {
   try {
@@ -42,12 +40,12 @@ const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ?
 
 /**
  * Ten candles for the dashboard: each bucket {start, end} of the timeframe
- * (from buildTimeframeBuckets unless `options.buckets`) gets the `sales`,
+ * (`options.buckets`, from the dashboard's timeframe) gets the `sales`,
  * `profit`, `credit` and `count` of the branch's non-reversed invoices in
  * [start, end). Invoices are streamed, not kept.
  */
 export async function zavChartBuckets(timeframe, branch = state.currentBranch, options = {}) {
-  const buckets = (options.buckets || callFacility('buildTimeframeBuckets', timeframe) || [])
+  const buckets = (options.buckets || [])
     .map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
   if (buckets.length === 0) return buckets;
   const bounds = buckets.map((b) => [timeOf(b.start), timeOf(b.end)]);
@@ -67,5 +65,3 @@ export async function zavChartBuckets(timeframe, branch = state.currentBranch, o
   });
   return buckets;
 }
-
-expose({ getAlignedPeriodStats, zavChartBuckets });

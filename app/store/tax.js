@@ -3,7 +3,6 @@
 
 import { state } from './state.js';
 import { safeFloat } from '../lib/numbers.js';
-import { expose } from '../lib/expose.js';
 
 /** The tax module as shipped. */
 export const ZAV_TAX_ENABLED = false;
@@ -57,5 +56,3 @@ export function getTaxRateInfo(customerId, options = {}) {
     ? null : { taxGroupId: null });
   return taxRateInfoFor(who, options);
 }
-
-expose({ ZAV_TAX_ENABLED, getTaxRateInfo, isTaxEnabled });

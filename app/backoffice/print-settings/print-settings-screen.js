@@ -7,7 +7,6 @@ import { printTestPage } from '../../printing/test-print.js';
 import { zavApplyFontSettings } from '../../printing/fonts.js';
 import { showRedWarning } from '../../shell/confirm.js';
 import { byId, say } from '../../shell/dom.js';
-import { expose } from '../../lib/expose.js';
 
 /** [control id, field, kind]; kinds: select, check, text (stored on input), number, color, range. */
 export const PRINT_CONTROLS = Object.freeze([
@@ -118,5 +117,3 @@ export function zavPrintingStartup() {
   zavApplyFontSettings();
   loadPrintSettingsUI();
 }
-
-expose({ loadPrintSettingsUI, initPrintSettingsListeners, zavPrintingStartup });

@@ -2,7 +2,6 @@
 // the last-backup line, the dashboard status and the alert banner.
 
 import { fmtDateTime } from '../../lib/text.js';
-import { expose } from '../../lib/expose.js';
 import { getSettingsRecord } from './settings-record.js';
 
 const DAY_MS = 24 * 60 * 60 * 1000;
@@ -67,5 +66,3 @@ export async function updateBackupAlertBanner() {
   }
   updateBackupInfoDisplay(iso);
 }
-
-expose({ getBackupDaysSince, updateBackupInfoDisplay, updateBackupAlertBanner });

@@ -1,11 +1,9 @@
 // Branch locations: the header's branch selector and the Settings list.
 
 import { state } from '../../store/state.js';
-import { callFacility } from '../../lib/hooks.js';
+import { emit, EVENTS } from '../../lib/events.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { DEFAULT_BRANCH } from '../../lib/records.js';
-import { activeView } from '../../shell/views.js';
-import { expose } from '../../lib/expose.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 
 export const BRANCH_SELECT_ID = 'branch-selector';
@@ -30,7 +28,7 @@ function onBranchChange(ev) {
   chosenBranch = ev.target.value || null;
   state.currentBranch = ev.target.value || DEFAULT_BRANCH;
   showBranch();
-  if (activeView() === 'dashboard') callFacility('loadDashboard');
+  emit(EVENTS.branchChanged, state.currentBranch);
 }
 
 /** Fills the branch selector; the current branch is the one chosen earlier while it exists, else the first. */
@@ -78,5 +76,3 @@ export async function deleteBranchLocation(id) {
   await renderBranchesSettings();
   await loadBranches();
 }
-
-expose({ loadBranches, renderBranchesSettings, addBranchLocation, deleteBranchLocation });

@@ -1,7 +1,6 @@
 // The sidebar brand: business title and slogan.
 
 import { state } from '../../store/state.js';
-import { expose } from '../../lib/expose.js';
 
 export const BRAND_TITLE_ID = 'sidebar-brand-title';
 export const BRAND_SLOGAN_ID = 'sidebar-brand-slogan';
@@ -14,5 +13,3 @@ export function updateSidebarBrand() {
   const slogan = document.getElementById(BRAND_SLOGAN_ID);
   if (slogan) slogan.textContent = state.currentBusinessSlogan;
 }
-
-expose({ updateSidebarBrand });

@@ -2,10 +2,9 @@
 // record names none.
 
 import { state } from '../../store/state.js';
-import { facility } from '../../lib/hooks.js';
+import { showRedWarning } from '../../shell/confirm.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { DEFAULT_BUSINESS_TITLE } from '../../lib/records.js';
-import { expose } from '../../lib/expose.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 import { updateSidebarBrand } from './brand.js';
 import { getSettingsRecord } from './settings-record.js';
@@ -53,7 +52,7 @@ export async function addBusinessName() {
 /** Deletes a business name after the red confirmation. */
 export async function deleteBusinessName(id) {
   if (!zavRequireAdmin()) return;
-  const ask = facility('showRedWarning');
+  const ask = showRedWarning;
   const message = '⚠️ DELETE BUSINESS NAME\nThis business name will be removed.\nContinue?';
   const yes = ask ? await ask(message) : globalThis.confirm(message);
   if (!yes) return;
@@ -61,5 +60,3 @@ export async function deleteBusinessName(id) {
   await renderBusinessNamesSettings();
   await refreshBusinessTitle();
 }
-
-expose({ loadBusinessNames, renderBusinessNamesSettings, addBusinessName, deleteBusinessName });

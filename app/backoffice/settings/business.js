@@ -4,7 +4,6 @@ import { state } from '../../store/state.js';
 import { zavAlert } from '../../shell/toast.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { DEFAULT_BUSINESS_SLOGAN } from '../../lib/records.js';
-import { expose } from '../../lib/expose.js';
 import { updateSettingsRecord } from './settings-record.js';
 import { updateCurrencyDisplay } from './currency.js';
 import { refreshBusinessTitle } from './business-names.js';
@@ -52,5 +51,3 @@ export function saveStatementNote() {
   return saveNote('statementNote', 'setting-statement-note', 'defaultStatementNote',
     'Statement thank you message saved!', 'Statement message cleared.');
 }
-
-expose({ saveBusinessSettings, saveInvoiceNote, saveStatementNote });

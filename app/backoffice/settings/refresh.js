@@ -6,7 +6,6 @@ import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
 import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../store/cache.js';
 import { normalizeLtoExpiry } from '../../store/promotions.js';
-import { expose } from '../../lib/expose.js';
 import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
 
 const LISTS = 'lists';
@@ -58,5 +57,3 @@ export async function refreshAllData(force) {
   for (const [, name] of LIST_STORES) entry[name] = state[name];
   zavCachePut(LISTS, entry, generation);
 }
-
-expose({ refreshAllData });

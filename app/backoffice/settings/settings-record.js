@@ -4,11 +4,10 @@
 
 import { state } from '../../store/state.js';
 import { dbTx, zavCommit, zavIdbReq } from '../../store/db.js';
-import { callFacility, facility } from '../../lib/hooks.js';
+import { facility } from '../../lib/hooks.js';
+import { emit, EVENTS } from '../../lib/events.js';
 import { fillMissingFields, SETTINGS_STARTUP_FIELDS } from '../../lib/records.js';
 import { zavRequireAdmin } from '../../auth/session.js';
-import { activeView } from '../../shell/views.js';
-import { expose } from '../../lib/expose.js';
 import { updateCurrencyDisplay } from './currency.js';
 
 export const SETTINGS_ID = 1;
@@ -123,9 +122,6 @@ export async function saveTaxConfig(patch) {
   if (!zavRequireAdmin()) return false;
   await updateSettingsRecord((rec) => { Object.assign(rec, patch || {}); });
   await loadTaxConfig();
-  callFacility('calculateCartTotals');
-  if (activeView() === 'tax') callFacility('renderTaxSettings');
+  emit(EVENTS.taxChanged);
   return true;
 }
-
-expose({ getSettingsRecord, loadTaxConfig, saveTaxConfig });

@@ -1,8 +1,8 @@
 // Loading the settings into the page and into the Settings view.
 
 import { state } from '../../store/state.js';
-import { callFacility } from '../../lib/hooks.js';
-import { expose } from '../../lib/expose.js';
+import { loadSavedTheme, loadSoundSetting } from '../../shell/theme.js';
+import { zavApplyFontSettings } from '../../printing/index.js';
 import { getAllUsers } from '../../auth/accounts.js';
 import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
 import { updateSidebarBrand } from './brand.js';
@@ -55,10 +55,10 @@ export async function loadSettings() {
     renderBusinessNamesSettings,
     renderBranchesSettings,
     loadSettingsFromDB,
-    () => callFacility('loadSavedTheme'),
-    () => callFacility('loadSoundSetting'),
+    () => loadSavedTheme(),
+    () => loadSoundSetting(),
     // The two font selects belong to the print settings; this only fills them.
-    () => callFacility('zavApplyFontSettings'),
+    () => zavApplyFontSettings(),
   ];
   for (const step of steps) {
     try {
@@ -68,5 +68,3 @@ export async function loadSettings() {
     }
   }
 }
-
-expose({ loadSettingsFromDB, loadSettings });

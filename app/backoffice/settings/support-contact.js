@@ -3,7 +3,6 @@
 
 import { zavAlert } from '../../shell/toast.js';
 import { zavRequireAdmin } from '../../auth/session.js';
-import { expose } from '../../lib/expose.js';
 import { updateSettingsRecord } from './settings-record.js';
 
 export const SUPPORT_CONTACT_FIELD = 'setting-support-contact';
@@ -48,5 +47,3 @@ export async function saveSupportContact() {
   zavAlert(value ? SUPPORT_MSG.saved : SUPPORT_MSG.cleared);
   return true;
 }
-
-expose({ saveSupportContact });

@@ -185,5 +185,3 @@ export function zavBcConfirmer(windowMs = ZAV_BC_CONFIRM_MS) {
     return read.reads >= 2 || (prev !== undefined && now - prev <= windowMs);
   };
 }
-
-expose({ zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize });

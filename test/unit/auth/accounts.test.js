@@ -3,14 +3,14 @@ import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
 import { freshStore, seed, readAll } from './helpers.js';
 import { state } from '../../../app/store/state.js';
-import { provide } from '../../../app/lib/hooks.js';
+import { on, EVENTS } from '../../../app/lib/events.js';
 import { isHashedPassword, verifyPassword } from '../../../app/auth/passwords.js';
 import { BACKUP_PASSWORD_PATTERN } from '../../../app/auth/backup-password.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
   from '../../../app/auth/accounts.js';
 
 const pushed = [];
-provide('zavBpPush', (...args) => { pushed.push(args); });
+on(EVENTS.backupPasswordSet, (...args) => { pushed.push(args); });
 
 beforeEach(async () => {
   await freshStore();

@@ -1,11 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { provide } from '../../../app/lib/hooks.js';
+import { on, EVENTS } from '../../../app/lib/events.js';
 import { zavSendRasterJob, zavRasterJobPending, ZAV_BT_TIMEOUT_MS } from '../../../app/printing/raster-job.js';
 import { enableMockTimers } from '../../support/node-compat.js';
 
 const toasts = [];
-provide('zavToast', (message, kind, ms) => toasts.push([message, kind, ms]));
+on(EVENTS.notice, (message, kind, ms) => toasts.push([message, kind, ms]));
 
 // A bridge that records what it was sent; the test answers like the host,
 // through whatever window.zavBtResult is at that moment.

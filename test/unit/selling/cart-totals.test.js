@@ -26,10 +26,11 @@ describe('cart totals panel', () => {
     const bundle = await build({
       stdin: {
         contents: `import * as totals from './app/selling/cart-totals.js';
-          import { provide } from './app/lib/hooks.js';
+          import { on, EVENTS } from './app/lib/events.js';
+          import { setPosStateSource } from './app/store/pricing.js';
           import { state } from './app/store/state.js';
           import { setTaxEnabled } from './app/store/tax.js';
-          window.T = { totals, provide, state, setTaxEnabled };`,
+          window.T = { totals, on, EVENTS, setPosStateSource, state, setTaxEnabled };`,
         resolveDir: root,
       },
       bundle: true, format: 'iife', write: false,
@@ -49,12 +50,12 @@ describe('cart totals panel', () => {
       });
       window.pos = { cart: [{ product: TEA, ctn: 5, pcs: 0 }], customerId: 11, paymentMethod: 'Cash', isCreditNoteMode: false };
       window.hints = [];
-      window.T.provide('zavPosState', () => window.pos);
-      window.T.provide('updateCnCreditHint', (total) => window.hints.push(total));
+      window.T.setPosStateSource(() => window.pos);
+      window.T.on(window.T.EVENTS.cartTotals, (total) => window.hints.push(total));
       window.toasts = [];
       window.redraws = 0;
-      window.T.provide('zavToast', (msg, kind, ms) => window.toasts.push([msg, kind, ms]));
-      window.T.provide('renderCart', () => { window.redraws += 1; window.T.totals.zavB2CUI(); });
+      window.T.on(window.T.EVENTS.notice, (msg, kind, ms) => window.toasts.push([msg, kind, ms]));
+      window.T.on(window.T.EVENTS.priceModeChanged, () => { window.redraws += 1; window.T.totals.zavB2CUI(); });
     });
   });
   after(async () => { await browser?.close(); });

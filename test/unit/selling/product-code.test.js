@@ -1,9 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-// The module puts its names on window when one exists, as in the page.
+// The folder puts its names on window when one exists, as in the page.
 globalThis.window = {};
 const { zavFindProductByCode, findProductByExactCode, zavBcAll, zavBcHas } = await import('../../../app/selling/product-code.js');
+await import('../../../app/selling/index.js');
 const { state } = await import('../../../app/store/state.js');
 
 const PRODUCTS = [

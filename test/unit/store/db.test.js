@@ -5,7 +5,7 @@ import { initDB, dbTx, zavCommit, zavIdbReq } from '../../../app/store/db.js';
 import { DB_NAME } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
-import { provide } from '../../../app/lib/hooks.js';
+import { on, EVENTS } from '../../../app/lib/events.js';
 import { MemoryStorage } from './memory-storage.js';
 import { dropDb, freshDb, idbResult } from '../../support/fresh-db.js';
 
@@ -102,14 +102,14 @@ describe('dbTx results', () => {
     assert.deepEqual(await all('products'), [{ id: 1, name: 'Tea' }]);
   });
 
-  test('every write notifies live recovery and publishing before it starts', async () => {
+  test('every write announces its stores before it starts', async () => {
     const heard = [];
-    provide('zavRcNotify', () => heard.push('rc'));
-    provide('zavSoNotifyChange', (store) => heard.push('so:' + store));
+    const stop = on(EVENTS.storeWritten, (stores) => heard.push(stores.join('+')));
     await dbTx('lto', 'readwrite', (s) => s.add({ name: 'Promo' }));
     await dbTx('lto', 'readonly', (s) => s.getAll());
     await zavCommit(['customers', 'sales'], async (tx) => zavIdbReq(tx.objectStore('sales').add({})));
-    assert.deepEqual(heard, ['rc', 'so:lto', 'rc', 'so:customers', 'so:sales']);
+    stop();
+    assert.deepEqual(heard, ['lto', 'customers+sales']);
   });
 });
 

@@ -3,9 +3,10 @@ import assert from 'node:assert/strict';
 import {
   computeTaxTotals, zavLineFinalAmount, zavApplySpecial, zavCnSpecial, applyLineDiscount, priceMode, zavB2CActive,
   getPosWholesaleDiscountPct, recordPricingInput,
+  setPosStateSource,
 } from '../../../app/store/pricing.js';
 import { getTaxRateInfo, setTaxEnabled, isTaxEnabled, ZAV_TAX_ENABLED } from '../../../app/store/tax.js';
-import { provide } from '../../../app/lib/hooks.js';
+
 import { state } from '../../../app/store/state.js';
 
 // Base 1,000 and desired 950 per carton of 10; cost 70 a piece.
@@ -213,7 +214,7 @@ describe('the bill\'s special discount and a return\'s share of it', () => {
 
 describe('the POS cart as it stands', () => {
   const pos = { cart: [], customerId: null, paymentMethod: 'Cash', isCreditNoteMode: false, editingInvoice: null, specialDiscount: 0 };
-  provide('zavPosState', () => pos);
+  setPosStateSource(() => pos);
   const saved = { customersList: state.customersList, productsList: state.productsList, ltoPromos: state.ltoPromos };
   state.customersList = CUSTOMERS;
   state.productsList = PRODUCTS;
