@@ -113,11 +113,14 @@ describe('a failing start-up step', () => {
       });
       await bad.addInitScript(() => {
         window.__alerts = [];
-        // Whatever the modules put there, these names answer with the test's versions.
+        // Whatever the modules put there, alert answers with the test's version.
         Object.defineProperty(window, 'alert', { configurable: true, get: () => (m) => window.__alerts.push(String(m)), set() {} });
-        Object.defineProperty(window, 'loadBranches', {
-          configurable: true, get: () => async () => { throw new Error('branches store unreadable'); }, set() {},
-        });
+        // The branches store cannot be read, so loading the branches fails.
+        const getAll = IDBObjectStore.prototype.getAll;
+        IDBObjectStore.prototype.getAll = function (...args) {
+          if (this.name === 'branches') throw new Error('branches store unreadable');
+          return getAll.apply(this, args);
+        };
       });
       await bad.reload();
       await booted();
