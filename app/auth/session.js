@@ -5,32 +5,14 @@
 
 import { state } from '../store/state.js';
 import { dbTx } from '../store/db.js';
-import { userShortName, SYSTEM_USER } from '../lib/records.js';
+import { isAdminUser } from '../store/current-user.js';
 import { zavAlert } from '../shell/toast.js';
 
 export const SESSION_KEY = 'zav_session';
 
 const session = () => globalThis.sessionStorage;
 
-/** The role for view access; "admin" while nobody is signed in. */
-export function getCurrentUserRole() {
-  return state.currentUser ? state.currentUser.role : 'admin';
-}
-
-/** The user name written into records; "System" while nobody is signed in. */
-export function getCurrentUserDisplay() {
-  return state.currentUser ? state.currentUser.username : SYSTEM_USER;
-}
-
-/** First three letters of the user name in upper case; "SYS" for nobody. */
-export function getCurrentUserShort() {
-  return userShortName(state.currentUser && state.currentUser.username);
-}
-
-/** True only for a signed-in administrator. */
-export function isAdminUser() {
-  return Boolean(state.currentUser && state.currentUser.role === 'admin');
-}
+export { getCurrentUserRole, getCurrentUserDisplay, getCurrentUserShort, isAdminUser } from '../store/current-user.js';
 
 /**
  * Guard for privileged operations (users, passwords, settings, restore,

@@ -1,7 +1,6 @@
 // Number helpers shared by every screen. Money and quantities are plain
 // decimals rounded to two places after each sum.
 
-import { expose } from './expose.js';
 
 /** Text or number to a number; 0 for anything that is not a finite number. */
 export function safeFloat(value) {

@@ -2,7 +2,6 @@
 // days. Payments clear the oldest credit first.
 
 import { safeFloat, round2 } from './numbers.js';
-import { expose } from './expose.js';
 
 export const OVERDUE_DAYS = 60;
 const DAY_MS = 24 * 60 * 60 * 1000;

@@ -3,7 +3,6 @@
 // one place that fills those defaults and builds new records, so every screen
 // and commit reads the same shape. No DOM here: Node tests import it directly.
 
-import { expose } from './expose.js';
 import { round2, piecesPerCarton, roundQty } from './numbers.js';
 
 export const WALK_IN = 'Walk-in';

@@ -1,5 +1,4 @@
 // Text helpers shared by every screen. All markup escaping goes through `esc`.
-import { expose } from './expose.js';
 
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 

@@ -31,4 +31,7 @@ expose({
 });
 
 // What other features use of printing.
-export { printInvoice, zavApplyFontSettings };
+export {
+  printInvoice, zavApplyFontSettings, getPrintSettings, savePrintSettings, resetPrintSettings, applyPrintSettings,
+  zavLoadPrinters, printTestPage,
+};

@@ -1,7 +1,7 @@
 // Print settings kept per machine in Web Storage, and the generated style
 // sheet "dynamic-print-css" that applies them to the print container.
 
-import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss, printPageMm } from './print-css.js';
+import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss } from './print-css.js';
 
 function storage() {
   try {

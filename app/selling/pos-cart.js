@@ -3,7 +3,6 @@
 
 import { esc, debounce } from '../lib/text.js';
 import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../lib/numbers.js';
-import { emit, EVENTS } from '../lib/events.js';
 import { calculateCartTotals, zavB2CUI } from './cart-totals.js';
 import { zavLineFinalAmount } from '../store/pricing.js';
 import { lineQuantity } from '../store/promotions.js';

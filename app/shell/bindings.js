@@ -4,7 +4,7 @@
 import { state } from '../store/state.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { allScreens, canAccessView, switchView } from './views.js';
-import { getCurrentUserRole } from '../auth/session.js';
+import { getCurrentUserRole } from '../store/current-user.js';
 import { byId, say } from './dom.js';
 import { collapseSidebar, isSidebarOpen, toggleSidebar } from './sidebar.js';
 

@@ -1,7 +1,7 @@
 // The views of the shell: who may open each and what entering it runs, as the
 // screen registry (app/screens.js) describes them.
 import { zavLoadCancel } from './load-cancel.js';
-import { getCurrentUserRole } from '../auth/session.js';
+import { getCurrentUserRole } from '../store/current-user.js';
 import { say } from './dom.js';
 
 /**

@@ -1,10 +1,9 @@
 // The Print Settings screen: every control stores its field the moment it
 // changes, so the next print already looks the way the screen shows.
 
-import { getPrintSettings, savePrintSettings, resetPrintSettings, applyPrintSettings } from '../../printing/print-settings.js';
-import { zavLoadPrinters } from '../../printing/printer-choice.js';
-import { printTestPage } from '../../printing/test-print.js';
-import { zavApplyFontSettings } from '../../printing/fonts.js';
+import {
+  getPrintSettings, savePrintSettings, resetPrintSettings, applyPrintSettings, zavLoadPrinters, printTestPage, zavApplyFontSettings,
+} from '../../printing/index.js';
 import { showRedWarning } from '../../shell/confirm.js';
 import { byId, say } from '../../shell/dom.js';
 

@@ -2,7 +2,6 @@
 // 0), EAN-8, Code 128 and Code 39 from one camera frame. It is the only
 // decoder where the platform offers no BarcodeDetector (the desktop window),
 // so it has no DOM: it takes ImageData-shaped frames and Node tests call it.
-import { expose } from '../expose.js';
 import { lineToRuns, reverseRuns } from './runs.js';
 import { decodeEan } from './ean.js';
 import { decodeCode128 } from './code128.js';
