@@ -29,6 +29,22 @@ std::string PercentDecode(std::string_view in) {
   return out;
 }
 
+// The percent-decoded bytes of the first piece whose key is `key`.
+std::string RawArg(std::string_view query, char key) {
+  while (!query.empty()) {
+    size_t amp = query.find('&');
+    std::string_view piece = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    size_t eq = piece.find('=');
+    std::string_view name = piece.substr(0, eq);
+    if (name.size() == 1 && name[0] == key) {
+      return PercentDecode(eq == std::string_view::npos ? std::string_view()
+                                                        : piece.substr(eq + 1));
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string_view RouteName(std::string_view path) {
@@ -44,20 +60,12 @@ std::string_view TrimAsciiSpace(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string DecodeArg(std::string_view query, char key) {
-  while (!query.empty()) {
-    size_t amp = query.find('&');
-    std::string_view piece = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    size_t eq = piece.find('=');
-    std::string_view name = piece.substr(0, eq);
-    if (name.size() == 1 && name[0] == key) {
-      std::string_view value =
-          eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
-      return ToValidUtf8(PercentDecode(value));
-    }
-  }
-  return "";
+std::string DecodeArg(std::string_view query, char key) { return ToValidUtf8(RawArg(query, key)); }
+
+std::optional<std::string> DecodeNameArg(std::string_view query, char key) {
+  std::string raw = RawArg(query, key);
+  if (!IsValidUtf8(raw)) return std::nullopt;
+  return raw;
 }
 
 }  // namespace zav::core

@@ -39,6 +39,22 @@ TEST(DecodeArg, FollowsTheOneRuleForEveryKey) {
   }
 }
 
+TEST(DecodeNameArg, IsDecodeArgButRefusesWhatIsNotUtf8) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"n=a%20b.json", "a b.json"},
+      {"n=%C3%A9", "\xC3\xA9"},
+      {"n=%EF%BF%BD", "\xEF\xBF\xBD"},  // U+FFFD sent as such is a name
+      {"n=50%", "50%"},
+      {"m=x", ""},                      // missing: empty, refused later as a name
+      {"n=%ff", std::nullopt},
+      {"n=%fe", std::nullopt},
+      {"n=ok%C3", std::nullopt},
+      {"n=%ED%A0%80", std::nullopt},    // surrogate
+      {"n=\xff", std::nullopt},         // raw byte, not percent-encoded
+  };
+  for (const auto& [query, want] : cases) EXPECT_EQ(DecodeNameArg(query, 'n'), want) << query;
+}
+
 TEST(RouteName, DropsEveryLeadingSlash) {
   EXPECT_EQ(RouteName("/printCfg"), "printCfg");
   EXPECT_EQ(RouteName("//printCfg"), "printCfg");

@@ -10,6 +10,11 @@ namespace {
 
 const char* Bool(bool ok) { return ok ? "true" : "false"; }
 
+// The one place a store's failure becomes its reply; the cause goes to the log.
+const char* Reply(std::string_view route, const Status& status) {
+  return Bool(LogFailure(route, status));
+}
+
 }  // namespace
 
 Bridge::Bridge(platform::Platform& platform, FileSystem& fs)
@@ -22,22 +27,23 @@ Bridge::~Bridge() = default;
 std::string Bridge::Handle(std::string_view path, std::string_view query,
                            std::string_view body) {
   const std::string_view route = RouteName(path);
-  const std::string n = DecodeArg(query, 'n');
+  // A name that is not UTF-8 becomes "", which every name-taking route refuses.
+  const std::string n = DecodeNameArg(query, 'n').value_or("");
 
   if (route == "ping") return "ok";
   if (route == "chooseFolder") return Bool(store_.ChooseFolder());
-  if (route == "rcPut") return Bool(store_.Put(n, body));
+  if (route == "rcPut") return Reply(route, store_.Put(n, body));
   if (route == "rcGet") return store_.Get(n).value_or("");
-  if (route == "rcDelete") return Bool(store_.Delete(n));
+  if (route == "rcDelete") return Reply(route, store_.Delete(n));
   if (route == "rcList") return store_.ListJson().value_or("ERR");
-  if (route == "exportBegin") return Bool(store_.ExportBegin(n));
-  if (route == "exportAppend") return Bool(store_.ExportAppend(body));
-  if (route == "exportEnd") return Bool(store_.ExportEnd());
+  if (route == "exportBegin") return Reply(route, store_.ExportBegin(n));
+  if (route == "exportAppend") return Reply(route, store_.ExportAppend(body));
+  if (route == "exportEnd") return Reply(route, store_.ExportEnd());
   if (route == "exportAbort") {
     store_.ExportAbort();
     return "true";
   }
-  if (route == "legacyWrite") return Bool(store_.LegacyWrite(body));
+  if (route == "legacyWrite") return Reply(route, store_.LegacyWrite(body));
   if (route == "legacyRead") return store_.LegacyRead().value_or("");
 
   std::string reply;

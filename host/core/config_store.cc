@@ -19,9 +19,11 @@ std::string TextAt(const nlohmann::json& config, const std::string& key) {
 ConfigStore::ConfigStore(FileSystem& fs, std::string dir) : fs_(fs), dir_(std::move(dir)) {}
 
 nlohmann::json ConfigStore::ReadLocked() {
-  auto text = fs_.ReadFile(JoinPath(dir_, kConfigFileName));
-  if (!text) return nlohmann::json::object();
-  auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  std::string text;
+  if (!fs_.ReadFile(JoinPath(dir_, kConfigFileName), Links::kFollow, &text).ok()) {
+    return nlohmann::json::object();
+  }
+  auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) return nlohmann::json::object();
   return value;
 }
@@ -40,16 +42,14 @@ PrinterChoice ConfigStore::GetPrinterChoice() {
   return choice;
 }
 
-bool ConfigStore::Update(const std::function<void(nlohmann::json&)>& change) {
+Status ConfigStore::Update(const std::function<void(nlohmann::json&)>& change) {
   std::lock_guard lock(mu_);
   nlohmann::json config = ReadLocked();
   change(config);
   // A folder path need not be UTF-8 on Linux; never let it abort the write.
   std::string text = config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  fs_.CreateDirs(dir_);
-  if (WriteDurably(fs_, dir_, kTmpName, kConfigFileName, text)) return true;
-  fs_.Remove(JoinPath(dir_, kTmpName));
-  return false;
+  if (Status s = fs_.CreateDirs(dir_); !s.ok()) return s;
+  return WriteDurably(fs_, dir_, kTmpName, kConfigFileName, text);
 }
 
 }  // namespace zav::core

@@ -39,8 +39,8 @@ class ConfigStore {
   nlohmann::json Read();
 
   // Reads the object, lets `change` edit it and writes it back durably.
-  // False when it cannot be written; the old file is then untouched.
-  bool Update(const std::function<void(nlohmann::json&)>& change);
+  // Fails when it cannot be written; the old file is then untouched.
+  Status Update(const std::function<void(nlohmann::json&)>& change);
 
   // The text value of `key`, or the empty text when absent or not text.
   std::string GetText(const std::string& key);

@@ -57,7 +57,7 @@ TEST(ConfigStore, PrinterChoiceIsDriverModeUnlessAModeIsStored) {
 TEST(ConfigStore, WritesCompactJsonAndCreatesItsFolder) {
   ScratchDir dir;
   ConfigStore store(PosixFileSystem(), dir / "a/b");
-  ASSERT_TRUE(store.Update([](nlohmann::json& c) { c["printer"] = "Till \"1\""; }));
+  ASSERT_TRUE(store.Update([](nlohmann::json& c) { c["printer"] = "Till \"1\""; }).ok());
   EXPECT_EQ(Slurp(dir / "a/b/zav-config.json"), R"({"printer":"Till \"1\""})");
   EXPECT_FALSE(std::filesystem::exists(dir / "a/b/zav-config.json.tmp"));
 }
@@ -70,7 +70,7 @@ TEST(ConfigStore, AFailedWriteLeavesTheOldFileIntact) {
     fs.FailStep(step, "");  // every path
     Spit(dir / "cfg/zav-config.json", old);
     ConfigStore store(fs, dir / "cfg");
-    EXPECT_FALSE(store.Update([](nlohmann::json& c) { c["folder"] = "/new"; })) << step;
+    EXPECT_FALSE(store.Update([](nlohmann::json& c) { c["folder"] = "/new"; }).ok()) << step;
     EXPECT_EQ(Slurp(dir / "cfg/zav-config.json"), old) << step;
     EXPECT_FALSE(std::filesystem::exists(dir / "cfg/zav-config.json.tmp")) << step;
   }
@@ -85,7 +85,7 @@ TEST(ConfigStore, ConcurrentWritersKeepEveryKey) {
       for (int i = 0; i < 25; ++i) {
         ASSERT_TRUE(store.Update([&](nlohmann::json& c) {
           c["k" + std::to_string(t)] = i;
-        }));
+        }).ok());
       }
     });
   }

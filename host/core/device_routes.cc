@@ -102,10 +102,10 @@ std::string DeviceRoutes::PrintCfg() {
 std::string DeviceRoutes::SetPrinter(std::string_view query) {
   std::string name = DecodeArg(query, 'n');
   std::string mode = DecodeArg(query, 'm') == kRawPrintMode ? kRawPrintMode : kDriverPrintMode;
-  bool stored = config_.Update([&](nlohmann::json& cfg) {
+  bool stored = LogFailure("setPrinter", config_.Update([&](nlohmann::json& cfg) {
     cfg["printer"] = name;
     cfg["pmode"] = mode;
-  });
+  }));
   // A choice that was not kept must not look saved to the page.
   if (!stored) return "false";
   if (mode != kRawPrintMode && !name.empty()) platform_.SetDefaultPrinter(name);

@@ -46,10 +46,10 @@ class DeviceRoutesTest : public ::testing::Test {
     return reply;
   }
   void Choose(const std::string& printer, const std::string& mode) {
-    config_.Update([&](nlohmann::json& c) {
+    ASSERT_TRUE(config_.Update([&](nlohmann::json& c) {
       c["printer"] = printer;
       c["pmode"] = mode;
-    });
+    }).ok());
   }
 
   ScratchDir scratch_;
@@ -99,7 +99,7 @@ TEST_F(DeviceRoutesTest, PrinterChoiceIsStoredAndReadBack) {
   // Only a named printer in driver mode becomes the default.
   EXPECT_EQ(platform_.default_printer_calls, std::vector<std::string>{"Office Laser"});
   // Keys the routes do not own survive.
-  config_.Update([](nlohmann::json& c) { c["folder"] = "/backups"; });
+  ASSERT_TRUE(config_.Update([](nlohmann::json& c) { c["folder"] = "/backups"; }).ok());
   Call("setPrinter", "n=B&m=raw");
   EXPECT_EQ(config_.GetText("folder"), "/backups");
 

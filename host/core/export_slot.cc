@@ -7,38 +7,49 @@ namespace zav::core {
 ExportSlot::ExportSlot(FileSystem& fs) : fs_(fs) {}
 ExportSlot::~ExportSlot() = default;
 
-bool ExportSlot::Begin(const std::string& dir, const std::string& name) {
+Status ExportSlot::Begin(const std::string& dir, const std::string& name) {
   std::lock_guard lock(mu_);
   auto next = std::make_unique<Stream>();
   next->dir = dir;
   next->final_path = JoinPath(dir, name);
   next->part_path = next->final_path + ".part";
-  next->file = fs_.CreateFile(next->part_path);
-  if (!next->file) return false;
+  if (Status s = CreateFreshFile(fs_, next->part_path, &next->file); !s.ok()) return s;
   stream_ = std::move(next);
-  return true;
+  return Status::Ok();
 }
 
-bool ExportSlot::Append(std::string_view data) {
+Status ExportSlot::Append(std::string_view data) {
   std::lock_guard lock(mu_);
-  return stream_ && stream_->file->Append(data);
+  if (!stream_) return Status::Refused("no export is open", "");
+  if (!stream_->spoiled.ok()) return stream_->spoiled;
+  Status s = stream_->file->Append(data);
+  if (!s.ok()) {
+    // A file missing a piece must never become the backup; drop it now.
+    stream_->spoiled = s;
+    (void)stream_->file->Close();
+    (void)fs_.Remove(stream_->part_path);
+  }
+  return s;
 }
 
-bool ExportSlot::End() {
+Status ExportSlot::End() {
   std::lock_guard lock(mu_);
-  if (!stream_) return false;
+  if (!stream_) return Status::Refused("no export is open", "");
   std::unique_ptr<Stream> s = std::move(stream_);
-  if (CommitDurably(fs_, *s->file, s->dir, s->part_path, s->final_path)) return true;
-  fs_.Remove(s->part_path);
-  return false;
+  Status done = s->spoiled;
+  if (done.ok()) done = CommitDurably(fs_, *s->file, s->dir, s->part_path, s->final_path);
+  if (done.ok()) return done;
+  (void)s->file->Close();
+  (void)fs_.Remove(s->part_path);
+  return done;
 }
 
 void ExportSlot::Abort() {
   std::lock_guard lock(mu_);
   if (!stream_) return;
   std::unique_ptr<Stream> s = std::move(stream_);
-  s->file->Close();
-  fs_.Remove(s->part_path);
+  (void)s->file->Close();
+  (void)fs_.Remove(s->part_path);
 }
 
 }  // namespace zav::core

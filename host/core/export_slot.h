@@ -20,16 +20,20 @@ class ExportSlot {
   explicit ExportSlot(FileSystem& fs);
   ~ExportSlot();
 
-  // Creates or truncates `dir`/`name`.part. A stream still open is closed
-  // and its ".part" file left on disk. When the file cannot be created the
-  // open stream, if any, stays open. `name` must already be a safe name.
-  bool Begin(const std::string& dir, const std::string& name);
-  // False when no stream is open or the write failed.
-  bool Append(std::string_view data);
-  // Syncs, closes and renames the ".part" file over the final name. False
-  // when no stream was open or it could not be made durable; the ".part"
-  // file is then deleted and the final file keeps its previous content.
-  bool End();
+  // Makes `dir`/`name`.part afresh (a leftover file or link there is
+  // removed, never written through). A stream still open is closed and its
+  // ".part" file left on disk. When the file cannot be created the open
+  // stream, if any, stays open. `name` must already be an accepted name.
+  Status Begin(const std::string& dir, const std::string& name);
+  // Fails when no stream is open or the write failed. After a failed write
+  // the stream is spoiled: its ".part" file is deleted at once (a full disk
+  // gets its space back) and every later Append and the End fail.
+  Status Append(std::string_view data);
+  // Syncs, closes and renames the ".part" file over the final name. Fails
+  // when no stream was open, a piece was lost, or it could not be made
+  // durable; the ".part" file is then deleted and the final file keeps its
+  // previous content.
+  Status End();
   // Closes the stream and deletes its ".part" file; harmless when none.
   void Abort();
 
@@ -50,6 +54,7 @@ class ExportSlot {
     std::string part_path;
     std::string final_path;
     std::unique_ptr<WritableFile> file;
+    Status spoiled;  // why an Append failed; OK while every piece landed
   };
 
   FileSystem& fs_;

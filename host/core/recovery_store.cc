@@ -2,26 +2,38 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/durable_write.h"
-#include "core/safe_name.h"
 #include "core/utf8.h"
 
 namespace zav::core {
 
 RecoveryStore::RecoveryStore(platform::Platform& platform, ConfigStore& config, FileSystem& fs)
-    : platform_(platform), config_(config), fs_(fs), export_(fs) {}
+    : platform_(platform),
+      config_(config),
+      fs_(fs),
+      export_(fs),
+      named_(fs, kNamedTempSuffix),
+      base_(fs, kStreamTempSuffix) {}
 
 std::string RecoveryStore::BaseDir() {
   std::string dir = config_.GetText("folder");
   if (dir.empty()) dir = JoinPath(platform_.DocumentsDir(), kDefaultBaseFolder);
-  fs_.CreateDirs(dir);
+  (void)fs_.CreateDirs(dir);
   return dir;
 }
 
 std::string RecoveryStore::SubDir() {
   std::string dir = JoinPath(BaseDir(), kRecoverySubfolder);
-  fs_.CreateDirs(dir);
+  (void)fs_.CreateDirs(dir);
   return dir;
+}
+
+Status RecoveryStore::OpenSubDir(std::string* dir) {
+  *dir = SubDir();
+  FileKind kind;
+  if (Status s = fs_.Inspect(*dir, &kind); !s.ok()) return s;
+  // A link here would carry every named file out of the chosen folder.
+  if (kind != FileKind::kDirectory) return Status::Refused("not a plain folder", *dir);
+  return Status::Ok();
 }
 
 bool RecoveryStore::ChooseFolder() {
@@ -30,67 +42,64 @@ bool RecoveryStore::ChooseFolder() {
   // The path is stored as JSON text; a name JSON cannot hold exactly would
   // point every later write at some other folder.
   if (!IsValidUtf8(*chosen)) return false;
-  return config_.Update([&](nlohmann::json& c) { c["folder"] = *chosen; });
+  return config_.Update([&](nlohmann::json& c) { c["folder"] = *chosen; }).ok();
 }
 
-bool RecoveryStore::Put(std::string_view name, std::string_view content) {
-  if (!IsSafeName(name)) return false;
-  auto guard = named_writes_.Lock(std::string(name));
-  std::string dir = SubDir();
-  std::string tmp = std::string(name) + ".tmp";
-  if (WriteDurably(fs_, dir, tmp, std::string(name), content)) return true;
-  fs_.Remove(JoinPath(dir, tmp));
-  return false;
+Status RecoveryStore::Put(std::string_view name, std::string_view content) {
+  if (!named_.Accepts(name)) return Status::Refused("not a plain file name", name);
+  std::string dir;
+  if (Status s = OpenSubDir(&dir); !s.ok()) return s;
+  return named_.Write(dir, name, content);
 }
 
-std::optional<std::string> RecoveryStore::ReadText(const std::string& path) {
-  std::optional<std::string> text = fs_.ReadFile(path);
-  if (!text || !IsValidUtf8(*text)) return std::nullopt;
-  return text;
+std::optional<std::string> RecoveryStore::Text(Status read, std::string content) {
+  if (!read.ok() || !IsValidUtf8(content)) return std::nullopt;
+  return content;
 }
 
 std::optional<std::string> RecoveryStore::Get(std::string_view name) {
-  if (!IsSafeName(name)) return std::nullopt;
-  return ReadText(JoinPath(SubDir(), name));
+  if (!named_.Accepts(name)) return std::nullopt;
+  std::string dir, content;
+  if (!OpenSubDir(&dir).ok()) return std::nullopt;
+  Status read = named_.Read(dir, name, &content);
+  return Text(std::move(read), std::move(content));
 }
 
-bool RecoveryStore::Delete(std::string_view name) {
-  if (!IsSafeName(name)) return false;
-  auto guard = named_writes_.Lock(std::string(name));
-  fs_.Remove(JoinPath(SubDir(), name));
-  return true;
+Status RecoveryStore::Delete(std::string_view name) {
+  if (!named_.Accepts(name)) return Status::Refused("not a plain file name", name);
+  std::string dir;
+  if (Status s = OpenSubDir(&dir); !s.ok()) return s;
+  return named_.Remove(dir, name);
 }
 
 std::optional<std::string> RecoveryStore::ListJson() {
-  auto entries = fs_.ListDir(SubDir());
-  if (!entries) return std::nullopt;
-  nlohmann::json names = nlohmann::json::array();
-  for (const DirEntry& e : *entries) {
-    if (!e.regular || !IsValidUtf8(e.name) || e.name.ends_with(".tmp")) continue;
-    names.push_back(e.name);
-  }
-  return names.dump();
+  std::string dir;
+  std::vector<std::string> names;
+  if (!OpenSubDir(&dir).ok() || !named_.List(dir, &names).ok()) return std::nullopt;
+  return nlohmann::json(names).dump();
 }
 
-bool RecoveryStore::ExportBegin(std::string_view name) {
-  if (!IsSafeName(name)) return false;
+Status RecoveryStore::ExportBegin(std::string_view name) {
+  if (!base_.Accepts(name)) return Status::Refused("not a plain file name", name);
   return export_.Begin(BaseDir(), std::string(name));
 }
 
-bool RecoveryStore::ExportAppend(std::string_view piece) { return export_.Append(piece); }
-bool RecoveryStore::ExportEnd() { return export_.End(); }
+Status RecoveryStore::ExportAppend(std::string_view piece) { return export_.Append(piece); }
+Status RecoveryStore::ExportEnd() { return export_.End(); }
 void RecoveryStore::ExportAbort() { export_.Abort(); }
 
-bool RecoveryStore::LegacyWrite(std::string_view content) {
+Status RecoveryStore::LegacyWrite(std::string_view content) {
   std::string dir = BaseDir();
-  std::string part = std::string(kLegacyFileName) + ".part";
+  std::string part = std::string(kLegacyFileName) + kStreamTempSuffix;
   // A stream named like the live file uses the same ".part" file.
-  return export_.WithPartPathReleased(
-      JoinPath(dir, part), [&] { return WriteDurably(fs_, dir, part, kLegacyFileName, content); });
+  return export_.WithPartPathReleased(JoinPath(dir, part),
+                                      [&] { return base_.Write(dir, kLegacyFileName, content); });
 }
 
 std::optional<std::string> RecoveryStore::LegacyRead() {
-  return ReadText(JoinPath(BaseDir(), kLegacyFileName));
+  std::string content;
+  Status read = base_.Read(BaseDir(), kLegacyFileName, &content);
+  return Text(std::move(read), std::move(content));
 }
 
 }  // namespace zav::core

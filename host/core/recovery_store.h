@@ -2,7 +2,9 @@
 // ZAV_Backup), its "ZAV_Recovery" subfolder of small named files, the
 // streamed export into the base folder and the single legacy live file.
 // Every file is replaced by a durable write-then-rename, so a reader sees
-// the old content or the new and never a torn or empty file.
+// the old content or the new and never a torn or empty file. Both folders
+// keep the PlainFolder rule: no entry is followed when it is a link (the
+// chosen folder itself may be one; "ZAV_Recovery" may not).
 //
 // Thread rules: any thread, many at once. Writes of one named file are
 // serialised; the export slot has its own lock; the configuration its own.
@@ -17,7 +19,7 @@
 #include "core/config_store.h"
 #include "core/export_slot.h"
 #include "core/fs.h"
-#include "core/keyed_mutex.h"
+#include "core/plain_folder.h"
 #include "platform/platform.h"
 
 namespace zav::core {
@@ -26,6 +28,9 @@ inline constexpr char kDefaultBaseFolder[] = "ZAV_Backup";
 inline constexpr char kRecoverySubfolder[] = "ZAV_Recovery";
 inline constexpr char kLegacyFileName[] = "ZAV_Live_Recovery.json";
 inline constexpr char kFolderPickerTitle[] = "Select Recovery Folder";
+// The temporary suffixes: of a named file, and of an export or the live file.
+inline constexpr char kNamedTempSuffix[] = ".tmp";
+inline constexpr char kStreamTempSuffix[] = ".part";
 
 class RecoveryStore {
  public:
@@ -40,35 +45,42 @@ class RecoveryStore {
   // when the picker failed or when the choice could not be stored.
   bool ChooseFolder();
 
-  // Named files in the subfolder. Every name must pass IsSafeName.
-  bool Put(std::string_view name, std::string_view content);
-  // The file's text; nullopt for a rejected name, a missing or unreadable
-  // file, or content that is not UTF-8.
+  // Named files in the subfolder. Every name must be accepted by the
+  // subfolder's PlainFolder rule (a plain UTF-8 name, not ending ".tmp").
+  Status Put(std::string_view name, std::string_view content);
+  // The file's text; nullopt for a rejected name, a missing, linked or
+  // unreadable file, or content that is not UTF-8.
   std::optional<std::string> Get(std::string_view name);
-  // True for any accepted name, whether or not a file was there.
-  bool Delete(std::string_view name);
-  // A compact JSON array of the subfolder's regular files with UTF-8 names,
-  // without ".tmp" files, in directory order; nullopt when it cannot be read.
+  // OK for any accepted name, whether or not a file was there; refused for
+  // a link or a folder under the name.
+  Status Delete(std::string_view name);
+  // A compact JSON array of the subfolder's regular files (no links) with
+  // UTF-8 names, without ".tmp" files, in directory order; nullopt when it
+  // cannot be read.
   std::optional<std::string> ListJson();
 
-  // The streamed export into the base folder (see ExportSlot).
-  bool ExportBegin(std::string_view name);
-  bool ExportAppend(std::string_view piece);
-  bool ExportEnd();
+  // The streamed export into the base folder (see ExportSlot); the name
+  // must be accepted by the base folder's rule (not ending ".part").
+  Status ExportBegin(std::string_view name);
+  Status ExportAppend(std::string_view piece);
+  Status ExportEnd();
   void ExportAbort();
 
   // The single live file in the base folder, through "<name>.part".
-  bool LegacyWrite(std::string_view content);
+  Status LegacyWrite(std::string_view content);
   std::optional<std::string> LegacyRead();
 
  private:
-  std::optional<std::string> ReadText(const std::string& path);
+  // SubDir(), refused when "ZAV_Recovery" is a link or not a folder.
+  Status OpenSubDir(std::string* dir);
+  static std::optional<std::string> Text(Status read, std::string content);
 
   platform::Platform& platform_;
   ConfigStore& config_;
   FileSystem& fs_;
   ExportSlot export_;
-  KeyedMutex named_writes_;
+  PlainFolder named_;  // ZAV_Recovery
+  PlainFolder base_;   // the chosen folder: exports and the live file
 };
 
 }  // namespace zav::core

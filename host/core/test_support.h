@@ -2,6 +2,7 @@
 // folders live in it, and a file system that fails or crashes on request.
 #pragma once
 
+#include <errno.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -102,15 +103,17 @@ class FakePlatform : public platform::Platform {
 // The steps of a durable write that FaultFs::FailStep can fail, in order.
 inline constexpr const char* kWriteSteps[] = {"create", "append", "sync", "rename"};
 
-// Passes every call to the real disk unless a hook says to fail it. Writes
-// go down in small pieces with `on_step` called before each piece and each
+// Passes every call to the real disk unless a hook says to fail it; a failed
+// step reports `fail_errno` (a full disk unless told otherwise). Writes go
+// down in small pieces with `on_step` called before each piece and each
 // other operation, so a test can stop the process at any byte.
 class FaultFs : public FileSystem {
  public:
-  std::function<bool(const std::string& path)> fail_create, fail_append, fail_sync, fail_remove;
+  std::function<bool(const std::string&path)> fail_create, fail_append, fail_sync, fail_remove;
   std::function<bool(const std::string& from, const std::string& to)> fail_rename;
   std::function<void()> on_step;
   size_t piece = 1 << 20;
+  int fail_errno = ENOSPC;
 
   // Fails `step` (one of kWriteSteps) for every path ending in `suffix`; a
   // rename is matched by the path it renames from.
@@ -130,30 +133,34 @@ class FaultFs : public FileSystem {
     on_step = nullptr;
   }
 
-  std::unique_ptr<WritableFile> CreateFile(const std::string& path) override {
+  Status CreateFile(const std::string& path, std::unique_ptr<WritableFile>* file) override {
     Step();
-    if (fail_create && fail_create(path)) return nullptr;
-    auto real = base_.CreateFile(path);
-    if (!real) return nullptr;
-    return std::make_unique<File>(*this, path, std::move(real));
+    if (fail_create && fail_create(path)) return Failed("create", path);
+    std::unique_ptr<WritableFile> real;
+    if (Status s = base_.CreateFile(path, &real); !s.ok()) return s;
+    *file = std::make_unique<File>(*this, path, std::move(real));
+    return Status::Ok();
   }
-  std::optional<std::string> ReadFile(const std::string& path) override {
-    return base_.ReadFile(path);
+  Status ReadFile(const std::string& path, Links links, std::string* content) override {
+    return base_.ReadFile(path, links, content);
   }
-  std::optional<std::vector<DirEntry>> ListDir(const std::string& path) override {
-    return base_.ListDir(path);
+  Status ListDir(const std::string& path, std::vector<DirEntry>* entries) override {
+    return base_.ListDir(path, entries);
   }
-  bool Rename(const std::string& from, const std::string& to) override {
+  Status Inspect(const std::string& path, FileKind* kind) override {
+    return base_.Inspect(path, kind);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
     Step();
-    if (fail_rename && fail_rename(from, to)) return false;
+    if (fail_rename && fail_rename(from, to)) return Failed("rename", from);
     return base_.Rename(from, to);
   }
-  bool Remove(const std::string& path) override {
-    if (fail_remove && fail_remove(path)) return false;
+  Status Remove(const std::string& path) override {
+    if (fail_remove && fail_remove(path)) return Failed("unlink", path);
     return base_.Remove(path);
   }
-  bool CreateDirs(const std::string& path) override { return base_.CreateDirs(path); }
-  bool SyncDir(const std::string& path) override {
+  Status CreateDirs(const std::string& path) override { return base_.CreateDirs(path); }
+  Status SyncDir(const std::string& path) override {
     Step();
     return base_.SyncDir(path);
   }
@@ -163,22 +170,22 @@ class FaultFs : public FileSystem {
    public:
     File(FaultFs& fs, std::string path, std::unique_ptr<WritableFile> real)
         : fs_(fs), path_(std::move(path)), real_(std::move(real)) {}
-    bool Append(std::string_view data) override {
-      if (fs_.fail_append && fs_.fail_append(path_)) return false;
+    Status Append(std::string_view data) override {
+      if (fs_.fail_append && fs_.fail_append(path_)) return fs_.Failed("write", path_);
       while (!data.empty()) {
         fs_.Step();
         size_t n = std::min(data.size(), fs_.piece);
-        if (!real_->Append(data.substr(0, n))) return false;
+        if (Status s = real_->Append(data.substr(0, n)); !s.ok()) return s;
         data.remove_prefix(n);
       }
-      return true;
+      return Status::Ok();
     }
-    bool Sync() override {
+    Status Sync() override {
       fs_.Step();
-      if (fs_.fail_sync && fs_.fail_sync(path_)) return false;
+      if (fs_.fail_sync && fs_.fail_sync(path_)) return fs_.Failed("fsync", path_);
       return real_->Sync();
     }
-    bool Close() override { return real_->Close(); }
+    Status Close() override { return real_->Close(); }
 
    private:
     FaultFs& fs_;
@@ -186,6 +193,9 @@ class FaultFs : public FileSystem {
     std::unique_ptr<WritableFile> real_;
   };
 
+  Status Failed(std::string_view what, const std::string& path) const {
+    return Status::FromErrno(fail_errno, what, path);
+  }
   void Step() {
     if (on_step) on_step();
   }

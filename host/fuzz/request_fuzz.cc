@@ -4,6 +4,7 @@
 // a plain name, and the raw-print body decodes only from canonical base64.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char key : {'n', 'm', 'f', 'u'}) {
     std::string value = DecodeArg(query, key);
     Check(IsValidUtf8(value));
+    // A file name is the same decoding, or nothing when it is not UTF-8.
+    std::optional<std::string> name = DecodeNameArg(query, key);
+    Check(!name || *name == value);
+    Check(name || value.find("\xEF\xBF\xBD") != std::string::npos);
     // Each input byte yields at most one U+FFFD (3 bytes).
     Check(value.size() <= 3 * query.size());
     if (IsSafeName(value)) {

@@ -4,13 +4,20 @@ import { HOST_BIN, homeEnv, tempDir } from './paths.js';
 import { stopProcess } from './process.js';
 
 /**
- * @param {{env?: object, home?: string, args?: string[]}} [opts]
+ * `fileSizeLimit` (bytes) starts the host under RLIMIT_FSIZE with SIGXFSZ
+ * ignored, so a write past it fails with EFBIG as on a full disk.
+ * @param {{env?: object, home?: string, args?: string[], fileSizeLimit?: number}} [opts]
  * @returns {Promise<{url: string, port: number, home: string, proc: import('node:child_process').ChildProcess, output: () => string, stop: () => Promise<void>}>}
  */
 export async function startServe(opts = {}) {
   const owned = opts.home ? null : tempDir('zav-serve-');
   const home = opts.home || owned.dir;
-  const proc = spawn(HOST_BIN, ['--serve', '--port', '0', ...(opts.args || [])], {
+  const hostArgs = ['--serve', '--port', '0', ...(opts.args || [])];
+  // An ignored signal stays ignored across exec; prlimit then execs the host.
+  const [cmd, argv] = opts.fileSizeLimit
+    ? ['sh', ['-c', 'trap "" XFSZ; exec prlimit --fsize="$0" -- "$@"', String(opts.fileSizeLimit), HOST_BIN, ...hostArgs]]
+    : [HOST_BIN, hostArgs];
+  const proc = spawn(cmd, argv, {
     env: homeEnv(home, opts.env),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
