@@ -10,7 +10,10 @@ const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];
 
 // Each layer may not import the layers above it.
 const layerZones = [
-  { target: './app/lib', from: ['./app/store', './app/shell', './app/auth', ...FEATURES.map((f) => `./app/${f}`), ...TOP] },
+  {
+    target: './app/lib',
+    from: ['./app/store', './app/shell', './app/auth', ...FEATURES.map((f) => `./app/${f}`), ...TOP],
+  },
   { target: './app/store', from: ['./app/shell', './app/auth', ...FEATURES.map((f) => `./app/${f}`), ...TOP] },
   { target: './app/shell', from: ['./app/auth', ...FEATURES.map((f) => `./app/${f}`), ...TOP] },
   { target: './app/auth', from: [...FEATURES.map((f) => `./app/${f}`), ...TOP] },

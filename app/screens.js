@@ -6,7 +6,11 @@ import pos from './selling/pos/screen.js';
 import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
 
-const later = (id, label, icon, roles, badgeId) => ({ id, roles, menu: badgeId ? { label, icon, badgeId } : { label, icon } });
+const later = (id, label, icon, roles, badgeId) => ({
+  id,
+  roles,
+  menu: badgeId ? { label, icon, badgeId } : { label, icon },
+});
 
 /** @type {import('./shell/views.js').Screen[]} */
 export const SCREENS = [

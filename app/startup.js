@@ -36,9 +36,10 @@ export async function seedDefaults() {
 async function askPersistentStorage() {
   try {
     await globalThis.navigator?.storage?.persist?.();
-  } catch { /* the answer does not matter */ }
+  } catch {
+    /* the answer does not matter */
+  }
 }
-
 
 let started = false;
 

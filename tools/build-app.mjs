@@ -60,7 +60,9 @@ function listModules(dir = appDir, found = []) {
 // Every module is reached from main.js; the bridge script is loaded on its own.
 export function unusedModules(bundled) {
   const used = new Set(bundled);
-  return listModules().filter((m) => m !== 'zav-bridge.js' && !used.has(m)).sort();
+  return listModules()
+    .filter((m) => m !== 'zav-bridge.js' && !used.has(m))
+    .sort();
 }
 
 // The screens in registry order: a folder (its markup view-<id>.html and
@@ -73,24 +75,32 @@ export function readRegistry() {
   if (!list) throw new Error('screens.js lacks SCREENS');
   const screens = [];
   for (const m of list[1].matchAll(/^\s*(?:later\('([\w-]+)'|(\w+)),/gm)) {
-    if (m[1]) { screens.push({ id: m[1] }); continue; }
+    if (m[1]) {
+      screens.push({ id: m[1] });
+      continue;
+    }
     const folder = folders.get(m[2]);
     if (!folder) throw new Error(`screens.js lists ${m[2]}, which it does not import`);
     const dir = join(appDir, folder);
     const views = readdirSync(dir).filter((f) => /^view-[\w-]+\.html$/.test(f));
     if (views.length !== 1) throw new Error(`${folder} needs one view-<id>.html`);
-    const styles = readdirSync(dir).filter((f) => f.endsWith('.css')).sort().map((f) => join(dir, f));
+    const styles = readdirSync(dir)
+      .filter((f) => f.endsWith('.css'))
+      .sort()
+      .map((f) => join(dir, f));
     screens.push({ id: views[0].slice(5, -5), markup: join(dir, views[0]), styles });
   }
   return screens;
 }
 
 function screenSections(screens) {
-  return screens.map((s, i) => {
-    const attrs = i === 0 ? 'class="view active"' : 'class="view" hidden';
-    const body = s.markup ? expandIncludes(readFileSync(s.markup, 'utf8')) : '';
-    return `      <section id="view-${s.id}" ${attrs}>\n${body}      </section>`;
-  }).join('\n');
+  return screens
+    .map((s, i) => {
+      const attrs = i === 0 ? 'class="view active"' : 'class="view" hidden';
+      const body = s.markup ? expandIncludes(readFileSync(s.markup, 'utf8')) : '';
+      return `      <section id="view-${s.id}" ${attrs}>\n${body}      </section>`;
+    })
+    .join('\n');
 }
 
 // Names the modules put on window: the keys of their expose({...}) calls
@@ -117,7 +127,8 @@ export function handlerCalls(code) {
   const plain = code.replace(/\$\{[^}]*\}/g, '').replace(/&amp;/g, '&');
   const guarded = new Set([...plain.matchAll(/window\.(\w+)\s*&&/g)].map((m) => m[1]));
   return [...plain.matchAll(/(^|[^.\w$])([A-Za-z_$][\w$]*)\s*\(/g)]
-    .map((m) => m[2]).filter((n) => !KEYWORDS.has(n) && !guarded.has(n));
+    .map((m) => m[2])
+    .filter((n) => !KEYWORDS.has(n) && !guarded.has(n));
 }
 
 export function markupHandlers(text) {
@@ -141,7 +152,10 @@ export function missingHandlers(texts, names) {
 // Styles: the shell's files in name order, then each screen's, in registry order.
 function collectStyles(screens) {
   const dir = join(appDir, 'styles');
-  const files = readdirSync(dir).filter((f) => f.endsWith('.css')).sort().map((f) => join(dir, f));
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith('.css'))
+    .sort()
+    .map((f) => join(dir, f));
   for (const s of screens) files.push(...(s.styles || []));
   return files.map((f) => `/* ${rel(f)} */\n` + readFileSync(f, 'utf8')).join('\n');
 }
@@ -156,8 +170,19 @@ function expandIncludes(html, depth = 0) {
     const base = rel.split('/').pop();
     let files;
     if (base.includes('*')) {
-      const re = new RegExp('^' + base.split('*').map((x) => x.replace(/[.]/g, '\\.')).join('.*') + '$');
-      files = existsSync(dir) ? readdirSync(dir).filter((f) => re.test(f)).sort() : [];
+      const re = new RegExp(
+        '^' +
+          base
+            .split('*')
+            .map((x) => x.replace(/[.]/g, '\\.'))
+            .join('.*') +
+          '$',
+      );
+      files = existsSync(dir)
+        ? readdirSync(dir)
+            .filter((f) => re.test(f))
+            .sort()
+        : [];
     } else if (existsSync(join(dir, base))) files = [base];
     else if (optional) files = [];
     else throw new Error(`index.html includes missing ${rel}`);
@@ -172,13 +197,17 @@ async function main() {
     copyFileSync(src, join(out, key));
   }
   const screens = readRegistry();
-  const template = expandIncludes(readFileSync(join(appDir, 'index.html'), 'utf8'))
-    .replace('<!-- @screens -->', () => screenSections(screens));
+  const template = expandIncludes(readFileSync(join(appDir, 'index.html'), 'utf8')).replace('<!-- @screens -->', () =>
+    screenSections(screens),
+  );
   const bundle = await bundleScript();
   const unused = unusedModules(bundle.inputs);
   if (unused.length) throw new Error(`modules imported by nobody: ${unused.join(', ')}`);
   const names = exposedNames(bundle.inputs);
-  const missing = missingHandlers([template, ...bundle.inputs.map((f) => readFileSync(join(appDir, f), 'utf8'))], names);
+  const missing = missingHandlers(
+    [template, ...bundle.inputs.map((f) => readFileSync(join(appDir, f), 'utf8'))],
+    names,
+  );
   if (missing.length) throw new Error(`markup handlers name what is not on window: ${missing.join(', ')}`);
   const script = bundle.text.replace(/<\/script/gi, '<\\/script');
   const styles = collectStyles(screens).replace(/<\/style/gi, '<\\/style');
@@ -192,5 +221,8 @@ async function main() {
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
-  main().catch((e) => { console.error(e.message || e); process.exit(1); });
+  main().catch((e) => {
+    console.error(e.message || e);
+    process.exit(1);
+  });
 }

@@ -24,7 +24,8 @@ export const MSG = Object.freeze({
   shortNewPassword: 'New password must be at least 4 characters long.',
   newMismatch: '❌ New passwords do not match.',
   userNotFound: 'Username not found.',
-  invalidBackup: '❌ Invalid backup password. Backup passwords are one-time only — if yours was already used, it is no longer valid.',
+  invalidBackup:
+    '❌ Invalid backup password. Backup passwords are one-time only — if yours was already used, it is no longer valid.',
   resetDone: '✅ Password reset successful! You can now sign in with your new password.',
   selectUser: 'Please select a user account.',
   enterOld: 'Please enter the old (current) password.',
@@ -61,13 +62,17 @@ export async function authenticate(users, username, password) {
 // Reads the user again inside one transaction, lets `change` check and edit
 // it, and saves it. `change` returning false means "no longer valid".
 async function updateUser(id, change) {
-  return zavCommit(['users'], async (tx) => {
-    const store = tx.objectStore('users');
-    const user = await zavIdbReq(store.get(id));
-    if (!user || change(user) === false) return null;
-    await zavIdbReq(store.put(user));
-    return user;
-  }, { label: 'user' });
+  return zavCommit(
+    ['users'],
+    async (tx) => {
+      const store = tx.objectStore('users');
+      const user = await zavIdbReq(store.get(id));
+      if (!user || change(user) === false) return null;
+      await zavIdbReq(store.put(user));
+      return user;
+    },
+    { label: 'user' },
+  );
 }
 
 function queueCloudCopy(user) {
@@ -90,7 +95,7 @@ export async function signInWithPassword(username, password) {
   const match = await authenticate(users, username, password);
   if (!match) return { ok: false };
   const { user, via, legacy } = match;
-  const reason = via === 'backup' ? 'used' : (user.backupPassword ? null : 'new');
+  const reason = via === 'backup' ? 'used' : user.backupPassword ? null : 'new';
   const fresh = reason ? generateBackupPassword() : null;
   const newHash = legacy ? await hashPassword(password) : null;
   let saved = user;
@@ -131,17 +136,23 @@ export async function createFirstAccount({ username, password, confirm, displayN
   const hashed = await hashPassword(pass);
   const backupPassword = generateBackupPassword();
   const now = new Date();
-  const record = createUser({ username: name, password: hashed, name: displayName, role: 'admin',
-    backupPassword: backupPassword || '' }, now);
+  const record = createUser(
+    { username: name, password: hashed, name: displayName, role: 'admin', backupPassword: backupPassword || '' },
+    now,
+  );
   record.createdAt = record.created;
-  const user = await zavCommit(['users'], async (tx) => {
-    const store = tx.objectStore('users');
-    // Checked again in the writing transaction: only an empty store gets a
-    // first administrator without anybody signed in.
-    if ((await zavIdbReq(store.getAll())).length > 0) return null;
-    const id = await zavIdbReq(store.add(record));
-    return { ...record, id };
-  }, { label: 'first account' });
+  const user = await zavCommit(
+    ['users'],
+    async (tx) => {
+      const store = tx.objectStore('users');
+      // Checked again in the writing transaction: only an empty store gets a
+      // first administrator without anybody signed in.
+      if ((await zavIdbReq(store.getAll())).length > 0) return null;
+      const id = await zavIdbReq(store.add(record));
+      return { ...record, id };
+    },
+    { label: 'first account' },
+  );
   if (!user) return { error: MSG.accountExists, toLogin: true };
   queueCloudCopy(user);
   return { user, backupPassword };

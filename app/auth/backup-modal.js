@@ -10,7 +10,8 @@ const MODAL_ID = 'backup-pass-modal';
 /** The owner line by reason, as [before, name (bold), after]. */
 export function backupOwnerLine(reason, name) {
   if (reason === 'admin') return ['Backup password for user: ', name, ' — hand it to them securely.'];
-  if (reason === 'used') return ['A new backup password has been issued for ', name, '. The previous one is now expired.'];
+  if (reason === 'used')
+    return ['A new backup password has been issued for ', name, '. The previous one is now expired.'];
   return ['Account: ', name, ''];
 }
 
@@ -73,7 +74,11 @@ export async function copyBackupPassword() {
     zavAlert('✅ Backup password copied to clipboard!');
   } catch {
     field.select();
-    try { document.execCommand('copy'); } catch { /* selection is left for the user */ }
+    try {
+      document.execCommand('copy');
+    } catch {
+      /* selection is left for the user */
+    }
     zavAlert('✅ Backup password copied!');
   }
 }

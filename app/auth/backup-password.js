@@ -1,7 +1,6 @@
 // One-time backup passwords: "ZAV-XXXX-XXXX-XXXX" from 32 characters that
 // cannot be misread (no I, O, 0 or 1).
 
-
 export const BACKUP_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 export const BACKUP_PASSWORD_PATTERN = /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/;
 
@@ -21,7 +20,9 @@ export function generateBackupPassword() {
 
 /** What the user typed, as backup passwords are compared. */
 export function normaliseBackupInput(typed) {
-  return String(typed ?? '').trim().toUpperCase();
+  return String(typed ?? '')
+    .trim()
+    .toUpperCase();
 }
 
 /** True when `typed` is the user's current backup password. */
@@ -34,5 +35,5 @@ export function matchesBackupPassword(user, typed) {
 
 /** Message when no backup password could be issued. */
 export const NO_BACKUP_PASSWORD_MESSAGE =
-  '⚠️ No backup password could be issued: this browser offers no secure random source.\n'
-  + 'Your account works as usual; sign in again from an up-to-date browser to receive one.';
+  '⚠️ No backup password could be issued: this browser offers no secure random source.\n' +
+  'Your account works as usual; sign in again from an up-to-date browser to receive one.';

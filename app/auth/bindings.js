@@ -27,7 +27,10 @@ async function onSignIn(form) {
     const label = button.innerHTML;
     button.disabled = true;
     button.textContent = 'Authenticating...';
-    setTimeout(() => { button.disabled = false; button.innerHTML = label; }, 3000);
+    setTimeout(() => {
+      button.disabled = false;
+      button.innerHTML = label;
+    }, 3000);
   }
   try {
     const ok = await performLogin(username, password);
@@ -50,7 +53,9 @@ function onSubmit(event) {
   event.preventDefault();
   if (form.dataset.busy) return;
   form.dataset.busy = '1';
-  onSignIn(form).finally(() => { delete form.dataset.busy; });
+  onSignIn(form).finally(() => {
+    delete form.dataset.busy;
+  });
 }
 
 function onClick(event) {

@@ -9,8 +9,7 @@ import { byId } from '../shell/dom.js';
 import { playSound } from '../shell/sound.js';
 import { startSession, endSession } from './session.js';
 import { NO_BACKUP_PASSWORD_MESSAGE } from './backup-password.js';
-import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
-  from './accounts.js';
+import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG } from './accounts.js';
 import { hideOverlay, showUserInHeader, showLoginPanel } from './overlay.js';
 import { showBackupPasswordModal } from './backup-modal.js';
 
@@ -71,8 +70,10 @@ export function zavCreateAccountSubmit(ev) {
   if (ev) ev.preventDefault();
   return once('create', async () => {
     const r = await createFirstAccount({
-      username: val('create-username'), displayName: val('create-display-name'),
-      password: val('create-password'), confirm: val('create-confirm-password'),
+      username: val('create-username'),
+      displayName: val('create-display-name'),
+      password: val('create-password'),
+      confirm: val('create-confirm-password'),
     });
     if (r.error) {
       if (r.sound) playSound(r.sound);
@@ -82,8 +83,12 @@ export function zavCreateAccountSubmit(ev) {
     }
     clearFields('create-username', 'create-display-name', 'create-password', 'create-confirm-password');
     enterApp(r.user, 'success');
-    showIssued(r.user, r.backupPassword ? { backupPassword: r.backupPassword, reason: 'new' } : null,
-      !r.backupPassword, 600);
+    showIssued(
+      r.user,
+      r.backupPassword ? { backupPassword: r.backupPassword, reason: 'new' } : null,
+      !r.backupPassword,
+      600,
+    );
   });
 }
 
@@ -92,8 +97,10 @@ export function zavForgotPasswordSubmit(ev) {
   if (ev) ev.preventDefault();
   return once('forgot', async () => {
     const r = await resetForgottenPassword({
-      username: val('forgot-username'), backupPassword: val('forgot-backup-password'),
-      newPassword: val('forgot-new-password'), confirm: val('forgot-confirm-password'),
+      username: val('forgot-username'),
+      backupPassword: val('forgot-backup-password'),
+      newPassword: val('forgot-new-password'),
+      confirm: val('forgot-confirm-password'),
     });
     if (r.error) {
       if (r.sound) playSound(r.sound);
@@ -104,8 +111,12 @@ export function zavForgotPasswordSubmit(ev) {
     zavAlert(MSG.resetDone);
     clearFields('forgot-username', 'forgot-backup-password', 'forgot-new-password', 'forgot-confirm-password');
     showLoginPanel();
-    showIssued(r.user, r.backupPassword ? { backupPassword: r.backupPassword, reason: 'used' } : null,
-      !r.backupPassword, 500);
+    showIssued(
+      r.user,
+      r.backupPassword ? { backupPassword: r.backupPassword, reason: 'used' } : null,
+      !r.backupPassword,
+      500,
+    );
   });
 }
 
@@ -116,8 +127,10 @@ export function zavChangePasswordSubmit(ev) {
   if (ev) ev.preventDefault();
   return once('change', async () => {
     const r = await changeUserPassword({
-      username: val('change-pass-user').trim(), oldPassword: val(CHANGE_FIELDS.old),
-      newPassword: val(CHANGE_FIELDS.new), confirm: val(CHANGE_FIELDS.confirm),
+      username: val('change-pass-user').trim(),
+      oldPassword: val(CHANGE_FIELDS.old),
+      newPassword: val(CHANGE_FIELDS.new),
+      confirm: val(CHANGE_FIELDS.confirm),
     });
     if (r.error) {
       if (r.sound) playSound(r.sound);

@@ -31,10 +31,10 @@ function fromBase64(text) {
 }
 
 async function derive(password, salt, iterations) {
-  const key = await subtle().importKey('raw', new TextEncoder().encode(String(password)),
-    'PBKDF2', false, ['deriveBits']);
-  const bits = await subtle().deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt, iterations },
-    key, HASH_BITS);
+  const key = await subtle().importKey('raw', new TextEncoder().encode(String(password)), 'PBKDF2', false, [
+    'deriveBits',
+  ]);
+  const bits = await subtle().deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt, iterations }, key, HASH_BITS);
   return new Uint8Array(bits);
 }
 

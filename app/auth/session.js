@@ -23,9 +23,11 @@ export { getCurrentUserRole, getCurrentUserDisplay, getCurrentUserShort, isAdmin
 export function zavRequireAdmin(quiet = false) {
   if (isAdminUser()) return true;
   if (!quiet) {
-    zavAlert(state.currentUser
-      ? `⛔ Access Denied: Your role (${state.currentUser.role || 'Unknown'}) cannot do this. An administrator must sign in.`
-      : 'Please sign in first.');
+    zavAlert(
+      state.currentUser
+        ? `⛔ Access Denied: Your role (${state.currentUser.role || 'Unknown'}) cannot do this. An administrator must sign in.`
+        : 'Please sign in first.',
+    );
   }
   return false;
 }
@@ -38,24 +40,38 @@ export function sessionUserOf(user) {
 /** Signs `user` (a stored record) in for this window. */
 export function startSession(user) {
   state.currentUser = sessionUserOf(user);
-  try { session().setItem(SESSION_KEY, JSON.stringify(state.currentUser)); } catch { /* storage off */ }
+  try {
+    session().setItem(SESSION_KEY, JSON.stringify(state.currentUser));
+  } catch {
+    /* storage off */
+  }
   return state.currentUser;
 }
 
 /** Forgets the signed-in user. */
 export function endSession() {
   state.currentUser = null;
-  try { session().removeItem(SESSION_KEY); } catch { /* storage off */ }
+  try {
+    session().removeItem(SESSION_KEY);
+  } catch {
+    /* storage off */
+  }
 }
 
 function readSavedSession() {
   let raw = null;
-  try { raw = session().getItem(SESSION_KEY); } catch { return null; }
+  try {
+    raw = session().getItem(SESSION_KEY);
+  } catch {
+    return null;
+  }
   if (!raw) return null;
   try {
     const saved = JSON.parse(raw);
     if (saved && typeof saved === 'object') return saved;
-  } catch { /* unreadable: dropped below */ }
+  } catch {
+    /* unreadable: dropped below */
+  }
   endSession();
   return null;
 }

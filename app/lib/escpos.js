@@ -61,7 +61,8 @@ export function buildEscPosJob(raster, bytesPerLine, height, bandLines = ZAV_BT_
   const bands = Math.ceil(height / bandLines);
   const out = new Uint8Array(2 + bands * 8 + raster.length + 3 + 4);
   let p = 0;
-  out[p++] = 27; out[p++] = 64; // ESC @
+  out[p++] = 27;
+  out[p++] = 64; // ESC @
   for (let top = 0; top < height; top += bandLines) {
     const lines = Math.min(bandLines, height - top);
     out.set([29, 118, 48, 0, bytesPerLine & 255, bytesPerLine >> 8, lines & 255, lines >> 8], p);
@@ -69,7 +70,8 @@ export function buildEscPosJob(raster, bytesPerLine, height, bandLines = ZAV_BT_
     out.set(raster.subarray(top * bytesPerLine, (top + lines) * bytesPerLine), p);
     p += lines * bytesPerLine;
   }
-  out.set([27, 100, 4], p); p += 3; // ESC d 4
+  out.set([27, 100, 4], p);
+  p += 3; // ESC d 4
   out.set([29, 86, 66, 0], p); // GS V 66 0
   return out;
 }

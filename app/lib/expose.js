@@ -16,7 +16,9 @@ export function exposeFields(obj, keys = Object.keys(obj)) {
   for (const key of keys) {
     Object.defineProperty(window, key, {
       get: () => obj[key],
-      set: (value) => { obj[key] = value; },
+      set: (value) => {
+        obj[key] = value;
+      },
       configurable: true,
     });
   }

@@ -1,7 +1,6 @@
 // Number helpers shared by every screen. Money and quantities are plain
 // decimals rounded to two places after each sum.
 
-
 /** Text or number to a number; 0 for anything that is not a finite number. */
 export function safeFloat(value) {
   const n = typeof value === 'number' ? value : parseFloat(value);
@@ -30,9 +29,7 @@ export function round2(value) {
   // Away from a half the binary product rounds the same as the decimal one
   // (and an integer ÷ 100 is the correctly rounded quotient): the fast path.
   const frac = scaled - Math.floor(scaled);
-  const r = Math.abs(frac - 0.5) > 1e-7
-    ? Math.round(scaled) / 100
-    : shiftDecimal(Math.round(shiftDecimal(n, 2)), -2);
+  const r = Math.abs(frac - 0.5) > 1e-7 ? Math.round(scaled) / 100 : shiftDecimal(Math.round(shiftDecimal(n, 2)), -2);
   return r === 0 ? 0 : r; // no -0
 }
 
@@ -48,8 +45,7 @@ export function formatQtyNumber(value) {
 
 /** Pieces per carton of a product or a raw value; 1 when missing or not positive. */
 export function piecesPerCarton(productOrValue) {
-  const raw = productOrValue && typeof productOrValue === 'object'
-    ? productOrValue.piecesPerCarton : productOrValue;
+  const raw = productOrValue && typeof productOrValue === 'object' ? productOrValue.piecesPerCarton : productOrValue;
   const ppc = safeFloat(raw);
   return ppc > 0 ? ppc : 1;
 }
@@ -63,7 +59,10 @@ export function formatCtnPcs(pieces, perCarton) {
   const total = Math.max(0, roundQty(pieces));
   let ctn = Math.floor(total / ppc);
   let pcs = roundQty(total - ctn * ppc);
-  if (pcs >= ppc - 0.001) { ctn += 1; pcs = 0; }
+  if (pcs >= ppc - 0.001) {
+    ctn += 1;
+    pcs = 0;
+  }
   if (pcs < 0) pcs = 0;
   return `${ctn} CTN + ${formatQtyNumber(pcs)} PCS`;
 }

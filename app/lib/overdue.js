@@ -12,8 +12,9 @@ export function getCustomerOverdueInfo(customer, now = Date.now()) {
   const balance = round2(customer.balance);
   const cutoff = (now instanceof Date ? now.getTime() : now) - OVERDUE_DAYS * DAY_MS;
 
-  const open = (Array.isArray(customer.creditLedger) ? customer.creditLedger : [])
-    .filter((e) => e && safeFloat(e.left) > 0);
+  const open = (Array.isArray(customer.creditLedger) ? customer.creditLedger : []).filter(
+    (e) => e && safeFloat(e.left) > 0,
+  );
   const old = [];
   let recent = 0;
   for (const entry of open) {

@@ -5,12 +5,37 @@
 import { safeFloat, round2 } from './numbers.js';
 
 const MONEY_FIELDS = [
-  'totalSales', 'cashSales', 'digitalSales', 'totalDiscounts', 'totalTax', 'taxIncl', 'taxExcl',
-  'totalProfit', 'creditExtended', 'creditExtendedGross', 'creditCollected', 'creditCollInvoiceSide',
-  'creditCollDirectory', 'creditNet', 'cashFromSales', 'cashFromCredit', 'cashFromPosCredit',
-  'cashFromDirCredit', 'cashDrawer', 'digitalFromSales', 'digitalFromCredit', 'digitalFromPosCredit',
-  'digitalFromDirCredit', 'digitalReceived', 'cashPlusDigital', 'cnTotal', 'cnProfit', 'cnTax',
-  'cnCreditReduction', 'cnCashRefund', 'cnDigitalRefund',
+  'totalSales',
+  'cashSales',
+  'digitalSales',
+  'totalDiscounts',
+  'totalTax',
+  'taxIncl',
+  'taxExcl',
+  'totalProfit',
+  'creditExtended',
+  'creditExtendedGross',
+  'creditCollected',
+  'creditCollInvoiceSide',
+  'creditCollDirectory',
+  'creditNet',
+  'cashFromSales',
+  'cashFromCredit',
+  'cashFromPosCredit',
+  'cashFromDirCredit',
+  'cashDrawer',
+  'digitalFromSales',
+  'digitalFromCredit',
+  'digitalFromPosCredit',
+  'digitalFromDirCredit',
+  'digitalReceived',
+  'cashPlusDigital',
+  'cnTotal',
+  'cnProfit',
+  'cnTax',
+  'cnCreditReduction',
+  'cnCashRefund',
+  'cnDigitalRefund',
 ];
 
 /** Whether a date's "YYYY-MM-DD" part lies within [from, to] (empty bounds are open). */
@@ -54,7 +79,9 @@ export function summaryOverlaps(summary, from, to) {
 export function periodStats({ sales, customers, from, to, branch, creditNotes, summaries }) {
   const s = { totalInvoices: 0, cnCount: 0, paidCustomers: 0 };
   for (const f of MONEY_FIELDS) s[f] = 0;
-  const add = (field, amount) => { s[field] = round2(s[field] + safeFloat(amount)); };
+  const add = (field, amount) => {
+    s[field] = round2(s[field] + safeFloat(amount));
+  };
   const paying = new Set();
 
   // 1. Invoices of the branch that count, and those dated in the range.
@@ -65,18 +92,31 @@ export function periodStats({ sales, customers, from, to, branch, creditNotes, s
   for (const inv of filtered) {
     s.totalInvoices += 1;
     add('totalSales', inv.totalPayable);
-    if (inv.paymentMethod === 'Cash') { add('cashSales', inv.totalPayable); add('cashFromSales', inv.totalPayable); }
-    if (inv.paymentMethod === 'Digital') { add('digitalSales', inv.totalPayable); add('digitalFromSales', inv.totalPayable); }
-    add('totalDiscounts', safeFloat(inv.ltoDiscount) + safeFloat(inv.cashDiscount)
-      + safeFloat(inv.wholesaleDiscount) + safeFloat(inv.specialDiscount));
+    if (inv.paymentMethod === 'Cash') {
+      add('cashSales', inv.totalPayable);
+      add('cashFromSales', inv.totalPayable);
+    }
+    if (inv.paymentMethod === 'Digital') {
+      add('digitalSales', inv.totalPayable);
+      add('digitalFromSales', inv.totalPayable);
+    }
+    add(
+      'totalDiscounts',
+      safeFloat(inv.ltoDiscount) +
+        safeFloat(inv.cashDiscount) +
+        safeFloat(inv.wholesaleDiscount) +
+        safeFloat(inv.specialDiscount),
+    );
     add('totalTax', inv.taxAmount);
     if (inv.taxMode === 'inclusive') add('taxIncl', inv.taxAmount);
     if (inv.taxMode === 'exclusive') add('taxExcl', inv.taxAmount);
     add('totalProfit', inv.profit);
     if (inv.paymentMethod !== 'Credit') continue;
     const later = round2(sidePayments(inv).reduce((t, p) => t + safeFloat(p?.amount), 0));
-    const given = inv.originalCreditAdded !== undefined && inv.originalCreditAdded !== null
-      ? safeFloat(inv.originalCreditAdded) : safeFloat(inv.creditAdded) + later;
+    const given =
+      inv.originalCreditAdded !== undefined && inv.originalCreditAdded !== null
+        ? safeFloat(inv.originalCreditAdded)
+        : safeFloat(inv.creditAdded) + later;
     add('creditExtended', given);
     const atTill = Math.max(0, round2(safeFloat(inv.tenderedAmount) - later));
     add(isDigital(inv.tenderedMethod) ? 'digitalFromPosCredit' : 'cashFromPosCredit', atTill);
@@ -141,8 +181,19 @@ export function periodStats({ sales, customers, from, to, branch, creditNotes, s
   // 9. Archived months that overlap the range; creditNet keeps its live value.
   for (const sum of summaries || []) {
     if (!sum || !summaryOverlaps(sum, from, to)) continue;
-    for (const f of ['totalSales', 'totalProfit', 'totalTax', 'taxIncl', 'taxExcl', 'creditExtended',
-      'creditCollected', 'cashSales', 'digitalSales', 'totalDiscounts']) add(f, sum[f]);
+    for (const f of [
+      'totalSales',
+      'totalProfit',
+      'totalTax',
+      'taxIncl',
+      'taxExcl',
+      'creditExtended',
+      'creditCollected',
+      'cashSales',
+      'digitalSales',
+      'totalDiscounts',
+    ])
+      add(f, sum[f]);
     s.totalInvoices += Math.trunc(safeFloat(sum.invoiceCount));
     add('cashFromSales', safeFloat(sum.cashInflows) + safeFloat(sum.cashSales));
     add('digitalFromSales', safeFloat(sum.digitalInflows) + safeFloat(sum.digitalSales));
@@ -150,9 +201,12 @@ export function periodStats({ sales, customers, from, to, branch, creditNotes, s
 
   // 10. What the drawer and the digital accounts should hold.
   s.creditExtendedGross = round2(s.creditExtended + s.cnCreditReduction);
-  s.cashDrawer = round2(s.cashFromSales + s.cashFromCredit + s.cashFromPosCredit + s.cashFromDirCredit - s.cnCashRefund);
-  s.digitalReceived = round2(s.digitalFromSales + s.digitalFromCredit + s.digitalFromPosCredit
-    + s.digitalFromDirCredit - s.cnDigitalRefund);
+  s.cashDrawer = round2(
+    s.cashFromSales + s.cashFromCredit + s.cashFromPosCredit + s.cashFromDirCredit - s.cnCashRefund,
+  );
+  s.digitalReceived = round2(
+    s.digitalFromSales + s.digitalFromCredit + s.digitalFromPosCredit + s.digitalFromDirCredit - s.cnDigitalRefund,
+  );
   s.cashPlusDigital = round2(s.cashDrawer + s.digitalReceived);
   s.paidCustomers = paying.size;
   return { filtered, branchSales, ...s };

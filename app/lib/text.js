@@ -13,7 +13,10 @@ export function debounce(fn, ms) {
   let timer = null;
   return function debounced(...args) {
     clearTimeout(timer);
-    timer = setTimeout(() => { timer = null; fn.apply(this, args); }, ms);
+    timer = setTimeout(() => {
+      timer = null;
+      fn.apply(this, args);
+    }, ms);
   };
 }
 

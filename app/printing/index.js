@@ -32,6 +32,12 @@ expose({
 
 // What other features use of printing.
 export {
-  printInvoice, zavApplyFontSettings, getPrintSettings, savePrintSettings, resetPrintSettings, applyPrintSettings,
-  zavLoadPrinters, printTestPage,
+  printInvoice,
+  zavApplyFontSettings,
+  getPrintSettings,
+  savePrintSettings,
+  resetPrintSettings,
+  applyPrintSettings,
+  zavLoadPrinters,
+  printTestPage,
 };

@@ -35,7 +35,12 @@ export function zavPrintNow(container) {
     }
   }
   const settle = (run) => {
-    Promise.resolve().then(run).then((printed) => (printed ? hide() : dialogPrint()), () => dialogPrint());
+    Promise.resolve()
+      .then(run)
+      .then(
+        (printed) => (printed ? hide() : dialogPrint()),
+        () => dialogPrint(),
+      );
   };
 
   setTimeout(() => {

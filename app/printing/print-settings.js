@@ -14,7 +14,11 @@ function storage() {
 /** The stored record merged over the defaults. */
 export function getPrintSettings() {
   let text = null;
-  try { text = storage()?.getItem(ZAV_PRINT_SETTINGS_KEY) ?? null; } catch { text = null; }
+  try {
+    text = storage()?.getItem(ZAV_PRINT_SETTINGS_KEY) ?? null;
+  } catch {
+    text = null;
+  }
   return parsePrintSettings(text);
 }
 
@@ -32,7 +36,11 @@ export function savePrintSettings(patch) {
 
 /** Forgets the stored record; the next read gives the defaults. */
 export function resetPrintSettings() {
-  try { storage()?.removeItem(ZAV_PRINT_SETTINGS_KEY); } catch { /* nothing stored then */ }
+  try {
+    storage()?.removeItem(ZAV_PRINT_SETTINGS_KEY);
+  } catch {
+    /* nothing stored then */
+  }
   applyPrintSettings();
 }
 

@@ -55,19 +55,39 @@ export async function zavLoadPrinters() {
   const b = bridge();
   if (b && typeof b.getPrinters === 'function') {
     let list = [];
-    try { list = await b.getPrinters(); } catch { list = []; }
+    try {
+      list = await b.getPrinters();
+    } catch {
+      list = [];
+    }
     let current = '';
-    try { current = String(b.getPrinter?.() ?? ''); } catch { current = ''; }
+    try {
+      current = String(b.getPrinter?.() ?? '');
+    } catch {
+      current = '';
+    }
     select.innerHTML = printerOptionsHtml(Array.isArray(list) ? list : [], current);
-    if (hint) hint.textContent = 'Prints directly with no dialog. Set the paper size once in the printer preferences of Windows.';
+    if (hint)
+      hint.textContent =
+        'Prints directly with no dialog. Set the paper size once in the printer preferences of Windows.';
     box.hidden = false;
   } else if (b && typeof b.getBtPrinters === 'function') {
     let list = [];
-    try { list = parseList(await b.getBtPrinters()); } catch { list = []; }
+    try {
+      list = parseList(await b.getBtPrinters());
+    } catch {
+      list = [];
+    }
     let current = '';
-    try { current = String(b.getBtPrinter?.() ?? ''); } catch { current = ''; }
+    try {
+      current = String(b.getBtPrinter?.() ?? '');
+    } catch {
+      current = '';
+    }
     select.innerHTML = bluetoothOptionsHtml(list, current);
-    if (hint) hint.textContent = 'Pair the printer in Android Bluetooth settings first, allow the Bluetooth permission, tap Refresh, then choose it. Set Paper Size above to Thermal 58mm or 80mm.';
+    if (hint)
+      hint.textContent =
+        'Pair the printer in Android Bluetooth settings first, allow the Bluetooth permission, tap Refresh, then choose it. Set Paper Size above to Thermal 58mm or 80mm.';
     box.hidden = false;
   } else {
     box.hidden = true;

@@ -44,7 +44,11 @@ export function renderQRSafe(element) {
     element.innerHTML = '';
     // eslint-disable-next-line no-new -- the library draws in its constructor
     new QR(element, {
-      text, width: ZAV_QR_SIZE, height: ZAV_QR_SIZE, colorDark: '#000000', colorLight: '#ffffff',
+      text,
+      width: ZAV_QR_SIZE,
+      height: ZAV_QR_SIZE,
+      colorDark: '#000000',
+      colorLight: '#ffffff',
       correctLevel: QR.CorrectLevel ? QR.CorrectLevel.M : undefined,
     });
   } catch (err) {

@@ -48,11 +48,19 @@ export function zavSendRasterJob(bridge, base64, { timeoutMs = ZAV_BT_TIMEOUT_MS
 
     let release;
     const previous = queueTail;
-    queueTail = new Promise((r) => { release = r; });
+    queueTail = new Promise((r) => {
+      release = r;
+    });
     previous.then(() => {
-      if (job.done) { release(); return; } // gave up while waiting its turn
+      if (job.done) {
+        release();
+        return;
+      } // gave up while waiting its turn
       unanswered = job;
-      const answered = () => { unanswered = null; release(); };
+      const answered = () => {
+        unanswered = null;
+        release();
+      };
       // Stays installed until the next job is sent, so a late answer to this
       // job lands here (and only frees the queue) instead of in the next one.
       globalThis.zavBtResult = (ok, message) => {

@@ -29,17 +29,25 @@ export function testPageHtml(s, now = new Date()) {
     ['Borders:', s.showBorders ? s.borderStyle : 'None'],
     ['Page border:', s.showPageBorder ? s.pageBorderStyle : 'None'],
   ]);
-  const rows = SAMPLE_ROWS.map(([name, ctn, pcs, price, total]) => `${nameRowHtml(name, '', 5)}<tr><td class="mc-desc">${esc(name)}</td>`
-    + `<td class="num">${ctn}</td><td class="num">${pcs}</td><td class="num">${esc(money(price))}</td>`
-    + `<td class="num mc-final">${esc(money(total))}</td></tr>`).join('');
-  return `<div class="classic-invoice">
+  const rows = SAMPLE_ROWS.map(
+    ([name, ctn, pcs, price, total]) =>
+      `${nameRowHtml(name, '', 5)}<tr><td class="mc-desc">${esc(name)}</td>` +
+      `<td class="num">${ctn}</td><td class="num">${pcs}</td><td class="num">${esc(money(price))}</td>` +
+      `<td class="num mc-final">${esc(money(total))}</td></tr>`,
+  ).join('');
+  return (
+    `<div class="classic-invoice">
 ${headerHtml({ title: state.currentBusinessTitle, slogan: state.currentBusinessSlogan, label: 'TEST PRINT', number: '', date: fmtDateTime(now) })}
 ${metaTableHtml(summary, shown)}
 <table class="mc-items-table"><thead><tr><th class="zav-line">Product Description</th><th>CTN</th><th>PCS</th><th>Unit Price</th><th>Amount</th></tr></thead><tbody>${rows}</tbody></table>
-${totalsHtml([['Subtotal:', money(980)], ['Total To Pay:', money(980)]])}
-<div class="mc-footer"><div id="qrcode" class="mc-qr mc-qr-test">QR</div><div class="mc-qr-text">QR code position</div>`
-    + `<div class="mc-sign"><div class="mc-sign-line"></div><div>Authorized Signature</div></div></div>
-</div>`;
+${totalsHtml([
+  ['Subtotal:', money(980)],
+  ['Total To Pay:', money(980)],
+])}
+<div class="mc-footer"><div id="qrcode" class="mc-qr mc-qr-test">QR</div><div class="mc-qr-text">QR code position</div>` +
+    `<div class="mc-sign"><div class="mc-sign-line"></div><div>Authorized Signature</div></div></div>
+</div>`
+  );
 }
 
 /** Fills the print container with the test page and prints it. */

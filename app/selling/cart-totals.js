@@ -13,7 +13,12 @@ import { round2, safeFloat } from '../lib/numbers.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { isTaxEnabled } from '../store/tax.js';
 import {
-  computeTaxTotals, zavApplySpecial, posState, priceMode, zavB2CActive, zavB2CForced,
+  computeTaxTotals,
+  zavApplySpecial,
+  posState,
+  priceMode,
+  zavB2CActive,
+  zavB2CForced,
 } from '../store/pricing.js';
 
 const RECALC_DELAY_MS = 80;
@@ -46,8 +51,10 @@ export function taxModeBadgeHtml(record) {
   }
   const incl = mode === 'inclusive';
   const title = taxModeText(mode, record.taxGroupName);
-  return `<span class="zav-tax-badge ${incl ? 'zav-tax-incl' : 'zav-tax-excl'}" title="${esc(title)}">`
-    + `${incl ? 'Incl Tax' : 'Excl Tax'}</span>`;
+  return (
+    `<span class="zav-tax-badge ${incl ? 'zav-tax-incl' : 'zav-tax-excl'}" title="${esc(title)}">` +
+    `${incl ? 'Incl Tax' : 'Excl Tax'}</span>`
+  );
 }
 
 /** Puts the tax module's switch on the page root ("zav-tax-off" hides tax rows and controls). */
@@ -71,22 +78,35 @@ function panel() {
   const root = document.getElementById('pos-totals');
   if (!root) return null;
   if (!root.zavParts) {
-    const html = ROWS.map(([key, label, cls]) => `<div class="pos-tot-row ${cls || ''}" data-row="${key}">`
-      + `<span class="pos-tot-label">${esc(label)}</span><span class="pos-tot-value"></span></div>`);
-    html.push('<div class="pos-tot-row" data-row="special"><label class="pos-tot-label" for="pos-special-discount">'
-      + 'Special Discount</label><input id="pos-special-discount" type="number" min="0" step="0.01" '
-      + 'inputmode="decimal" placeholder="0.00" autocomplete="off"></div>');
-    html.push('<div class="pos-tot-row pos-tot-grand" data-row="total"><span class="pos-tot-label">Total To Pay</span>'
-      + '<span class="pos-tot-value"></span></div>');
-    html.push('<div class="pos-tot-row pos-tot-grand" data-row="cnvalue"><span class="pos-tot-label">'
-      + 'Credit Note Value (Reversal)</span><span class="pos-tot-value"></span></div>');
-    html.push('<div class="pos-tot-row" data-row="profit"><span class="pos-tot-label">Real-time Profit</span>'
-      + '<span class="pos-tot-value"></span></div>');
+    const html = ROWS.map(
+      ([key, label, cls]) =>
+        `<div class="pos-tot-row ${cls || ''}" data-row="${key}">` +
+        `<span class="pos-tot-label">${esc(label)}</span><span class="pos-tot-value"></span></div>`,
+    );
+    html.push(
+      '<div class="pos-tot-row" data-row="special"><label class="pos-tot-label" for="pos-special-discount">' +
+        'Special Discount</label><input id="pos-special-discount" type="number" min="0" step="0.01" ' +
+        'inputmode="decimal" placeholder="0.00" autocomplete="off"></div>',
+    );
+    html.push(
+      '<div class="pos-tot-row pos-tot-grand" data-row="total"><span class="pos-tot-label">Total To Pay</span>' +
+        '<span class="pos-tot-value"></span></div>',
+    );
+    html.push(
+      '<div class="pos-tot-row pos-tot-grand" data-row="cnvalue"><span class="pos-tot-label">' +
+        'Credit Note Value (Reversal)</span><span class="pos-tot-value"></span></div>',
+    );
+    html.push(
+      '<div class="pos-tot-row" data-row="profit"><span class="pos-tot-label">Real-time Profit</span>' +
+        '<span class="pos-tot-value"></span></div>',
+    );
     root.innerHTML = html.join('');
     const parts = {};
     for (const row of root.querySelectorAll('[data-row]')) {
       parts[row.dataset.row] = {
-        row, label: row.querySelector('.pos-tot-label'), value: row.querySelector('.pos-tot-value'),
+        row,
+        label: row.querySelector('.pos-tot-label'),
+        value: row.querySelector('.pos-tot-value'),
       };
     }
     root.querySelector('#pos-special-discount').addEventListener('input', () => calculateCartTotals());
@@ -163,7 +183,8 @@ export function _doCartCalc() {
   parts.tax.value.textContent = money(totals.taxAmount);
   show(parts.tax, taxOn);
   parts.taxmode.value.textContent = taxApplies(totals.taxMode, ratePct)
-    ? taxModeText(totals.taxMode, totals.taxGroupName) : 'No Tax';
+    ? taxModeText(totals.taxMode, totals.taxGroupName)
+    : 'No Tax';
   show(parts.taxmode, isTaxEnabled());
 
   const margin = totals.total > 0 ? ((totals.profit / totals.total) * 100).toFixed(1) : '0';
@@ -216,7 +237,10 @@ export function zavB2CUI() {
 }
 
 function redrawCart() {
-  if (!emit(EVENTS.priceModeChanged)) { zavB2CUI(); calculateCartTotals(); }
+  if (!emit(EVENTS.priceModeChanged)) {
+    zavB2CUI();
+    calculateCartTotals();
+  }
 }
 
 /** The cashier's B2C toggle. */

@@ -5,13 +5,30 @@ import { on, EVENTS } from '../lib/events.js';
 import { setPosStateSource } from '../store/pricing.js';
 import { activeView } from '../shell/views.js';
 import { zavOpenScanner } from './camera-scanner.js';
-import { calculateCartTotals, _doCartCalc, zavCartTotalsNow, taxModeBadgeHtml, zavApplyTaxSwitch, zavB2CUI, toggleB2CMode, zavB2CCustChanged } from './cart-totals.js';
+import {
+  calculateCartTotals,
+  _doCartCalc,
+  zavCartTotalsNow,
+  taxModeBadgeHtml,
+  zavApplyTaxSwitch,
+  zavB2CUI,
+  toggleB2CMode,
+  zavB2CCustChanged,
+} from './cart-totals.js';
 import { saveCartToStorage, restoreCartFromStorage, clearCartStorage } from './pos-cart-store.js';
 import { addToCart, updateCartQty, updateCartByAmount, removeFromCart, normalizeCart, renderCart } from './pos-cart.js';
 import { normalizeCartItem } from './pos-cart-math.js';
 import { completeSale } from './pos-complete-sale.js';
 import { updatePosCustomerAlerts, zavPosSetCustomer } from './pos-customer.js';
-import { toggleCreditNoteMode, exitCreditNoteMode, updateCnCreditHint, toggleTenderedInput, handleSaleTypeChange, saveSaleTypePreference, loadSaleTypePreference } from './pos-modes.js';
+import {
+  toggleCreditNoteMode,
+  exitCreditNoteMode,
+  updateCnCreditHint,
+  toggleTenderedInput,
+  handleSaleTypeChange,
+  saveSaleTypePreference,
+  loadSaleTypePreference,
+} from './pos-modes.js';
 import { filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter } from './pos-products.js';
 import { renderPOS, resetPOSInvoice, confirmNewInvoice, saveDraft, zavPosCamera } from './pos-screen.js';
 import { pos, zavPosState } from './pos-state.js';
@@ -71,4 +88,6 @@ setPosStateSource(zavPosState);
 on(EVENTS.cartTotals, (total) => updateCnCreditHint(total));
 on(EVENTS.priceModeChanged, () => renderCart());
 on(EVENTS.taxChanged, () => calculateCartTotals());
-on(EVENTS.offersChanged, () => { if (activeView() === 'pos') renderCart(); });
+on(EVENTS.offersChanged, () => {
+  if (activeView() === 'pos') renderCart();
+});

@@ -14,7 +14,8 @@ const storage = () => globalThis.localStorage;
 /** Saves the cart as [{productId, ctn, pcs}]. A full storage is only logged. */
 export function saveCartToStorage(cart = pos.cart) {
   try {
-    const rows = (cart || []).filter((l) => l && l.product)
+    const rows = (cart || [])
+      .filter((l) => l && l.product)
       .map((l) => ({ productId: l.product.id, ctn: safeFloat(l.ctn), pcs: safeFloat(l.pcs) }));
     storage().setItem(CART_KEY, JSON.stringify(rows));
   } catch (err) {
@@ -50,5 +51,9 @@ export function restoreCartFromStorage() {
 }
 
 export function clearCartStorage() {
-  try { storage().removeItem(CART_KEY); } catch { /* storage off */ }
+  try {
+    storage().removeItem(CART_KEY);
+  } catch {
+    /* storage off */
+  }
 }

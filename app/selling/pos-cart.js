@@ -11,7 +11,11 @@ import { say } from '../shell/dom.js';
 import { pos, POS_IDS } from './pos-state.js';
 import { saveCartToStorage } from './pos-cart-store.js';
 import {
-  normalizeCartItem, zavAddDecision, zavQtyDecision, zavAmountToQty, zavCartPromoText,
+  normalizeCartItem,
+  zavAddDecision,
+  zavQtyDecision,
+  zavAmountToQty,
+  zavCartPromoText,
 } from './pos-cart-math.js';
 
 const REMOVE_MS = 280;
@@ -112,11 +116,14 @@ export function removeFromCart(index) {
   const line = pos.cart[index];
   if (!line) return;
   if (row) row.classList.add('removing');
-  setTimeout(() => {
-    const at = pos.cart.indexOf(line);
-    if (at >= 0) pos.cart.splice(at, 1);
-    renderCart();
-  }, row ? REMOVE_MS : 0);
+  setTimeout(
+    () => {
+      const at = pos.cart.indexOf(line);
+      if (at >= 0) pos.cart.splice(at, 1);
+      renderCart();
+    },
+    row ? REMOVE_MS : 0,
+  );
 }
 
 function promoHint(line) {
@@ -150,7 +157,8 @@ export function renderCart() {
   if (box) {
     bindCart(box);
     if (!pos.cart.length) {
-      box.innerHTML = '<div class="cart-empty"><i class="fa-solid fa-basket-shopping" aria-hidden="true"></i><span>Cart is empty</span></div>';
+      box.innerHTML =
+        '<div class="cart-empty"><i class="fa-solid fa-basket-shopping" aria-hidden="true"></i><span>Cart is empty</span></div>';
     } else {
       const rows = [];
       for (let i = pos.cart.length - 1; i >= 0; i--) rows.push(rowHtml(pos.cart[i], i));
@@ -168,7 +176,9 @@ function bindCart(box) {
   if (box.dataset.bound) return;
   box.dataset.bound = '1';
   const indexOf = (t) => Number(t.closest('.cart-item')?.dataset.index);
-  box.addEventListener('focusin', (e) => { if (e.target.matches('input')) e.target.select?.(); });
+  box.addEventListener('focusin', (e) => {
+    if (e.target.matches('input')) e.target.select?.();
+  });
   box.addEventListener('change', (e) => {
     const t = e.target;
     if (t.classList.contains('ci-ctn')) updateCartQty(indexOf(t), 'ctn', t.value);

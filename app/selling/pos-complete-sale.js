@@ -18,14 +18,21 @@ import { normalizeCart } from './pos-cart.js';
 import { resetPOSInvoice } from './pos-screen.js';
 import { zavCommitSale, zavAfterSaleCommit } from './sale-commit.js';
 import {
-  zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavLossBullets, zavStockMessage,
-  zavBuildSaleRecord, zavLinesWithQty,
+  zavSaleAmounts,
+  zavSaleStockDeltas,
+  zavEditLogEntries,
+  zavLossBullets,
+  zavStockMessage,
+  zavBuildSaleRecord,
+  zavLinesWithQty,
 } from './pos-sale-plan.js';
 
 function who() {
   return {
-    branch: state.currentBranch, businessTitle: state.currentBusinessTitle,
-    user: getCurrentUserDisplay(), role: getCurrentUserRole(),
+    branch: state.currentBranch,
+    businessTitle: state.currentBusinessTitle,
+    user: getCurrentUserDisplay(),
+    role: getCurrentUserRole(),
   };
 }
 
@@ -77,7 +84,10 @@ export async function completeSale() {
 async function runSale(draftId) {
   normalizeCart(false);
   const cart = zavLinesWithQty(pos.cart);
-  if (!cart.length) { refuse('Cart is empty!', null); return undefined; }
+  if (!cart.length) {
+    refuse('Cart is empty!', null);
+    return undefined;
+  }
 
   const paymentMethod = posValue('payment') || 'Cash';
   const customerId = posCustomerId();
@@ -104,7 +114,10 @@ async function runSale(draftId) {
   }
 
   const amounts = zavSaleAmounts(totals.total, paymentMethod, posValue('tendered'));
-  if (!amounts.ok) { refuse(amounts.message); return undefined; }
+  if (!amounts.ok) {
+    refuse(amounts.message);
+    return undefined;
+  }
 
   if (paymentMethod === 'Credit' && amounts.credit > 0) {
     const c = await dbTx('customers', 'readonly', (s) => s.get(customerId));
@@ -119,8 +132,12 @@ async function runSale(draftId) {
   const now = new Date();
   let original = null;
   if (posEditing()) {
-    original = pos.originalInvoice || await dbTx('sales', 'readonly', (s) => s.get(pos.activeEditingInvoiceId)) || null;
-    if (!original) { refuse(`Invoice ${invoiceNumber(pos.activeEditingInvoiceId)} no longer exists.`); return undefined; }
+    original =
+      pos.originalInvoice || (await dbTx('sales', 'readonly', (s) => s.get(pos.activeEditingInvoiceId))) || null;
+    if (!original) {
+      refuse(`Invoice ${invoiceNumber(pos.activeEditingInvoiceId)} no longer exists.`);
+      return undefined;
+    }
   }
   const { deltas, free } = zavSaleStockDeltas(cart, original, now);
   const stored = await readProducts(deltas.map(([id]) => id));
@@ -129,7 +146,10 @@ async function runSale(draftId) {
     const [id, change] = deltas[i];
     const p = stored[i];
     if (!p) {
-      if (change > 0) { refuse('Product not found.'); return undefined; }
+      if (change > 0) {
+        refuse('Product not found.');
+        return undefined;
+      }
       continue;
     }
     byId.set(Number(id), p);
@@ -140,17 +160,31 @@ async function runSale(draftId) {
   }
   const w = who();
   const saleRecord = zavBuildSaleRecord({
-    cart, totals, amounts, customerId, paymentMethod,
+    cart,
+    totals,
+    amounts,
+    customerId,
+    paymentMethod,
     tenderedMethod: posValue('tenderedMethod') || 'Cash',
-    saleType: posValue('saleType') || 'Sale at Store', supplyDate: posValue('supplyDate') || 'today',
-    b2c: zavB2CActive(), free, originalInvoice: original, who: w, now,
+    saleType: posValue('saleType') || 'Sale at Store',
+    supplyDate: posValue('supplyDate') || 'today',
+    b2c: zavB2CActive(),
+    free,
+    originalInvoice: original,
+    who: w,
+    now,
   });
   const plan = {
-    saleRecord, editingId: original ? pos.activeEditingInvoiceId : null, originalInvoice: original,
+    saleRecord,
+    editingId: original ? pos.activeEditingInvoiceId : null,
+    originalInvoice: original,
     stockDeltas: deltas,
     editLogs: original ? zavEditLogEntries(deltas, byId, pos.activeEditingInvoiceId, { ...w, now }) : [],
-    draftId: draftId ?? null, paymentMethod, creditAdded: amounts.credit,
-    tenderedAmount: amounts.paid, totalPayable: totals.total,
+    draftId: draftId ?? null,
+    paymentMethod,
+    creditAdded: amounts.credit,
+    tenderedAmount: amounts.paid,
+    totalPayable: totals.total,
   };
 
   let result;
@@ -161,9 +195,13 @@ async function runSale(draftId) {
     playSound('error');
     if (err && err.code === 'STOCK' && err.details) {
       const d = err.details;
-      say(`${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`);
+      say(
+        `${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`,
+      );
     } else {
-      const how = isFallbackMode() ? 'Please check your data.' : 'Nothing was changed: stock, invoice and customer are untouched.';
+      const how = isFallbackMode()
+        ? 'Please check your data.'
+        : 'Nothing was changed: stock, invoice and customer are untouched.';
       say(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
     }
     return undefined;

@@ -32,9 +32,13 @@ export function customerAlertLines(c, now = Date.now()) {
   const { overdue } = getCustomerOverdueInfo(c, now);
   if (overdue > 0) lines.push({ kind: 'danger', text: `OVERDUE ALERT: ${sym} ${money(overdue)} pending > 60 DAYS.` });
   if (safeFloat(c.creditLimit) > 0) {
-    lines.push({ kind: 'info', text: `Credit Limit: ${sym} ${money(c.creditLimit)} | Bal: ${sym} ${money(c.balance)}` });
+    lines.push({
+      kind: 'info',
+      text: `Credit Limit: ${sym} ${money(c.creditLimit)} | Bal: ${sym} ${money(c.balance)}`,
+    });
   }
-  if (safeFloat(c.discountPct) > 0) lines.push({ kind: 'success', text: `Auto-Discount: ${safeFloat(c.discountPct)}%` });
+  if (safeFloat(c.discountPct) > 0)
+    lines.push({ kind: 'success', text: `Auto-Discount: ${safeFloat(c.discountPct)}%` });
   return lines;
 }
 

@@ -12,7 +12,10 @@ import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
 export const SALE_TYPE_KEY = 'zav_pos_sale_type';
 export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
 
-const show = (id, on) => { const el = byId(id); if (el) el.hidden = !on; };
+const show = (id, on) => {
+  const el = byId(id);
+  if (el) el.hidden = !on;
+};
 const DANGER_CLASS = 'text-danger';
 
 function setCompleteButton(creditNote) {
@@ -46,7 +49,10 @@ function showMode(creditNote) {
 
 /** Switches credit note mode on or off; the cart is kept. */
 export function toggleCreditNoteMode() {
-  if (pos.isCreditNoteMode) { exitCreditNoteMode(); return; }
+  if (pos.isCreditNoteMode) {
+    exitCreditNoteMode();
+    return;
+  }
   pos.isCreditNoteMode = true;
   showMode(true);
   playSound('warning');
@@ -65,7 +71,10 @@ export function updateCnCreditHint(total) {
   if (!hint) return;
   const on = pos.isCreditNoteMode && posValue('settlement') === 'Credit';
   hint.hidden = !on;
-  if (!on) { hint.textContent = ''; return; }
+  if (!on) {
+    hint.textContent = '';
+    return;
+  }
   const c = findCustomer(posCustomerId());
   if (!c) {
     hint.textContent = 'Select a customer to use Credit settlement.';
@@ -75,7 +84,8 @@ export function updateCnCreditHint(total) {
   const balance = round2(c.balance);
   let text = `Customer outstanding credit: ${state.currencySymbol} ${balance.toFixed(2)}`;
   const over = round2(total) - balance > 0.009;
-  if (over) text += ' — the credit note is higher. Credit settlement is not allowed; choose Cash, Digital or Record Only.';
+  if (over)
+    text += ' — the credit note is higher. Credit settlement is not allowed; choose Cash, Digital or Record Only.';
   hint.textContent = text;
   hint.classList.toggle(DANGER_CLASS, over);
 }
@@ -103,7 +113,9 @@ export function saveSaleTypePreference() {
   try {
     storage().setItem(SALE_TYPE_KEY, posValue('saleType') || 'Sale at Store');
     storage().setItem(SUPPLY_DATE_KEY, posValue('supplyDate') || 'today');
-  } catch { /* storage off */ }
+  } catch {
+    /* storage off */
+  }
 }
 
 /** Puts the saved sale type (default "Sale at Store") and supply date (default "today") back. */
@@ -113,7 +125,9 @@ export function loadSaleTypePreference() {
   try {
     type = storage().getItem(SALE_TYPE_KEY) || type;
     day = storage().getItem(SUPPLY_DATE_KEY) || day;
-  } catch { /* storage off */ }
+  } catch {
+    /* storage off */
+  }
   const typeSel = byId(POS_IDS.saleType);
   if (typeSel) typeSel.value = type === 'Supply' ? 'Supply' : 'Sale at Store';
   const daySel = byId(POS_IDS.supplyDate);

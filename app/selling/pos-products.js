@@ -27,9 +27,11 @@ export function productSearchText(p) {
 
 // Name, barcodes, SKU and brand of a product, lower-cased once per record.
 const lower = (v) => (v === null || v === undefined ? '' : String(v).toLowerCase());
-const gridHaystack = makeTextIndex((p) => (p
-  ? [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001')
-  : ''));
+const gridHaystack = makeTextIndex((p) =>
+  p
+    ? [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001')
+    : '',
+);
 
 /** Products the grid shows for a search text and a category ("NONE" = none), at most `limit`. */
 export function gridMatches(products, text, category, limit = Infinity) {
@@ -95,10 +97,14 @@ export function populateCategoryFilter() {
   const cats = [];
   for (const p of state.productsList || []) {
     const c = p && typeof p.category === 'string' ? p.category : '';
-    if (c && !seen.has(c)) { seen.add(c); cats.push(c); }
+    if (c && !seen.has(c)) {
+      seen.add(c);
+      cats.push(c);
+    }
   }
-  select.innerHTML = '<option value="NONE">None (Hide Products Grid)</option><option value="">All Categories</option>'
-    + cats.map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
+  select.innerHTML =
+    '<option value="NONE">None (Hide Products Grid)</option><option value="">All Categories</option>' +
+    cats.map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
   select.value = previous === '' || seen.has(previous) ? previous : NONE;
 }
 

@@ -18,13 +18,21 @@ import { renderCart, addToCart, normalizeCart } from './pos-cart.js';
 import { setupProductSearch, populateCategoryFilter, drawGridNow, primeProductSearch } from './pos-products.js';
 import { setupCustomerSearch, zavPosSetCustomer, updatePosCustomerAlerts } from './pos-customer.js';
 import {
-  toggleCreditNoteMode, exitCreditNoteMode, handleSaleTypeChange, saveSaleTypePreference,
-  loadSaleTypePreference, showPosMode, toggleTenderedInput,
+  toggleCreditNoteMode,
+  exitCreditNoteMode,
+  handleSaleTypeChange,
+  saveSaleTypePreference,
+  loadSaleTypePreference,
+  showPosMode,
+  toggleTenderedInput,
 } from './pos-modes.js';
 import { zavFindProductByCode } from './product-code.js';
 import { zavOpenScanner } from './camera-scanner.js';
 
-const setValue = (id, v) => { const el = byId(id); if (el) el.value = v; };
+const setValue = (id, v) => {
+  const el = byId(id);
+  if (el) el.value = v;
+};
 
 function bindControls() {
   const view = byId('view-pos');
@@ -32,15 +40,22 @@ function bindControls() {
   view.dataset.bound = '1';
   setupCustomerSearch();
   setupProductSearch();
-  byId(POS_IDS.saleType)?.addEventListener('change', () => { handleSaleTypeChange(); saveSaleTypePreference(); });
+  byId(POS_IDS.saleType)?.addEventListener('change', () => {
+    handleSaleTypeChange();
+    saveSaleTypePreference();
+  });
   byId(POS_IDS.supplyDate)?.addEventListener('change', saveSaleTypePreference);
   byId(POS_IDS.settlement)?.addEventListener('change', () => calculateCartTotals());
   view.addEventListener('click', (e) => {
     const t = e.target;
-    if (t.closest('#btn-new-invoice, [data-pos="new-invoice"]')) { e.preventDefault(); confirmNewInvoice(); }
-    else if (t.closest('#' + POS_IDS.cnToggle)) toggleCreditNoteMode();
-    else if (t.closest('[data-pos="exit-cn"]')) { e.preventDefault(); exitCreditNoteMode(); }
-    else if (t.closest('#pos-camera-btn')) zavPosCamera();
+    if (t.closest('#btn-new-invoice, [data-pos="new-invoice"]')) {
+      e.preventDefault();
+      confirmNewInvoice();
+    } else if (t.closest('#' + POS_IDS.cnToggle)) toggleCreditNoteMode();
+    else if (t.closest('[data-pos="exit-cn"]')) {
+      e.preventDefault();
+      exitCreditNoteMode();
+    } else if (t.closest('#pos-camera-btn')) zavPosCamera();
     else if (t.closest('#pos-b2c-toggle')) toggleB2CMode();
   });
 }
@@ -149,7 +164,8 @@ export function resetPOSInvoice() {
 export async function confirmNewInvoice() {
   let question = null;
   if (posEditing()) question = '⚠️ EXIT EDITING MODE?\nStarting a new invoice will discard changes.\nContinue?';
-  else if (pos.isCreditNoteMode && pos.cart.length) question = '⚠️ EXIT CREDIT NOTE MODE?\nDiscard current credit note cart?\nContinue?';
+  else if (pos.isCreditNoteMode && pos.cart.length)
+    question = '⚠️ EXIT CREDIT NOTE MODE?\nDiscard current credit note cart?\nContinue?';
   else if (pos.cart.length) question = `⚠️ CLEAR CART\nCart has ${pos.cart.length} item(s).\nClear the cart?`;
   if (question && !(await showRedWarning(question))) return false;
   resetPOSInvoice();
@@ -159,7 +175,10 @@ export async function confirmNewInvoice() {
 
 /** "Save Draft": parks the cart as a pending draft. */
 export async function saveDraft() {
-  if (!pos.cart.length) { say('Cart is empty!'); return null; }
+  if (!pos.cart.length) {
+    say('Cart is empty!');
+    return null;
+  }
   if (pos.isCreditNoteMode) {
     say('Cannot save as draft in Credit Note mode. Please complete the Credit Note or exit CN mode first.');
     return null;

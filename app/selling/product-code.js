@@ -31,8 +31,8 @@ export function zavBcAll(product) {
 
 // `want` is already trimmed and lower-cased: lookups test every product
 // against one code.
-const hasBarcode = (product, want) => norm(product.barcode) === want
-  || (Array.isArray(product.barcodes) && product.barcodes.some((b) => norm(b) === want));
+const hasBarcode = (product, want) =>
+  norm(product.barcode) === want || (Array.isArray(product.barcodes) && product.barcodes.some((b) => norm(b) === want));
 const hasCode = (product, want) => !!product && (hasBarcode(product, want) || norm(product.sku) === want);
 
 /** True when one of the product's barcodes equals `code` (trimmed, ignoring case). */

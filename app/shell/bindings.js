@@ -19,7 +19,10 @@ function onMenuClick(event) {
   if (!item) return;
   event.preventDefault();
   const view = item.dataset.view;
-  if (!state.currentUser) { say('Please sign in first.'); return; }
+  if (!state.currentUser) {
+    say('Please sign in first.');
+    return;
+  }
   if (!canAccessView(view)) {
     say('⛔ Access Denied: Your role (' + getCurrentUserRole() + ') cannot access this.');
     return;
@@ -53,7 +56,10 @@ function toScreens(kind, event) {
 
 function onClick(event) {
   const t = event.target;
-  if (t.closest('#sidebar-toggle')) { toggleSidebar(); return; }
+  if (t.closest('#sidebar-toggle')) {
+    toggleSidebar();
+    return;
+  }
   if (toScreens('click', event)) return;
   const row = t.closest('.zav-multi-select tr[data-select-id]');
   if (row) {

@@ -21,14 +21,20 @@ const LABEL_ROW = /^([A-Za-z][A-Za-z0-9 /&\-()]{1,34}):\s*(\S.*)$/;
 
 /** "LOSS TRANSACTION" → "Loss Transaction"; words with a digit stay as written. */
 function titleCase(text) {
-  return text.split(/(\s+)/).map((word) => {
-    if (!word.trim() || /\d/.test(word)) return word;
-    return word.charAt(0).toUpperCase() + word.slice(1).toLowerCase();
-  }).join('');
+  return text
+    .split(/(\s+)/)
+    .map((word) => {
+      if (!word.trim() || /\d/.test(word)) return word;
+      return word.charAt(0).toUpperCase() + word.slice(1).toLowerCase();
+    })
+    .join('');
 }
 
 function cleanTitle(source) {
-  const title = source.replace(LEADING_NON_WORD, '').replace(/[:!?\s]+$/, '').trim();
+  const title = source
+    .replace(LEADING_NON_WORD, '')
+    .replace(/[:!?\s]+$/, '')
+    .trim();
   if (!title) return DEFAULT_TITLE;
   const allUpper = title === title.toUpperCase() && title !== title.toLowerCase();
   return title.length > 3 && allUpper ? titleCase(title) : title;
@@ -49,10 +55,16 @@ export function parseConfirmBody(body) {
   let list = null;
   for (const raw of String(body || '').split(/\r?\n/)) {
     const line = raw.trim();
-    if (!line) { list = null; continue; }
+    if (!line) {
+      list = null;
+      continue;
+    }
     if (line.startsWith('•') || line.startsWith('-')) {
       const item = line.replace(/^[•-]\s*/, '');
-      if (!list) { list = { type: 'bullets', items: [] }; blocks.push(list); }
+      if (!list) {
+        list = { type: 'bullets', items: [] };
+        blocks.push(list);
+      }
       list.items.push(item);
       continue;
     }
@@ -69,7 +81,10 @@ export function parseConfirmBody(body) {
  * @returns {{title: string, kicker: string, body: string, blocks: object[]}}
  */
 export function parseConfirmMessage(message) {
-  const lines = String(message ?? '').split(/\r?\n/).map((l) => l.replace(/\s+$/, '')).filter((l) => l !== '');
+  const lines = String(message ?? '')
+    .split(/\r?\n/)
+    .map((l) => l.replace(/\s+$/, ''))
+    .filter((l) => l !== '');
   if (lines.length === 0) return { title: DEFAULT_TITLE, kicker: DEFAULT_KICKER, body: '', blocks: [] };
   let source;
   let body;

@@ -63,7 +63,11 @@ export function showRedWarning(message, detailHtml) {
   const proceed = byId('rw-proceed');
   return new Promise((resolve) => {
     const onKey = (e) => {
-      if (e.key === 'Escape') { e.preventDefault(); finish(false); return; }
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        finish(false);
+        return;
+      }
       if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
         e.preventDefault();
         (document.activeElement === proceed ? cancel : proceed).focus();
@@ -74,7 +78,9 @@ export function showRedWarning(message, detailHtml) {
     dialog.classList.add('show');
     dialog.setAttribute('aria-hidden', 'false');
     playSound('warning');
-    setTimeout(() => { if (pending?.resolve === resolve) proceed.focus(); }, 80);
+    setTimeout(() => {
+      if (pending?.resolve === resolve) proceed.focus();
+    }, 80);
   });
 }
 
@@ -86,5 +92,7 @@ export function bindConfirmDialog() {
   byId('rw-proceed').addEventListener('click', () => finish(true));
   byId('rw-cancel').addEventListener('click', () => finish(false));
   byId('rw-close').addEventListener('click', () => finish(false));
-  dialog.addEventListener('click', (e) => { if (e.target === dialog) finish(false); });
+  dialog.addEventListener('click', (e) => {
+    if (e.target === dialog) finish(false);
+  });
 }

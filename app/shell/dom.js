@@ -12,7 +12,12 @@ export function say(message) {
 export function afterPaint() {
   return new Promise((resolve) => {
     let done = false;
-    const go = () => { if (!done) { done = true; resolve(); } };
+    const go = () => {
+      if (!done) {
+        done = true;
+        resolve();
+      }
+    };
     if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(go, 0));
     setTimeout(go, 60);
   });

@@ -8,14 +8,27 @@ import { zavLoadCancel, zavLoadAlive, zavLoadGeneration } from './load-cancel.js
 import { showLoader, hideLoader } from './loader.js';
 import { openModal, closeModal, closeModalNow } from './modal.js';
 import { renderPaginationControls } from './pager.js';
-import { zavProgressStart, zavProgressSet, zavProgressDone, zavProgressFail, zavProgressEnsureClosed } from './progress.js';
+import {
+  zavProgressStart,
+  zavProgressSet,
+  zavProgressDone,
+  zavProgressFail,
+  zavProgressEnsureClosed,
+} from './progress.js';
 import { zavSingleRun, zavOnSubmit, zavOnClick } from './save-guard.js';
 import { zavSearchStart, zavSearchDone } from './search-pill.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
 import { openSidebar, collapseSidebar, toggleSidebar } from './sidebar.js';
 import { playSound, playBeep } from './sound.js';
 import { updateStorageStatusUI } from './storage-status.js';
-import { applyThemeSettings, toggleTheme, selectScheme, loadSavedTheme, saveSoundSetting, loadSoundSetting } from './theme.js';
+import {
+  applyThemeSettings,
+  toggleTheme,
+  selectScheme,
+  loadSavedTheme,
+  saveSoundSetting,
+  loadSoundSetting,
+} from './theme.js';
 import { zavToast, zavAlertNative, zavAlert } from './toast.js';
 
 expose({

@@ -21,7 +21,10 @@ export function openModal(html) {
   const body = byId('modal-body');
   if (!modal || !body) return;
   body.innerHTML = html ?? '';
-  if (closing) { clearTimeout(closing.timer); closing = null; } // a window opened during the fade stays
+  if (closing) {
+    clearTimeout(closing.timer);
+    closing = null;
+  } // a window opened during the fade stays
   restoreStyles(modal);
   modal.classList.add('show');
   modal.setAttribute('aria-hidden', 'false');
@@ -31,7 +34,10 @@ export function openModal(html) {
 export function closeModalNow() {
   const modal = byId('modal');
   if (!modal) return;
-  if (closing) { clearTimeout(closing.timer); closing = null; }
+  if (closing) {
+    clearTimeout(closing.timer);
+    closing = null;
+  }
   restoreStyles(modal);
   modal.classList.remove('show');
   modal.setAttribute('aria-hidden', 'true');
@@ -41,7 +47,10 @@ export function closeModalNow() {
 export function closeModal() {
   const modal = byId('modal');
   if (!modal) return;
-  if (!isShown(modal)) { closeModalNow(); return; }
+  if (!isShown(modal)) {
+    closeModalNow();
+    return;
+  }
   if (closing) return;
   const body = byId('modal-body');
   const first = body ? body.firstElementChild : null;

@@ -4,7 +4,10 @@ import { byId } from './dom.js';
 
 /** The page buttons to draw: [label, page, disabled, current]. */
 export function pagerButtons(page, totalPages) {
-  const buttons = [['First', 1, page <= 1, false], ['Prev', page - 1, page <= 1, false]];
+  const buttons = [
+    ['First', 1, page <= 1, false],
+    ['Prev', page - 1, page <= 1, false],
+  ];
   for (let n = Math.max(1, page - 2); n <= Math.min(totalPages, page + 2); n += 1) {
     buttons.push([String(n), n, false, n === page]);
   }

@@ -7,8 +7,13 @@ const REDRAW_EVERY_MS = 110;
 const RING = 326.73; // circumference of the ring (r = 52)
 
 const p = {
-  active: false, revealed: false, percent: 0,
-  revealTimer: null, hideTimer: null, drawTimer: null, lastDraw: 0,
+  active: false,
+  revealed: false,
+  percent: 0,
+  revealTimer: null,
+  hideTimer: null,
+  drawTimer: null,
+  lastDraw: 0,
   rateFrom: null, // {t, percent} of the first update at 4 % or more
 };
 
@@ -87,19 +92,28 @@ export function zavProgressSet(percent, label) {
     p.drawTimer = null;
     draw();
   } else if (!p.drawTimer) {
-    p.drawTimer = setTimeout(() => { p.drawTimer = null; draw(); }, REDRAW_EVERY_MS - since);
+    p.drawTimer = setTimeout(() => {
+      p.drawTimer = null;
+      draw();
+    }, REDRAW_EVERY_MS - since);
   }
 }
 
 function hideSoon(ms) {
   p.active = false;
   clearTimeout(p.hideTimer);
-  p.hideTimer = setTimeout(() => { overlay()?.classList.remove('show'); p.revealed = false; }, ms);
+  p.hideTimer = setTimeout(() => {
+    overlay()?.classList.remove('show');
+    p.revealed = false;
+  }, ms);
 }
 
 /** Finishes a load: a never-revealed overlay just closes. */
 export function zavProgressDone(message) {
-  if (!p.revealed) { zavProgressEnsureClosed(); return; }
+  if (!p.revealed) {
+    zavProgressEnsureClosed();
+    return;
+  }
   clearTimers();
   p.percent = 100;
   draw();

@@ -13,7 +13,9 @@ let showTimer = null;
 let forceTimer = null;
 let hideTimer = null;
 
-function pill() { return byId('zav-search-pill'); }
+function pill() {
+  return byId('zav-search-pill');
+}
 
 function reveal(label) {
   const el = pill();
@@ -40,7 +42,10 @@ export function zavSearchStart(label) {
   if (running === 1 && !shown) {
     startedAt = Date.now();
     clearTimeout(showTimer);
-    showTimer = setTimeout(() => { showTimer = null; if (running > 0) reveal(text); }, SHOW_AFTER_MS);
+    showTimer = setTimeout(() => {
+      showTimer = null;
+      if (running > 0) reveal(text);
+    }, SHOW_AFTER_MS);
   } else if (shown) {
     const el = byId('zav-search-pill-label');
     if (el) el.textContent = text;
@@ -57,8 +62,14 @@ export function zavSearchDone(force) {
   clearTimeout(forceTimer);
   showTimer = null;
   forceTimer = null;
-  if (!shown || force) { hide(); return; }
+  if (!shown || force) {
+    hide();
+    return;
+  }
   const left = MIN_VISIBLE_FROM_START_MS - (Date.now() - startedAt);
   if (left <= 0) hide();
-  else if (!hideTimer) hideTimer = setTimeout(() => { if (running === 0) hide(); }, left);
+  else if (!hideTimer)
+    hideTimer = setTimeout(() => {
+      if (running === 0) hide();
+    }, left);
 }

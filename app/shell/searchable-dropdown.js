@@ -64,12 +64,13 @@ export function makeSearchableDropdown(config) {
   if (!input || !list) return null;
   let items = config.items;
   const valueKey = config.valueKey || 'id';
-  const display = typeof config.display === 'function'
-    ? config.display : (item) => String(item?.[config.display || 'name'] ?? '');
+  const display =
+    typeof config.display === 'function' ? config.display : (item) => String(item?.[config.display || 'name'] ?? '');
   // What is searched: the display text, or a cheaper text the caller gives
   // (lists of many thousands), made once per record.
-  const haystack = makeTextIndex((item) => ddHaystack(item,
-    config.matchText && item && typeof item === 'object' ? config.matchText(item) : display(item)));
+  const haystack = makeTextIndex((item) =>
+    ddHaystack(item, config.matchText && item && typeof item === 'object' ? config.matchText(item) : display(item)),
+  );
   const box = list.closest('.zav-dd') || list.parentElement;
   box?.classList.add('zav-dd');
   let shown = [];
@@ -91,7 +92,10 @@ export function makeSearchableDropdown(config) {
   }
 
   function draw() {
-    if (input.value.trim().length < (config.minChars || 0)) { close(); return; }
+    if (input.value.trim().length < (config.minChars || 0)) {
+      close();
+      return;
+    }
     shown = ddMatches(allItems(), haystack, input.value).slice(0, DD_SHOW_LIMIT);
     highlight = -1;
     list.textContent = '';
@@ -152,11 +156,15 @@ export function makeSearchableDropdown(config) {
   });
 
   return {
-    refresh: () => { if (isOpen()) draw(); },
+    refresh: () => {
+      if (isOpen()) draw();
+    },
     close,
     isOpen,
     hasHighlight: () => isOpen() && highlight >= 0,
-    setItems: (next) => { items = next; },
+    setItems: (next) => {
+      items = next;
+    },
     pick,
     // Makes every item's search text now, so no keystroke pays for it.
     prime: () => {

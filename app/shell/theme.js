@@ -8,10 +8,18 @@ const SOUND_KEY = 'zav_sound_enabled';
 
 const store = () => globalThis.localStorage;
 function read(key) {
-  try { return store()?.getItem(key) ?? null; } catch { return null; }
+  try {
+    return store()?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
 }
 function write(key, value) {
-  try { store()?.setItem(key, value); } catch (err) { console.warn('Preference not saved:', err); }
+  try {
+    store()?.setItem(key, value);
+  } catch (err) {
+    console.warn('Preference not saved:', err);
+  }
 }
 
 function modeRadios() {

@@ -25,7 +25,11 @@ const archiving = () => Boolean(globalThis._zavBgArchiveRunning);
 export function scheduleBackgroundArchive(delay = ZAV_TIMERS.archiveFirstMs) {
   const own = facility('zavScheduleBackgroundArchive');
   if (own) {
-    try { own(delay); } catch (err) { console.error('Background archive failed:', err); }
+    try {
+      own(delay);
+    } catch (err) {
+      console.error('Background archive failed:', err);
+    }
     return;
   }
   setTimeout(() => runBackgroundArchive(), delay);
@@ -33,7 +37,10 @@ export function scheduleBackgroundArchive(delay = ZAV_TIMERS.archiveFirstMs) {
 
 async function runBackgroundArchive() {
   if (archiving() || !facility('runAutoArchive')) return;
-  if (saving()) { setTimeout(() => runBackgroundArchive(), ZAV_TIMERS.archiveRetryMs); return; }
+  if (saving()) {
+    setTimeout(() => runBackgroundArchive(), ZAV_TIMERS.archiveRetryMs);
+    return;
+  }
   globalThis._zavBgArchiveRunning = true;
   try {
     await callFacility('runAutoArchive');

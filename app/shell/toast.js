@@ -41,7 +41,10 @@ export function splitToastText(message, kind) {
   const text = String(message ?? '');
   const lines = text.split(/\r?\n/).filter((l) => l.trim() !== '');
   if (lines.length > 1) {
-    const title = lines[0].replace(/^[^\p{L}\p{N}_]+/u, '').trim().replace(/[:!?]+$/, '');
+    const title = lines[0]
+      .replace(/^[^\p{L}\p{N}_]+/u, '')
+      .trim()
+      .replace(/[:!?]+$/, '');
     if (title.length > 2 && title.length <= 54) {
       return { title, body: lines.slice(1).join('\n').trim() };
     }
@@ -152,7 +155,11 @@ export function zavToast(message, kind, duration) {
     remaining = Math.max(MIN_RESUME_MS, endsAt - Date.now());
     clearTimeout(timer);
     el.classList.add('paused');
-    try { el.setPointerCapture(ev.pointerId); } catch { /* pointer already gone */ }
+    try {
+      el.setPointerCapture(ev.pointerId);
+    } catch {
+      /* pointer already gone */
+    }
   });
   const release = () => {
     if (!held) return;
@@ -164,13 +171,17 @@ export function zavToast(message, kind, duration) {
   close.addEventListener('click', dismiss);
 
   start(ms);
-  try { playSound(SOUND_FOR[k] || 'warning'); } catch { /* sound is optional */ }
+  try {
+    playSound(SOUND_FOR[k] || 'warning');
+  } catch {
+    /* sound is optional */
+  }
   return dismiss;
 }
 
 // The platform's own alert, kept before ours replaces it.
-const nativeAlert = typeof window !== 'undefined' && typeof window.alert === 'function'
-  ? window.alert.bind(window) : null;
+const nativeAlert =
+  typeof window !== 'undefined' && typeof window.alert === 'function' ? window.alert.bind(window) : null;
 
 /** The platform's own alert. */
 export function zavAlertNative(message) {

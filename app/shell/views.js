@@ -49,7 +49,9 @@ export function activeView() {
 export function staggerCards(selector, stepMs) {
   if (typeof document === 'undefined') return;
   setTimeout(() => {
-    document.querySelectorAll(selector).forEach((card, i) => { card.style.animationDelay = `${i * stepMs}ms`; });
+    document.querySelectorAll(selector).forEach((card, i) => {
+      card.style.animationDelay = `${i * stepMs}ms`;
+    });
   }, 50);
 }
 
@@ -57,7 +59,11 @@ export function staggerCards(selector, stepMs) {
 export function switchView(view) {
   zavLoadCancel(false);
   if (!canAccessView(view)) {
-    say('⛔ Access Denied: Your role (' + (getCurrentUserRole() || 'Unknown') + ') does not have permission to access this module.');
+    say(
+      '⛔ Access Denied: Your role (' +
+        (getCurrentUserRole() || 'Unknown') +
+        ') does not have permission to access this module.',
+    );
     return false;
   }
   const target = document.getElementById('view-' + view);

@@ -88,7 +88,10 @@ export function getNearestExpiry(product) {
     if (!batch || !batch.expiry || safeFloat(batch.qty) <= 0) continue;
     const t = localDay(batch.expiry)?.getTime();
     if (t === undefined || Number.isNaN(t)) continue;
-    if (t < bestTime) { bestTime = t; best = batch.expiry; }
+    if (t < bestTime) {
+      bestTime = t;
+      best = batch.expiry;
+    }
   }
   return best;
 }

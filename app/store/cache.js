@@ -67,12 +67,14 @@ export function zavCached(name, load) {
   const generation = zavCacheGeneration(name);
   const running = inflight.get(name);
   if (running && running.generation === generation) return running.promise;
-  const promise = new Promise((resolve) => resolve(load())).then((value) => {
-    zavCachePut(name, value, generation);
-    return value;
-  }).finally(() => {
-    if (inflight.get(name)?.promise === promise) inflight.delete(name);
-  });
+  const promise = new Promise((resolve) => resolve(load()))
+    .then((value) => {
+      zavCachePut(name, value, generation);
+      return value;
+    })
+    .finally(() => {
+      if (inflight.get(name)?.promise === promise) inflight.delete(name);
+    });
   inflight.set(name, { generation, promise });
   return promise;
 }

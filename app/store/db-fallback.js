@@ -33,17 +33,21 @@ function nextId(list) {
 const later = (work) => new Promise((resolve) => resolve(work()));
 
 function settingsStore() {
-  const replace = (item) => later(() => {
-    save('settings', item);
-    return item?.id ?? 1;
-  });
+  const replace = (item) =>
+    later(() => {
+      save('settings', item);
+      return item?.id ?? 1;
+    });
   return {
     getAll: () => later(() => [readSettings()]),
     get: () => later(() => readSettings()),
     add: replace,
     put: replace,
     delete: () => Promise.resolve(undefined),
-    clear: () => later(() => { save('settings', {}); }),
+    clear: () =>
+      later(() => {
+        save('settings', {});
+      }),
     count: () => Promise.resolve(1),
   };
 }
@@ -55,23 +59,33 @@ function settingsStore() {
  */
 export function fallbackStore(name) {
   if (name === 'settings') return settingsStore();
-  const write = (item, replace) => later(() => {
-    const list = readList(name);
-    const record = { ...item };
-    if (record.id === undefined || record.id === null) record.id = nextId(list);
-    const at = replace ? list.findIndex((r) => r?.id === record.id) : -1;
-    if (at >= 0) list[at] = record;
-    else list.push(record);
-    save(name, list);
-    return record.id;
-  });
+  const write = (item, replace) =>
+    later(() => {
+      const list = readList(name);
+      const record = { ...item };
+      if (record.id === undefined || record.id === null) record.id = nextId(list);
+      const at = replace ? list.findIndex((r) => r?.id === record.id) : -1;
+      if (at >= 0) list[at] = record;
+      else list.push(record);
+      save(name, list);
+      return record.id;
+    });
   return {
     getAll: () => later(() => readList(name)),
     get: (id) => later(() => readList(name).find((r) => r?.id === id)),
     add: (item) => write(item, false),
     put: (item) => write(item, true),
-    delete: (id) => later(() => { save(name, readList(name).filter((r) => r?.id !== id)); }),
-    clear: () => later(() => { save(name, []); }),
+    delete: (id) =>
+      later(() => {
+        save(
+          name,
+          readList(name).filter((r) => r?.id !== id),
+        );
+      }),
+    clear: () =>
+      later(() => {
+        save(name, []);
+      }),
     count: () => later(() => readList(name).length),
   };
 }

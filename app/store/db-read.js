@@ -12,7 +12,10 @@ const isDataError = (err) => err && err.name === 'DataError';
 // Reads under a fresh read-only transaction; `run(store, done, fail)`.
 function readTx(storeName, run) {
   return new Promise((resolve, reject) => {
-    if (!state.db) { reject(new Error('Database is not open')); return; }
+    if (!state.db) {
+      reject(new Error('Database is not open'));
+      return;
+    }
     let tx;
     try {
       tx = state.db.transaction(storeName, 'readonly');
@@ -66,13 +69,24 @@ export async function zavCursorEach(storeName, indexName, spec, fn) {
     let n = 0;
     request.onsuccess = () => {
       const cursor = request.result;
-      if (!cursor) { resolve(n); return; }
+      if (!cursor) {
+        resolve(n);
+        return;
+      }
       const record = cursor.value;
       if (!test || test(record)) {
         n += 1;
         let goOn;
-        try { goOn = fn(record); } catch (err) { reject(err); return; }
-        if (goOn === false) { resolve(n); return; }
+        try {
+          goOn = fn(record);
+        } catch (err) {
+          reject(err);
+          return;
+        }
+        if (goOn === false) {
+          resolve(n);
+          return;
+        }
       }
       cursor.continue();
     };
@@ -87,7 +101,10 @@ export async function getRecentFromIndex(storeName, indexName, limit) {
     try {
       const all = await dbTx(storeName, 'readonly', (s) => s.getAll());
       const key = indexName || 'date';
-      return all.slice().sort((a, b) => (a?.[key] < b?.[key] ? 1 : a?.[key] > b?.[key] ? -1 : 0)).slice(0, max);
+      return all
+        .slice()
+        .sort((a, b) => (a?.[key] < b?.[key] ? 1 : a?.[key] > b?.[key] ? -1 : 0))
+        .slice(0, max);
     } catch {
       return [];
     }
@@ -100,7 +117,10 @@ export async function getRecentFromIndex(storeName, indexName, limit) {
       const request = source.openCursor(null, 'prev');
       request.onsuccess = () => {
         const cursor = request.result;
-        if (!cursor) { resolve(); return; }
+        if (!cursor) {
+          resolve();
+          return;
+        }
         out.push(cursor.value);
         if (out.length >= max) resolve();
         else cursor.continue();
@@ -141,7 +161,9 @@ export const zavCountLogsRange = (from, to) => countDateRange('inventory_logs', 
 
 async function collect(storeName, indexName, spec, map = (r) => r) {
   const out = [];
-  await zavCursorEach(storeName, indexName, spec, (r) => { out.push(map(r)); });
+  await zavCursorEach(storeName, indexName, spec, (r) => {
+    out.push(map(r));
+  });
   return out;
 }
 
@@ -158,8 +180,8 @@ export function zavLoadCustomerSales(customerId) {
   return collect('sales', 'customerId', { eq: key }, zavSlimSale);
 }
 
-const owesOrHasPayments = (inv) => Number(inv?.creditAdded) > 0
-  || (Array.isArray(inv?.sidePayments) && inv.sidePayments.length > 0);
+const owesOrHasPayments = (inv) =>
+  Number(inv?.creditAdded) > 0 || (Array.isArray(inv?.sidePayments) && inv.sidePayments.length > 0);
 
 /**
  * What the period statistics need: every invoice dated in the range plus

@@ -12,16 +12,39 @@ export const STORES = [
   ['products', true, []],
   ['customers', true, []],
   ['suppliers', true, []],
-  ['sales', true, [['date', 'date'], ['customerId', 'customerId'], ['paymentMethod', 'paymentMethod']]],
-  ['inventory_logs', true, [['date', 'date'], ['productId', 'productId']]],
+  [
+    'sales',
+    true,
+    [
+      ['date', 'date'],
+      ['customerId', 'customerId'],
+      ['paymentMethod', 'paymentMethod'],
+    ],
+  ],
+  [
+    'inventory_logs',
+    true,
+    [
+      ['date', 'date'],
+      ['productId', 'productId'],
+    ],
+  ],
   ['lto', true, []],
   ['settings', false, []],
   ['users', true, []],
   ['trash', true, []],
   ['drafts', true, []],
   ['archived_summaries', true, []],
-  ['credit_notes', true, [['date', 'date'], ['customerId', 'customerId'],
-    ['originalInvoiceId', 'originalInvoiceId'], ['type_date', ['type', 'date']]]],
+  [
+    'credit_notes',
+    true,
+    [
+      ['date', 'date'],
+      ['customerId', 'customerId'],
+      ['originalInvoiceId', 'originalInvoiceId'],
+      ['type_date', ['type', 'date']],
+    ],
+  ],
   ['branches', true, []],
   ['business_names', true, []],
 ].map(([name, autoIncrement, indexes]) => ({ name, autoIncrement, indexes }));

@@ -6,8 +6,9 @@ import { invalidateCache } from './cache.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { fallbackStore } from './db-fallback.js';
 
-const FALLBACK_TOAST = 'CRITICAL: IndexedDB unavailable. System fell back to LocalStorage (~5MB only). '
-  + 'HEAVY DATA WILL BE LOST. Switch to Chrome/Edge and restore your last backup.';
+const FALLBACK_TOAST =
+  'CRITICAL: IndexedDB unavailable. System fell back to LocalStorage (~5MB only). ' +
+  'HEAVY DATA WILL BE LOST. Switch to Chrome/Edge and restore your last backup.';
 let fallbackAnnounced = false;
 
 function announceFallback() {
@@ -83,7 +84,11 @@ function committed(tx) {
 }
 
 function abortQuietly(tx) {
-  try { tx.abort(); } catch { /* already finished */ }
+  try {
+    tx.abort();
+  } catch {
+    /* already finished */
+  }
 }
 
 const isThenable = (v) => v !== null && typeof v === 'object' && typeof v.then === 'function';
@@ -131,7 +136,11 @@ export function dbTx(storeName, mode, fn) {
       return;
     }
     const done = committed(tx);
-    if (writing) done.then(() => afterWrite([storeName]), () => {});
+    if (writing)
+      done.then(
+        () => afterWrite([storeName]),
+        () => {},
+      );
     else done.catch(() => {});
     try {
       out = fn(tx.objectStore(storeName));
@@ -153,7 +162,10 @@ export function dbTx(storeName, mode, fn) {
 // Fallback stand-in for a multi-store transaction: each call is its own dbTx.
 function fallbackMultiTx(storeNames) {
   const wrap = (name) => {
-    const call = (method, mode) => (...args) => dbTx(name, mode, (s) => s[method](...args));
+    const call =
+      (method, mode) =>
+      (...args) =>
+        dbTx(name, mode, (s) => s[method](...args));
     return {
       name,
       getAll: call('getAll', 'readonly'),

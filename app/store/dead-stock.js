@@ -11,17 +11,26 @@ export const DS_STATE_KEY = 'zav_ds_v2';
 export const DS_BATCH = 1500;
 export const DS_PAUSE_MS = 30;
 const SAVE_EVERY_BATCHES = 20;
-const FIRST_BUILD_TOAST = 'Dead stock is being calculated in the background (first time only).\n'
-  + 'You can keep working; it will appear when ready.';
+const FIRST_BUILD_TOAST =
+  'Dead stock is being calculated in the background (first time only).\n' +
+  'You can keep working; it will appear when ready.';
 
 let memoryState = null;
 let buildQueue = Promise.resolve();
 
 const emptyState = () => ({
-  lastSaleId: null, lastSaleDate: null, lastLogId: null, last: {}, first: {}, built: false,
+  lastSaleId: null,
+  lastSaleDate: null,
+  lastLogId: null,
+  last: {},
+  first: {},
+  built: false,
 });
 
-const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+const sleep = (ms) =>
+  new Promise((resolve) => {
+    setTimeout(resolve, ms);
+  });
 
 /** The scan's collaborators; tests replace them. */
 const defaults = () => ({
@@ -40,18 +49,29 @@ function loadState(storage) {
   let saved = null;
   try {
     saved = JSON.parse(storage?.getItem(DS_STATE_KEY) || 'null');
-  } catch { saved = null; }
+  } catch {
+    saved = null;
+  }
   // Keys that are not numbers could never be read past: start over instead.
   const key = (k) => k === null || k === undefined || Number.isFinite(k);
-  const ok = saved && typeof saved === 'object' && saved.last && typeof saved.last === 'object'
-    && saved.first && typeof saved.first === 'object' && key(saved.lastSaleId) && key(saved.lastLogId);
+  const ok =
+    saved &&
+    typeof saved === 'object' &&
+    saved.last &&
+    typeof saved.last === 'object' &&
+    saved.first &&
+    typeof saved.first === 'object' &&
+    key(saved.lastSaleId) &&
+    key(saved.lastLogId);
   return ok ? { ...emptyState(), ...saved } : emptyState();
 }
 
 function saveState(storage, scan) {
   try {
     storage?.setItem(DS_STATE_KEY, JSON.stringify(scan));
-  } catch { /* full storage: the state stays in memory */ }
+  } catch {
+    /* full storage: the state stays in memory */
+  }
 }
 
 // A restored backup can hold other invoices under the same keys: the state
@@ -84,45 +104,65 @@ async function scanStore(store, afterKey, visit, env, onSave) {
 async function build(env) {
   let scan = loadState(env.storage);
   if (!(await belongsToThisDatabase(scan, env))) {
-    try { env.storage?.removeItem(DS_STATE_KEY); } catch { /* nothing stored */ }
+    try {
+      env.storage?.removeItem(DS_STATE_KEY);
+    } catch {
+      /* nothing stored */
+    }
     scan = emptyState();
   }
   memoryState = scan;
   if (!scan.built) env.onFirstBuild();
   const save = () => saveState(env.storage, scan);
 
-  await scanStore('sales', scan.lastSaleId, (batch) => {
-    for (const inv of batch) {
-      if (inv.isReversed || !Array.isArray(inv.items) || inv.items.length === 0) continue;
-      const t = Date.parse(inv.date);
-      if (Number.isNaN(t)) continue;
-      for (const line of inv.items) {
-        const id = line?.product?.id;
-        if (id === null || id === undefined) continue;
-        if (!(scan.last[id] >= t)) scan.last[id] = t;
+  await scanStore(
+    'sales',
+    scan.lastSaleId,
+    (batch) => {
+      for (const inv of batch) {
+        if (inv.isReversed || !Array.isArray(inv.items) || inv.items.length === 0) continue;
+        const t = Date.parse(inv.date);
+        if (Number.isNaN(t)) continue;
+        for (const line of inv.items) {
+          const id = line?.product?.id;
+          if (id === null || id === undefined) continue;
+          if (!(scan.last[id] >= t)) scan.last[id] = t;
+        }
       }
-    }
-    const tail = batch[batch.length - 1];
-    scan.lastSaleId = tail.id;
-    scan.lastSaleDate = tail.date;
-  }, env, save);
+      const tail = batch[batch.length - 1];
+      scan.lastSaleId = tail.id;
+      scan.lastSaleDate = tail.date;
+    },
+    env,
+    save,
+  );
 
-  await scanStore('inventory_logs', scan.lastLogId, (batch) => {
-    for (const log of batch) {
-      if (log.type !== 'ADJUST_ADD' || !log.product) continue;
-      const t = Date.parse(log.date);
-      if (Number.isNaN(t)) continue;
-      if (!(scan.first[log.product] <= t)) scan.first[log.product] = t;
-    }
-    scan.lastLogId = batch[batch.length - 1].id;
-  }, env, save);
+  await scanStore(
+    'inventory_logs',
+    scan.lastLogId,
+    (batch) => {
+      for (const log of batch) {
+        if (log.type !== 'ADJUST_ADD' || !log.product) continue;
+        const t = Date.parse(log.date);
+        if (Number.isNaN(t)) continue;
+        if (!(scan.first[log.product] <= t)) scan.first[log.product] = t;
+      }
+      scan.lastLogId = batch[batch.length - 1].id;
+    },
+    env,
+    save,
+  );
 
   scan.built = true;
   save();
   const numericKey = (k) => (/^\d+$/.test(k) ? Number(k) : k);
   return {
     sales: Object.entries(scan.last).map(([id, t]) => ({ date: new Date(t).toISOString(), lite: [[numericKey(id)]] })),
-    logs: Object.entries(scan.first).map(([product, t]) => ({ type: 'ADJUST_ADD', product, date: new Date(t).toISOString() })),
+    logs: Object.entries(scan.first).map(([product, t]) => ({
+      type: 'ADJUST_ADD',
+      product,
+      date: new Date(t).toISOString(),
+    })),
   };
 }
 

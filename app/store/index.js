@@ -2,12 +2,49 @@
 // host callbacks and support at the console call by name.
 import { expose, exposeFields } from '../lib/expose.js';
 import { addStockBatch, deductStockBatches, getExpiringProducts, getNearestExpiry } from './batches.js';
-import { zavCursorEach, getRecentFromIndex, getRecentLogs, zavCountSalesRange, zavCountCreditNotesRange, zavCountLogsRange, zavLoadSalesRange, zavLoadCreditNotesRange, zavLoadLogsRange, zavLoadCustomerSales, zavLoadSalesForStats, zavLoadPurchaseLogs, zavDsReadBatch, zavDsMaxKey, getCachedSales, getCachedCreditNotes } from './db-read.js';
+import {
+  zavCursorEach,
+  getRecentFromIndex,
+  getRecentLogs,
+  zavCountSalesRange,
+  zavCountCreditNotesRange,
+  zavCountLogsRange,
+  zavLoadSalesRange,
+  zavLoadCreditNotesRange,
+  zavLoadLogsRange,
+  zavLoadCustomerSales,
+  zavLoadSalesForStats,
+  zavLoadPurchaseLogs,
+  zavDsReadBatch,
+  zavDsMaxKey,
+  getCachedSales,
+  getCachedCreditNotes,
+} from './db-read.js';
 import { initDB, dbTx, zavIdbReq, zavCommit } from './db.js';
 import { DB_NAME, DB_VERSION } from './db-schema.js';
 import { zavGetDeadStockData } from './dead-stock.js';
-import { priceMode, computeTaxTotals, zavLineFinalAmount, zavApplySpecial, zavCnSpecial, applyLineDiscount, getPosWholesaleDiscountPct, zavDesCtn, zavDesPcs, zavB2CForced, zavB2CActive } from './pricing.js';
-import { isLtoActive, normalizeLtoExpiry, getActiveFreeLto, getActiveCtnOffLto, getFreeProductId, computeFreePiecesFromItems, getSaleFreePieces } from './promotions.js';
+import {
+  priceMode,
+  computeTaxTotals,
+  zavLineFinalAmount,
+  zavApplySpecial,
+  zavCnSpecial,
+  applyLineDiscount,
+  getPosWholesaleDiscountPct,
+  zavDesCtn,
+  zavDesPcs,
+  zavB2CForced,
+  zavB2CActive,
+} from './pricing.js';
+import {
+  isLtoActive,
+  normalizeLtoExpiry,
+  getActiveFreeLto,
+  getActiveCtnOffLto,
+  getFreeProductId,
+  computeFreePiecesFromItems,
+  getSaleFreePieces,
+} from './promotions.js';
 import { zavSlimSale, ZAV_DASH_MAX_INVOICES, ZAV_CN_REPORT_MAX, ZAV_LOGS_MAX_RANGE } from './slim.js';
 import { getAlignedPeriodStats, zavChartBuckets } from './stats.js';
 import { ZAV_TAX_ENABLED, getTaxRateInfo, isTaxEnabled } from './tax.js';

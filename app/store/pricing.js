@@ -3,9 +3,7 @@
 
 import { state } from './state.js';
 import { safeFloat, round2, roundQty } from '../lib/numbers.js';
-import {
-  activeOffersByProduct, getFreeProductId, findProduct, freePiecesFor, lineQuantity,
-} from './promotions.js';
+import { activeOffersByProduct, getFreeProductId, findProduct, freePiecesFor, lineQuantity } from './promotions.js';
 import { taxRateInfoFor, findCustomer, isTaxEnabled } from './tax.js';
 
 /**
@@ -131,9 +129,7 @@ export function priceLine(line, ctx) {
   const { cash, lto } = applyLineDiscount(base, gap, ctx.paymentMethod);
   const wholesale = ctx.wholesalePct > 0 ? Math.min(base, (base * ctx.wholesalePct) / 100) : 0;
 
-  const deal = ctx.ctnOffSnap
-    ? ctx.ctnOffSnap[product.id] || null
-    : offers.CartonDiscount || null;
+  const deal = ctx.ctnOffSnap ? ctx.ctnOffSnap[product.id] || null : offers.CartonDiscount || null;
   let ctnOff = 0;
   if (deal) {
     const required = safeFloat(deal.requiredCartons);
@@ -148,8 +144,18 @@ export function priceLine(line, ctx) {
   return {
     name: product.name,
     productId: product.id,
-    deal: deal ? { requiredCartons: safeFloat(deal.requiredCartons), ctnOffAmount: safeFloat(deal.ctnOffAmount) } : null,
-    subtotal: base, cash, lto: lto + ctnOff, ctnOff, wholesale, taxable, tax, cost, pieces: roundQty(pieces),
+    deal: deal
+      ? { requiredCartons: safeFloat(deal.requiredCartons), ctnOffAmount: safeFloat(deal.ctnOffAmount) }
+      : null,
+    subtotal: base,
+    cash,
+    lto: lto + ctnOff,
+    ctnOff,
+    wholesale,
+    taxable,
+    tax,
+    cost,
+    pieces: roundQty(pieces),
   };
 }
 
@@ -186,12 +192,16 @@ export function pricingContext(input) {
   if (!input) input = posPricingInput();
   const customers = input.customers || state.customersList;
   const customer = input.customer !== undefined ? input.customer : findCustomer(input.customerId, customers);
-  const tax = input.tax ? storedTax(input.tax) : taxRateInfoFor(customer || null, {
-    taxConfig: input.taxConfig || state.taxConfig,
-    taxEnabled: input.taxEnabled ?? isTaxEnabled(),
-  });
-  const pct = input.wholesalePct !== undefined && input.wholesalePct !== null
-    ? Math.max(0, safeFloat(input.wholesalePct)) : wholesalePctOf(customer);
+  const tax = input.tax
+    ? storedTax(input.tax)
+    : taxRateInfoFor(customer || null, {
+        taxConfig: input.taxConfig || state.taxConfig,
+        taxEnabled: input.taxEnabled ?? isTaxEnabled(),
+      });
+  const pct =
+    input.wholesalePct !== undefined && input.wholesalePct !== null
+      ? Math.max(0, safeFloat(input.wholesalePct))
+      : wholesalePctOf(customer);
   return {
     items: Array.isArray(input.items) ? input.items : [],
     paymentMethod: input.paymentMethod || 'Cash',
@@ -213,7 +223,8 @@ export function pricingContext(input) {
  */
 export function recordPricingInput(record, overrides = {}) {
   const r = record || {};
-  const deals = r.ctnOffDeals && typeof r.ctnOffDeals === 'object' && !Array.isArray(r.ctnOffDeals) ? r.ctnOffDeals : null;
+  const deals =
+    r.ctnOffDeals && typeof r.ctnOffDeals === 'object' && !Array.isArray(r.ctnOffDeals) ? r.ctnOffDeals : null;
   return {
     items: Array.isArray(r.items) ? r.items : [],
     customerId: r.customerId ?? null,
@@ -222,7 +233,12 @@ export function recordPricingInput(record, overrides = {}) {
     date: r.date || null,
     ctnOffSnap: deals,
     // A record without tax fields was saved with tax off.
-    tax: { rate: r.taxRate ?? safeFloat(r.taxRatePct) / 100, taxMode: r.taxMode || 'disabled', groupId: r.taxGroupId ?? null, groupName: r.taxGroupName || '' },
+    tax: {
+      rate: r.taxRate ?? safeFloat(r.taxRatePct) / 100,
+      taxMode: r.taxMode || 'disabled',
+      groupId: r.taxGroupId ?? null,
+      groupName: r.taxGroupName || '',
+    },
     wholesalePct: safeFloat(r.wholesalePct),
     ...overrides,
   };

@@ -65,7 +65,9 @@ export function normalizeLtoExpiry(persist, { promos = state.ltoPromos, now = ne
     if (persist) {
       try {
         Promise.resolve(save(promo)).catch(() => {});
-      } catch { /* a failed save is retried by the next pass */ }
+      } catch {
+        /* a failed save is retried by the next pass */
+      }
     }
   }
   return changed;
@@ -127,7 +129,9 @@ export function findProduct(id, products = state.productsList) {
   let index = productIndexes.get(products);
   if (!index || index.size !== products.length) {
     index = { size: products.length, at: new Map() };
-    products.forEach((p, i) => { if (p && !index.at.has(Number(p.id))) index.at.set(Number(p.id), i); });
+    products.forEach((p, i) => {
+      if (p && !index.at.has(Number(p.id))) index.at.set(Number(p.id), i);
+    });
     productIndexes.set(products, index);
   }
   // Positions, not records: a record replaced in place is still found.
@@ -169,7 +173,11 @@ export function lineQuantity(line) {
  * Free pieces that `items` earn at `date`: [{productId, qty}], one entry per
  * giving product, in order of first appearance.
  */
-export function computeFreePiecesFromItems(items, date, { promos = state.ltoPromos, products = state.productsList } = {}) {
+export function computeFreePiecesFromItems(
+  items,
+  date,
+  { promos = state.ltoPromos, products = state.productsList } = {},
+) {
   const byProduct = new Map();
   const offers = activeOffersByProduct(date, promos);
   for (const line of items || []) {

@@ -23,10 +23,8 @@ export function zavSlimSale(invoice) {
     slim.lite = Array.isArray(invoice.lite) ? invoice.lite : []; // already slim
     return slim;
   }
-  slim.lite = invoice.items.filter((line) => line && line.product).map((line) => [
-    line.product.id,
-    line.product.name,
-    lineQuantity(line).pieces,
-  ]);
+  slim.lite = invoice.items
+    .filter((line) => line && line.product)
+    .map((line) => [line.product.id, line.product.name, lineQuantity(line).pieces]);
   return slim;
 }

@@ -30,9 +30,15 @@ export async function getAlignedPeriodStats(sales, customers, from, to, branch, 
     console.error('CN stats error:', err);
     creditNotes = [];
   }
-  const summaries = options.summaries || await loadSummaries();
+  const summaries = options.summaries || (await loadSummaries());
   return periodStats({
-    sales, customers, from, to, branch: branch ?? state.currentBranch, creditNotes, summaries,
+    sales,
+    customers,
+    from,
+    to,
+    branch: branch ?? state.currentBranch,
+    creditNotes,
+    summaries,
   });
 }
 
@@ -45,8 +51,7 @@ const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ?
  * [start, end). Invoices are streamed, not kept.
  */
 export async function zavChartBuckets(timeframe, branch = state.currentBranch, options = {}) {
-  const buckets = (options.buckets || [])
-    .map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
+  const buckets = (options.buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
   if (buckets.length === 0) return buckets;
   const bounds = buckets.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = Math.min(...bounds.map(([s]) => s));

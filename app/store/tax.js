@@ -33,8 +33,10 @@ export function taxRateInfoFor(customer, { taxConfig = state.taxConfig, taxEnabl
   if (!taxEnabled || mode === 'disabled') return noTax();
   const groupId = customer ? customer.taxGroupId : taxConfig.walkInTaxGroupId;
   const groups = Array.isArray(taxConfig.taxGroups) ? taxConfig.taxGroups : [];
-  const group = groupId === null || groupId === undefined || groupId === ''
-    ? null : groups.find((g) => String(g.id) === String(groupId));
+  const group =
+    groupId === null || groupId === undefined || groupId === ''
+      ? null
+      : groups.find((g) => String(g.id) === String(groupId));
   if (!group) return noTax(mode);
   return { rate: safeFloat(group.rate) / 100, groupId: group.id, groupName: group.name || '', taxMode: mode };
 }
@@ -52,7 +54,7 @@ export function findCustomer(customerId, customers = state.customersList) {
 export function getTaxRateInfo(customerId, options = {}) {
   const customer = findCustomer(customerId, options.customers);
   // A key that names no known customer still counts as a customer with no group.
-  const who = customer || (customerId === null || customerId === undefined || customerId === ''
-    ? null : { taxGroupId: null });
+  const who =
+    customer || (customerId === null || customerId === undefined || customerId === '' ? null : { taxGroupId: null });
   return taxRateInfoFor(who, options);
 }

@@ -5,10 +5,11 @@ import { DB_NAME } from '../../app/store/db-schema.js';
 import { state } from '../../app/store/state.js';
 
 /** The result of an IndexedDB request. */
-export const idbResult = (r) => new Promise((resolve, reject) => {
-  r.onsuccess = () => resolve(r.result);
-  r.onerror = () => reject(r.error);
-});
+export const idbResult = (r) =>
+  new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
 
 /** Closes the application's database and deletes it. */
 export async function dropDb() {

@@ -18,7 +18,9 @@ export function element(tag, attrs = {}, parent = null) {
     tagName: tag.toUpperCase(),
     parentNode: parent,
     // Like an anchor's href: the attribute resolved against the page.
-    get href() { return 'href' in attrs ? new URL(attrs.href, PAGE).href : ''; },
+    get href() {
+      return 'href' in attrs ? new URL(attrs.href, PAGE).href : '';
+    },
     getAttribute: (k) => (k in attrs ? attrs[k] : null),
     closest(sel) {
       for (let n = this; n; n = n.parentNode) if (n.nodeType === 1 && n.tagName === sel.toUpperCase()) return n;
@@ -46,8 +48,12 @@ export function loadBridge(opts = {}) {
   }
 
   class FakeXHR {
-    open(method, url, async) { this.req = { method, url, async, headers: {} }; }
-    setRequestHeader(k, v) { this.req.headers[k] = v; }
+    open(method, url, async) {
+      this.req = { method, url, async, headers: {} };
+    }
+    setRequestHeader(k, v) {
+      this.req.headers[k] = v;
+    }
     send(body) {
       this.req.body = body;
       const r = answer(this.req);

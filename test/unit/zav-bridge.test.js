@@ -44,8 +44,20 @@ describe('synchronous calls', () => {
     ['appendRecoveryChunk', ['c'], { route: 'exportAppend', args: {}, body: 'c' }, 'true', true],
     ['endRecoveryWrite', [], { route: 'exportEnd', args: {} }, 'true', true],
     ['abortRecoveryWrite', [], { route: 'exportAbort', args: {} }, 'true', undefined],
-    ['installUpdate', ['https://x.test/s.exe', 'ab12'], { route: 'installUpdate', args: { u: 'https://x.test/s.exe', h: 'ab12' } }, 'true', undefined],
-    ['installUpdate', ['https://x.test/s.exe'], { route: 'installUpdate', args: { u: 'https://x.test/s.exe' } }, 'true', undefined],
+    [
+      'installUpdate',
+      ['https://x.test/s.exe', 'ab12'],
+      { route: 'installUpdate', args: { u: 'https://x.test/s.exe', h: 'ab12' } },
+      'true',
+      undefined,
+    ],
+    [
+      'installUpdate',
+      ['https://x.test/s.exe'],
+      { route: 'installUpdate', args: { u: 'https://x.test/s.exe' } },
+      'true',
+      undefined,
+    ],
   ];
 
   test('each operation sends its route and reads its reply', () => {
@@ -66,12 +78,24 @@ describe('synchronous calls', () => {
   });
 
   test('a transport failure gives each operation its failure value and never throws', () => {
-    const failures = { 'other status': 500, 'exception': new Error('network') };
+    const failures = { 'other status': 500, exception: new Error('network') };
     const want = {
-      chooseRecoveryFolder: false, rcPut: false, rcGet: '', rcDelete: false, rcList: 'ERR',
-      exportBegin: false, exportAppend: false, exportEnd: false, exportAbort: false,
-      writeRecoveryFile: false, readRecoveryFile: '', beginRecoveryWrite: false,
-      appendRecoveryChunk: false, endRecoveryWrite: false, getPrinter: '', setPrinter: false,
+      chooseRecoveryFolder: false,
+      rcPut: false,
+      rcGet: '',
+      rcDelete: false,
+      rcList: 'ERR',
+      exportBegin: false,
+      exportAppend: false,
+      exportEnd: false,
+      exportAbort: false,
+      writeRecoveryFile: false,
+      readRecoveryFile: '',
+      beginRecoveryWrite: false,
+      appendRecoveryChunk: false,
+      endRecoveryWrite: false,
+      getPrinter: '',
+      setPrinter: false,
     };
     for (const [label, failure] of Object.entries(failures)) {
       const all = new Proxy({}, { has: () => true, get: () => failure });
@@ -156,7 +180,10 @@ describe('printing', () => {
       replies: { printCfg: cfg, prepPrint: 'true' },
       window: {
         getPrintSettings: () => ({ paperSize: paper }),
-        print: () => { if (printThrows) throw new Error('no'); printed.push(true); },
+        print: () => {
+          if (printThrows) throw new Error('no');
+          printed.push(true);
+        },
         ...(bt ? { zavBtPrint: bt } : {}),
       },
     });
@@ -165,10 +192,16 @@ describe('printing', () => {
 
   test('driver printing prepares the default, prints and answers true after the hand-over wait', async (t) => {
     enableMockTimers(t.mock.timers, ['setTimeout']);
-    for (const [cfg, prep] of [['driver|', 'prepPrint'], ['driver|Office', 'prepPrint'], ['raw|Receipt', 'prepPrint?f=1']]) {
+    for (const [cfg, prep] of [
+      ['driver|', 'prepPrint'],
+      ['driver|Office', 'prepPrint'],
+      ['raw|Receipt', 'prepPrint?f=1'],
+    ]) {
       const p = printer({ cfg, paper: 'A4' });
       let done = null;
-      p.ZAV.silentPrint().then((v) => { done = v; });
+      p.ZAV.silentPrint().then((v) => {
+        done = v;
+      });
       await Promise.resolve();
       assert.deepEqual(p.routes(), ['printCfg', prep], cfg);
       assert.equal(p.printed.length, 1);
@@ -200,11 +233,20 @@ describe('printing', () => {
     assert.equal(await printer({ printThrows: true }).ZAV.silentPrint(), false);
     const p = loadBridge({
       replies: { printCfg: 'raw|R' },
-      window: { getPrintSettings: () => { throw new Error('x'); }, print: () => {}, zavBtPrint: async () => true,
-        setTimeout: (fn) => fn() },
+      window: {
+        getPrintSettings: () => {
+          throw new Error('x');
+        },
+        print: () => {},
+        zavBtPrint: async () => true,
+        setTimeout: (fn) => fn(),
+      },
     });
     assert.equal(await p.ZAV.silentPrint(), true);
-    assert.deepEqual(p.requests.map((r) => parse(r).route), ['printCfg', 'prepPrint']);
+    assert.deepEqual(
+      p.requests.map((r) => parse(r).route),
+      ['printCfg', 'prepPrint'],
+    );
   });
 
   test('btPrint reports the host outcome to zavBtResult', async () => {
@@ -264,7 +306,7 @@ describe('external links', () => {
     const cases = [
       [{ href: 'https://x.test/a', target: '_blank' }, 'https://x.test/a'],
       [{ href: 'mailto:a@x.test', target: '_blank' }, 'mailto:a@x.test'],
-      [{ href: 'HTTPS://X.test/b', target: '_blank' }, 'https://x.test/b'],  // the resolved href
+      [{ href: 'HTTPS://X.test/b', target: '_blank' }, 'https://x.test/b'], // the resolved href
       [{ href: '//wa.me/123', target: '_blank' }, 'http://wa.me/123'],
       [{ href: 'https://x.test/a' }, null],
       [{ href: 'https://x.test/a', target: '_self' }, null],
@@ -277,9 +319,17 @@ describe('external links', () => {
       requests.length = 0;
       const icon = element('i', {}, element('span', {}, element('a', attrs)));
       let prevented = false;
-      click.fn({ target: { nodeType: 3, parentNode: icon }, preventDefault: () => { prevented = true; } });
+      click.fn({
+        target: { nodeType: 3, parentNode: icon },
+        preventDefault: () => {
+          prevented = true;
+        },
+      });
       assert.equal(prevented, sent !== null, JSON.stringify(attrs));
-      assert.deepEqual(requests.map((r) => parse(r).args.u), sent === null ? [] : [sent]);
+      assert.deepEqual(
+        requests.map((r) => parse(r).args.u),
+        sent === null ? [] : [sent],
+      );
     }
   });
 });

@@ -2,7 +2,13 @@
 // changes, so the next print already looks the way the screen shows.
 
 import {
-  getPrintSettings, savePrintSettings, resetPrintSettings, applyPrintSettings, zavLoadPrinters, printTestPage, zavApplyFontSettings,
+  getPrintSettings,
+  savePrintSettings,
+  resetPrintSettings,
+  applyPrintSettings,
+  zavLoadPrinters,
+  printTestPage,
+  zavApplyFontSettings,
 } from '../../printing/index.js';
 import { showRedWarning } from '../../shell/confirm.js';
 import { byId, say } from '../../shell/dom.js';
@@ -101,7 +107,9 @@ export function initPrintSettingsListeners() {
 function onSave() {
   const s = getPrintSettings();
   applyPrintSettings(s);
-  say(`✅ Print Settings Saved Successfully!\n\nPaper: ${s.paperSize}\nOrientation: ${s.orientation}\nScale: ${s.scale}%\nDensity: ${s.density}`);
+  say(
+    `✅ Print Settings Saved Successfully!\n\nPaper: ${s.paperSize}\nOrientation: ${s.orientation}\nScale: ${s.scale}%\nDensity: ${s.density}`,
+  );
 }
 
 async function onReset() {

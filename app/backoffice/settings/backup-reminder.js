@@ -33,7 +33,8 @@ export function backupAlertState(iso, now = Date.now()) {
     return { banner: 'DATA BACKUP ALERT: Database has NEVER been exported.', status: 'Never', danger: true };
   }
   const status = `${days} day(s) ago`;
-  if (days > OVERDUE_DAYS) return { banner: `DATA BACKUP ALERT: Last JSON backup was ${days} day(s) ago.`, status, danger: true };
+  if (days > OVERDUE_DAYS)
+    return { banner: `DATA BACKUP ALERT: Last JSON backup was ${days} day(s) ago.`, status, danger: true };
   return { banner: '', status, danger: false };
 }
 

@@ -36,12 +36,14 @@ export async function loadBranches() {
   const branches = await readNamed('branches');
   const select = typeof document !== 'undefined' ? document.getElementById(BRANCH_SELECT_ID) : null;
   if (select) {
-    select.replaceChildren(...branches.map((b) => {
-      const opt = document.createElement('option');
-      opt.value = b.name;
-      opt.textContent = b.name;
-      return opt;
-    }));
+    select.replaceChildren(
+      ...branches.map((b) => {
+        const opt = document.createElement('option');
+        opt.value = b.name;
+        opt.textContent = b.name;
+        return opt;
+      }),
+    );
     select.onchange = onBranchChange;
   }
   state.currentBranch = pickBranch(branches, chosenBranch);
@@ -53,8 +55,12 @@ export async function loadBranches() {
 /** Draws the Settings list of branches. */
 export async function renderBranchesSettings() {
   const branches = await readNamed('branches');
-  renderNamedList(document.getElementById('branches-settings-list'), branches,
-    'deleteBranchLocation', 'No branches yet.');
+  renderNamedList(
+    document.getElementById('branches-settings-list'),
+    branches,
+    'deleteBranchLocation',
+    'No branches yet.',
+  );
 }
 
 /** Adds the branch typed in the Settings view. */

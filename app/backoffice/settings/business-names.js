@@ -34,8 +34,12 @@ export async function refreshBusinessTitle() {
 /** Draws the Settings list of business names. */
 export async function renderBusinessNamesSettings() {
   const names = await readNamed('business_names');
-  renderNamedList(document.getElementById('business-names-settings-list'), names,
-    'deleteBusinessName', 'No business names yet.');
+  renderNamedList(
+    document.getElementById('business-names-settings-list'),
+    names,
+    'deleteBusinessName',
+    'No business names yet.',
+  );
 }
 
 /** Adds the business name typed in the Settings view. */

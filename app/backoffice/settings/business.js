@@ -35,19 +35,31 @@ export async function saveBusinessSettings() {
 async function saveNote(field, inputId, stateName, savedMsg, clearedMsg) {
   if (!zavRequireAdmin()) return;
   const note = fieldValue(inputId).trim();
-  await updateSettingsRecord((rec) => { rec[field] = note; });
+  await updateSettingsRecord((rec) => {
+    rec[field] = note;
+  });
   state[stateName] = note;
   zavAlert(note ? savedMsg : clearedMsg);
 }
 
 /** Saves the default invoice note. */
 export function saveInvoiceNote() {
-  return saveNote('invoiceNote', 'setting-invoice-note', 'defaultInvoiceNote',
-    'Invoice note saved!', 'Invoice note cleared.');
+  return saveNote(
+    'invoiceNote',
+    'setting-invoice-note',
+    'defaultInvoiceNote',
+    'Invoice note saved!',
+    'Invoice note cleared.',
+  );
 }
 
 /** Saves the thank-you message of customer statements. */
 export function saveStatementNote() {
-  return saveNote('statementNote', 'setting-statement-note', 'defaultStatementNote',
-    'Statement thank you message saved!', 'Statement message cleared.');
+  return saveNote(
+    'statementNote',
+    'setting-statement-note',
+    'defaultStatementNote',
+    'Statement thank you message saved!',
+    'Statement message cleared.',
+  );
 }

@@ -4,7 +4,12 @@ import { expose } from '../../lib/expose.js';
 import { getBackupDaysSince, updateBackupInfoDisplay, updateBackupAlertBanner } from './backup-reminder.js';
 import { loadBranches, renderBranchesSettings, addBranchLocation, deleteBranchLocation } from './branches.js';
 import { updateSidebarBrand } from './brand.js';
-import { loadBusinessNames, renderBusinessNamesSettings, addBusinessName, deleteBusinessName } from './business-names.js';
+import {
+  loadBusinessNames,
+  renderBusinessNamesSettings,
+  addBusinessName,
+  deleteBusinessName,
+} from './business-names.js';
 import { saveBusinessSettings, saveInvoiceNote, saveStatementNote } from './business.js';
 import { updateCurrencyDisplay } from './currency.js';
 import { refreshAllData } from './refresh.js';

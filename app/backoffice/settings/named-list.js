@@ -36,9 +36,17 @@ export function renderNamedList(container, records, removeName, emptyText) {
     return;
   }
   const removable = records.length > 1;
-  container.innerHTML = records.map((r) => `<div class="set-list-row">
+  container.innerHTML = records
+    .map(
+      (r) => `<div class="set-list-row">
       <span class="set-list-name">${esc(r.name)}</span>
-      ${removable ? `<button type="button" class="set-list-remove" title="Remove" aria-label="Remove"
-        onclick="${esc(removeName)}(${Number(r.id)})"><i class="fa-solid fa-xmark"></i></button>` : ''}
-    </div>`).join('');
+      ${
+        removable
+          ? `<button type="button" class="set-list-remove" title="Remove" aria-label="Remove"
+        onclick="${esc(removeName)}(${Number(r.id)})"><i class="fa-solid fa-xmark"></i></button>`
+          : ''
+      }
+    </div>`,
+    )
+    .join('');
 }

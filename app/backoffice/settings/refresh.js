@@ -38,10 +38,13 @@ export async function refreshAllData(force) {
     }
   }
   const generation = zavCacheGeneration(LISTS);
-  const reads = [...LIST_STORES.map(([store]) => store), 'settings']
-    .map((store) => dbTx(store, 'readonly', (s) => s.getAll()));
+  const reads = [...LIST_STORES.map(([store]) => store), 'settings'].map((store) =>
+    dbTx(store, 'readonly', (s) => s.getAll()),
+  );
   const results = await Promise.all(reads);
-  LIST_STORES.forEach(([, name], i) => { state[name] = results[i] || []; });
+  LIST_STORES.forEach(([, name], i) => {
+    state[name] = results[i] || [];
+  });
   // Statuses follow the dates; changed ones are saved (which drops the cache
   // again, so the next call reads the saved state).
   normalizeLtoExpiry(true, { promos: state.ltoPromos });

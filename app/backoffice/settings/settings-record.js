@@ -27,15 +27,19 @@ export async function getSettingsRecord() {
  * other. `change` returning false writes nothing. Resolves with the record.
  */
 export function updateSettingsRecord(change, label = 'settings') {
-  return zavCommit(['settings'], async (tx) => {
-    const store = tx.objectStore('settings');
-    const found = await zavIdbReq(store.get(SETTINGS_ID));
-    const rec = isEmptyObject(found) ? {} : found;
-    if (change(rec) === false) return rec;
-    if (rec.id === undefined || rec.id === null) rec.id = SETTINGS_ID;
-    await zavIdbReq(store.put(rec));
-    return rec;
-  }, { label });
+  return zavCommit(
+    ['settings'],
+    async (tx) => {
+      const store = tx.objectStore('settings');
+      const found = await zavIdbReq(store.get(SETTINGS_ID));
+      const rec = isEmptyObject(found) ? {} : found;
+      if (change(rec) === false) return rec;
+      if (rec.id === undefined || rec.id === null) rec.id = SETTINGS_ID;
+      await zavIdbReq(store.put(rec));
+      return rec;
+    },
+    { label },
+  );
 }
 
 /** The tax configuration a settings record stands for. */
@@ -107,8 +111,8 @@ function fillDefaults(rec, archiveMonths) {
  */
 export async function loadTaxConfig() {
   const current = (await getSettingsRecord()) || {};
-  const months = current.archiveMonths === undefined
-    ? await archiveMonthsOf({ archiveYears: 2, ...current }) : undefined;
+  const months =
+    current.archiveMonths === undefined ? await archiveMonthsOf({ archiveYears: 2, ...current }) : undefined;
   const rec = await updateSettingsRecord((r) => fillDefaults(r, months), 'settings defaults');
   state.taxConfig = taxConfigOf(rec);
   return state.taxConfig;
@@ -120,7 +124,9 @@ export async function loadTaxConfig() {
  */
 export async function saveTaxConfig(patch) {
   if (!zavRequireAdmin()) return false;
-  await updateSettingsRecord((rec) => { Object.assign(rec, patch || {}); });
+  await updateSettingsRecord((rec) => {
+    Object.assign(rec, patch || {});
+  });
   await loadTaxConfig();
   emit(EVENTS.taxChanged);
   return true;

@@ -39,13 +39,15 @@ async function fillAccountList() {
   const list = document.getElementById('change-pass-user-list');
   if (!list) return;
   const users = await getAllUsers();
-  list.replaceChildren(...users.map((u) => {
-    const opt = document.createElement('option');
-    opt.value = u.username;
-    opt.label = `${u.username} (${u.role})`;
-    opt.textContent = `${u.username} (${u.role})`;
-    return opt;
-  }));
+  list.replaceChildren(
+    ...users.map((u) => {
+      const opt = document.createElement('option');
+      opt.value = u.username;
+      opt.label = `${u.username} (${u.role})`;
+      opt.textContent = `${u.username} (${u.role})`;
+      return opt;
+    }),
+  );
 }
 
 /** Entering the Settings view. */

@@ -42,7 +42,9 @@ export async function saveSupportContact() {
     zavAlert(SUPPORT_MSG.invalid);
     return false;
   }
-  await updateSettingsRecord((rec) => { rec.supportContact = value; });
+  await updateSettingsRecord((rec) => {
+    rec.supportContact = value;
+  });
   if (field) field.value = value;
   zavAlert(value ? SUPPORT_MSG.saved : SUPPORT_MSG.cleared);
   return true;

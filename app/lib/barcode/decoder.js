@@ -57,7 +57,10 @@ function grey(d, i) {
  * sensor noise over a wider band and brings back the narrow bars of a label
  * out of focus.
  */
-const PASSES = [{ band: 3, sharpen: 0 }, { band: 9, sharpen: 1.5 }];
+const PASSES = [
+  { band: 3, sharpen: 0 },
+  { band: 9, sharpen: 1.5 },
+];
 
 /**
  * Grey values along a row (`horizontal`) or a column of the scaled frame,

@@ -39,7 +39,10 @@ export function bestPattern(w, at, table, modules, limit = MAX_SYMBOL_ERROR) {
   let error = limit;
   for (let i = 0; i < table.length; i++) {
     const e = patternError(w, at, table[i], modules);
-    if (e < error) { error = e; index = i; }
+    if (e < error) {
+      error = e;
+      index = i;
+    }
   }
   return { index, error };
 }

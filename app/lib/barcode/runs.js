@@ -41,7 +41,10 @@ export function lineToRuns(grey, n = grey.length) {
   const half = (win - 1) >> 1;
   const minQ = new Int32Array(n);
   const maxQ = new Int32Array(n);
-  let minHead = 0, minTail = 0, maxHead = 0, maxTail = 0;
+  let minHead = 0,
+    minTail = 0,
+    maxHead = 0,
+    maxTail = 0;
   let next = 0; // next sample to enter the window
 
   const w = [];
@@ -70,7 +73,8 @@ export function lineToRuns(grey, n = grey.length) {
     const nowBar = s[i] < mid - band ? true : s[i] > mid + band ? false : bar;
     if (nowBar === bar) continue;
     const at = crossing(s, i, edgeIdx, mid, nowBar);
-    if (lead < 0) lead = at; // first bar: the runs start here
+    if (lead < 0)
+      lead = at; // first bar: the runs start here
     else w.push(at - edge);
     edge = at;
     edgeIdx = i;

@@ -16,26 +16,41 @@ function onClick(event) {
   const t = event.target;
   const draft = t.closest('#' + POS_IDS.saveDraft);
   if (draft && !wiredInline(draft, 'onclick')) {
-    zavSingleRun('save-draft', draft, () => saveDraft())
-      .catch((err) => { console.error('[ZAV] Save failed:', err); say('Could not save\n' + (err?.message || 'Unexpected error. Please try again.')); });
+    zavSingleRun('save-draft', draft, () => saveDraft()).catch((err) => {
+      console.error('[ZAV] Save failed:', err);
+      say('Could not save\n' + (err?.message || 'Unexpected error. Please try again.'));
+    });
     return true;
   }
   const complete = t.closest('#' + POS_IDS.complete);
-  if (complete && !wiredInline(complete, 'onclick')) { completeSale(); return true; }
+  if (complete && !wiredInline(complete, 'onclick')) {
+    completeSale();
+    return true;
+  }
   return false;
 }
 
 function onChange(event) {
   const id = event.target.id;
-  if (id === POS_IDS.category) { filterPOSProducts(); return true; }
-  if (id === POS_IDS.payment) { toggleTenderedInput(); calculateCartTotals(); return true; }
+  if (id === POS_IDS.category) {
+    filterPOSProducts();
+    return true;
+  }
+  if (id === POS_IDS.payment) {
+    toggleTenderedInput();
+    calculateCartTotals();
+    return true;
+  }
   return false;
 }
 
 function onKeyDown(event) {
   if (event.key !== 'Enter') return false;
   const t = event.target;
-  if (t.id === POS_IDS.search) { handleMergedSearchEnter(event); return true; }
+  if (t.id === POS_IDS.search) {
+    handleMergedSearchEnter(event);
+    return true;
+  }
   if (t.matches && t.matches('input') && t.closest('#' + POS_IDS.cart)) {
     event.preventDefault();
     t.blur();

@@ -6,11 +6,18 @@ import { state } from '../../../app/store/state.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
 import { isHashedPassword, verifyPassword } from '../../../app/auth/passwords.js';
 import { BACKUP_PASSWORD_PATTERN } from '../../../app/auth/backup-password.js';
-import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
-  from '../../../app/auth/accounts.js';
+import {
+  signInWithPassword,
+  createFirstAccount,
+  resetForgottenPassword,
+  changeUserPassword,
+  MSG,
+} from '../../../app/auth/accounts.js';
 
 const pushed = [];
-on(EVENTS.backupPasswordSet, (...args) => { pushed.push(args); });
+on(EVENTS.backupPasswordSet, (...args) => {
+  pushed.push(args);
+});
 
 beforeEach(async () => {
   await freshStore();
@@ -52,13 +59,19 @@ test('sign-in: right password, wrong password, unknown user', async () => {
   assert.equal(ok.ok, true);
   assert.equal(ok.user.id, user.id);
   assert.equal(ok.issued, null, 'an ordinary sign-in keeps the backup password');
-  for (const [name, pass] of [['owner', 'wrong'], ['Owner', 'right-pass'], ['nobody', 'right-pass']]) {
+  for (const [name, pass] of [
+    ['owner', 'wrong'],
+    ['Owner', 'right-pass'],
+    ['nobody', 'right-pass'],
+  ]) {
     assert.deepEqual(await signInWithPassword(name, pass), { ok: false }, `${name}/${pass}`);
   }
 });
 
 test('a legacy clear password signs in once as it is and is stored hashed from then on', async () => {
-  await seed('users', [{ id: 7, username: 'old', password: 'plain', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }]);
+  await seed('users', [
+    { id: 7, username: 'old', password: 'plain', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+  ]);
   const r = await signInWithPassword('old', 'plain');
   assert.equal(r.ok, true);
   const stored = await userById(7);
@@ -89,7 +102,9 @@ test('a user without a backup password receives one at an ordinary sign-in', asy
 });
 
 test('a used backup password is withdrawn even when no new one can be made', async () => {
-  await seed('users', [{ id: 4, username: 'u', password: 'pw12', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }]);
+  await seed('users', [
+    { id: 4, username: 'u', password: 'pw12', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+  ]);
   const real = globalThis.crypto;
   const noRandom = { subtle: real.subtle };
   Object.defineProperty(globalThis, 'crypto', { configurable: true, value: noRandom });
@@ -106,8 +121,15 @@ test('a used backup password is withdrawn even when no new one can be made', asy
 });
 
 test('forgotten password: checks in order, then a new password and a fresh backup password', async () => {
-  await seed('users', [{ id: 5, username: 'ana', password: 'old1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }]);
-  const base = { username: 'ana', backupPassword: ' zav-aaaa-bbbb-cccc ', newPassword: 'new-pass', confirm: 'new-pass' };
+  await seed('users', [
+    { id: 5, username: 'ana', password: 'old1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+  ]);
+  const base = {
+    username: 'ana',
+    backupPassword: ' zav-aaaa-bbbb-cccc ',
+    newPassword: 'new-pass',
+    confirm: 'new-pass',
+  };
   const cases = [
     [{ backupPassword: '' }, MSG.fillAll],
     [{ newPassword: 'abc', confirm: 'abc' }, MSG.shortNewPassword],

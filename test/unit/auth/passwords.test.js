@@ -28,8 +28,14 @@ test('a clear legacy value is compared as it is and marked for rewriting', async
 
 test('damaged or empty stored values never match', async () => {
   const good = await hashPassword('x', 1000);
-  const cases = ['', null, undefined, `${HASH_SCHEME}$abc$AAAA$AAAA`, `${HASH_SCHEME}$1000$!!$!!`,
-    good.split('$').slice(0, 3).join('$')];
+  const cases = [
+    '',
+    null,
+    undefined,
+    `${HASH_SCHEME}$abc$AAAA$AAAA`,
+    `${HASH_SCHEME}$1000$!!$!!`,
+    good.split('$').slice(0, 3).join('$'),
+  ];
   for (const stored of cases) {
     const r = await verifyPassword('x', stored);
     assert.equal(r.ok, false, String(stored));

@@ -2,12 +2,21 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshStore, seed } from './helpers.js';
 import { state } from '../../../app/store/state.js';
-import { restoreSession, startSession, SESSION_KEY, getCurrentUserRole, getCurrentUserDisplay,
-  getCurrentUserShort, isAdminUser, zavRequireAdmin } from '../../../app/auth/session.js';
+import {
+  restoreSession,
+  startSession,
+  SESSION_KEY,
+  getCurrentUserRole,
+  getCurrentUserDisplay,
+  getCurrentUserShort,
+  isAdminUser,
+  zavRequireAdmin,
+} from '../../../app/auth/session.js';
 
 beforeEach(freshStore);
 
-const saveSession = (value) => sessionStorage.setItem(SESSION_KEY, typeof value === 'string' ? value : JSON.stringify(value));
+const saveSession = (value) =>
+  sessionStorage.setItem(SESSION_KEY, typeof value === 'string' ? value : JSON.stringify(value));
 
 test('a saved session is restored with the role of the stored user', async () => {
   await seed('users', [{ id: 2, username: 'till', role: 'cashier', password: 'x' }]);
@@ -42,7 +51,8 @@ test('who is signed in, as records and access checks see it', () => {
     [{ id: 2, username: 'jo', role: 'cashier' }, 'cashier', 'jo', 'JO', false],
   ];
   for (const [user, role, display, short, admin] of cases) {
-    if (user) startSession(user); else state.currentUser = null;
+    if (user) startSession(user);
+    else state.currentUser = null;
     assert.equal(getCurrentUserRole(), role);
     assert.equal(getCurrentUserDisplay(), display);
     assert.equal(getCurrentUserShort(), short);

@@ -1,7 +1,11 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  packRaster, buildEscPosJob, encodeEscPosImage, bytesToBase64, zavRasterGeometry,
+  packRaster,
+  buildEscPosJob,
+  encodeEscPosImage,
+  bytesToBase64,
+  zavRasterGeometry,
 } from '../../../app/lib/escpos.js';
 
 // An RGBA image from rows of characters: '#' black, '.' white, 'g' a grey
@@ -9,10 +13,12 @@ import {
 function image(rows, grey = 169) {
   const width = rows[0].length;
   const px = new Uint8Array(width * rows.length * 4);
-  rows.forEach((row, y) => [...row].forEach((c, x) => {
-    const v = c === '#' ? 0 : c === 'g' ? grey : 255;
-    px.set([v, v, v, c === ' ' ? 0 : 255], (y * width + x) * 4);
-  }));
+  rows.forEach((row, y) =>
+    [...row].forEach((c, x) => {
+      const v = c === '#' ? 0 : c === 'g' ? grey : 255;
+      px.set([v, v, v, c === ' ' ? 0 : 255], (y * width + x) * 4);
+    }),
+  );
   return { px, width, height: rows.length };
 }
 
@@ -38,7 +44,14 @@ describe('packing pixels into raster lines', () => {
   test('luminance weights red, green and blue as 0.299, 0.587, 0.114', () => {
     // Pure green at 255 has luminance 149.7 (black); pure red 76.2; pure blue 29.1;
     // red+blue 105.3; yellow (red+green) 226 (white).
-    const colours = [[0, 255, 0], [255, 0, 0], [0, 0, 255], [255, 0, 255], [255, 255, 0], [200, 200, 200]];
+    const colours = [
+      [0, 255, 0],
+      [255, 0, 0],
+      [0, 0, 255],
+      [255, 0, 255],
+      [255, 255, 0],
+      [200, 200, 200],
+    ];
     const px = new Uint8Array(colours.length * 4);
     colours.forEach((c, i) => px.set([...c, 255], i * 4));
     assert.deepEqual([...packRaster(px, 6, 1)], [0b11110000]);
@@ -50,7 +63,16 @@ describe('packing pixels into raster lines', () => {
 });
 
 describe('the printer job', () => {
-  const header = (bytesPerLine, lines) => [29, 118, 48, 0, bytesPerLine & 255, bytesPerLine >> 8, lines & 255, lines >> 8];
+  const header = (bytesPerLine, lines) => [
+    29,
+    118,
+    48,
+    0,
+    bytesPerLine & 255,
+    bytesPerLine >> 8,
+    lines & 255,
+    lines >> 8,
+  ];
 
   test('initialise, one GS v 0 block, feed and cut, in that order', () => {
     const { px, width, height } = image(['#.......', '.#......']);
@@ -59,7 +81,12 @@ describe('the printer job', () => {
   });
 
   test('tall receipts are split into bands of at most 200 lines', () => {
-    const cases = [[1000, [200, 200, 200, 200, 200]], [450, [200, 200, 50]], [200, [200]], [1, [1]]];
+    const cases = [
+      [1000, [200, 200, 200, 200, 200]],
+      [450, [200, 200, 50]],
+      [200, [200]],
+      [1, [1]],
+    ];
     for (const [height, bands] of cases) {
       const bytesPerLine = 72;
       const raster = new Uint8Array(bytesPerLine * height).map((_, i) => (i * 7) & 255);
@@ -91,7 +118,8 @@ describe('the printer job', () => {
 test('receipt geometry by paper size', () => {
   assert.deepEqual(zavRasterGeometry('Thermal-58'), { dots: 384, layoutWidth: 300, bytesPerLine: 48 });
   assert.deepEqual(zavRasterGeometry('Thermal-80'), { dots: 576, layoutWidth: 420, bytesPerLine: 72 });
-  for (const paper of ['A4', 'Letter', 'Custom', '', undefined]) assert.equal(zavRasterGeometry(paper), null, String(paper));
+  for (const paper of ['A4', 'Letter', 'Custom', '', undefined])
+    assert.equal(zavRasterGeometry(paper), null, String(paper));
 });
 
 test('base64 across slice boundaries equals a one-piece encoding', () => {

@@ -1,14 +1,35 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId,
+  safeFloat,
+  round2,
+  roundQty,
+  formatQtyNumber,
+  formatCtnPcs,
+  formatCustomerId,
 } from '../../../app/lib/numbers.js';
 
 describe('round2 rounds the written decimal, halves upward', () => {
   const cases = [
-    [1.005, 1.01], [2.675, 2.68], [1.455, 1.46], [8.345, 8.35], [-1.005, -1], [-2.675, -2.67],
-    [-1.006, -1.01], [0.1 + 0.2, 0.3], [1234.5678, 1234.57], [12.344999, 12.34], [1e-7, 0], [-0.001, 0],
-    [1e21, 1e21], ['12.345', 12.35], ['abc', 0], [null, 0], [undefined, 0], [NaN, 0], [Infinity, 0],
+    [1.005, 1.01],
+    [2.675, 2.68],
+    [1.455, 1.46],
+    [8.345, 8.35],
+    [-1.005, -1],
+    [-2.675, -2.67],
+    [-1.006, -1.01],
+    [0.1 + 0.2, 0.3],
+    [1234.5678, 1234.57],
+    [12.344999, 12.34],
+    [1e-7, 0],
+    [-0.001, 0],
+    [1e21, 1e21],
+    ['12.345', 12.35],
+    ['abc', 0],
+    [null, 0],
+    [undefined, 0],
+    [NaN, 0],
+    [Infinity, 0],
   ];
   for (const [input, expected] of cases) {
     test(`${String(input)} -> ${expected}`, () => {
@@ -20,12 +41,28 @@ describe('round2 rounds the written decimal, halves upward', () => {
 });
 
 test('safeFloat: text to number, 0 when not a number', () => {
-  const cases = [['3.5', 3.5], ['  7 ', 7], ['12abc', 12], ['', 0], ['abc', 0], [null, 0], [{}, 0], [-2, -2]];
+  const cases = [
+    ['3.5', 3.5],
+    ['  7 ', 7],
+    ['12abc', 12],
+    ['', 0],
+    ['abc', 0],
+    [null, 0],
+    [{}, 0],
+    [-2, -2],
+  ];
   for (const [input, expected] of cases) assert.equal(safeFloat(input), expected, String(input));
 });
 
 test('formatQtyNumber drops trailing zeros', () => {
-  const cases = [[2, '2'], [1.5, '1.5'], [0.25, '0.25'], [3.999, '4'], [10.10, '10.1'], [-0, '0']];
+  const cases = [
+    [2, '2'],
+    [1.5, '1.5'],
+    [0.25, '0.25'],
+    [3.999, '4'],
+    [10.1, '10.1'],
+    [-0, '0'],
+  ];
   for (const [input, expected] of cases) assert.equal(formatQtyNumber(input), expected);
 });
 

@@ -2,7 +2,12 @@ import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { esc, debounce, fmtDate, fmtDateTime } from '../../../app/lib/text.js';
 import {
-  safeFloat, round2, roundQty, formatQtyNumber, formatCtnPcs, formatCustomerId,
+  safeFloat,
+  round2,
+  roundQty,
+  formatQtyNumber,
+  formatCtnPcs,
+  formatCustomerId,
 } from '../../../app/lib/numbers.js';
 import { enableMockTimers } from '../../support/node-compat.js';
 
@@ -19,7 +24,7 @@ test('shared number and text helpers', () => {
     [round2, ['x'], 0],
     [roundQty, [1.005], 1.01],
     [roundQty, [2.3333], 2.33],
-    [formatQtyNumber, [2.50], '2.5'],
+    [formatQtyNumber, [2.5], '2.5'],
     [formatQtyNumber, [3], '3'],
     [formatCtnPcs, [27, 12], '2 CTN + 3 PCS'],
     [formatCtnPcs, [5.5, undefined], '5 CTN + 0.5 PCS'],
@@ -46,7 +51,10 @@ test('debounce runs once, with the last arguments, after the quiet time', () => 
   try {
     const calls = [];
     const f = debounce((x) => calls.push(x), 80);
-    f(1); mock.timers.tick(50); f(2); mock.timers.tick(79);
+    f(1);
+    mock.timers.tick(50);
+    f(2);
+    mock.timers.tick(79);
     assert.deepEqual(calls, []);
     mock.timers.tick(1);
     assert.deepEqual(calls, [2]);

@@ -12,7 +12,12 @@ describe('printPageMm', () => {
   test('paper after orientation and the margins, in mm', () => {
     const cases = [
       [{}, 210, 297, margins(5, 5, 5, 5)],
-      [{ paperSize: 'A5', orientation: 'landscape', marginTop: 30, marginRight: 30, marginBottom: 30, marginLeft: 30 }, 210, 148, margins(30, 30, 30, 30)],
+      [
+        { paperSize: 'A5', orientation: 'landscape', marginTop: 30, marginRight: 30, marginBottom: 30, marginLeft: 30 },
+        210,
+        148,
+        margins(30, 30, 30, 30),
+      ],
       [{ paperSize: 'Letter' }, 215.9, 279.4],
       [{ paperSize: 'Legal', orientation: 'landscape' }, 355.6, 215.9],
       [{ paperSize: 'Thermal-80' }, 80, 297],
@@ -36,8 +41,15 @@ describe('printPageMm', () => {
     for (const paperSize of [...Object.keys(PAPER_SIZES), 'Custom']) {
       for (const orientation of ['portrait', 'landscape']) {
         const s = {
-          ...PRINT_DEFAULTS, paperSize, orientation, customWidth: '120', customHeight: '90',
-          marginTop: 1, marginRight: 2.25, marginBottom: '3', marginLeft: 'x',
+          ...PRINT_DEFAULTS,
+          paperSize,
+          orientation,
+          customWidth: '120',
+          customHeight: '90',
+          marginTop: 1,
+          marginRight: 2.25,
+          marginBottom: '3',
+          marginLeft: 'x',
         };
         const [size, margin] = /@page \{ size: ([^;]+); margin: ([^;]+); \}/.exec(buildPrintCss(s)).slice(1);
         const [w, h] = size.split(' ').map(mm);
@@ -74,12 +86,24 @@ describe('prepPrint carries the page', () => {
   }
 
   test('as w, h, t, r, b, l beside the flag', async () => {
-    const a5 = { ...PRINT_DEFAULTS, paperSize: 'A5', orientation: 'landscape', marginTop: 30, marginRight: 30, marginBottom: 30, marginLeft: 30 };
+    const a5 = {
+      ...PRINT_DEFAULTS,
+      paperSize: 'A5',
+      orientation: 'landscape',
+      marginTop: 30,
+      marginRight: 30,
+      marginBottom: 30,
+      marginLeft: 30,
+    };
     const cases = [
       ['driver|Office', a5, { w: '210', h: '148', t: '30', r: '30', b: '30', l: '30' }],
       // raw mode on office paper falls back to the driver and keeps its flag
       ['raw|Receipt', a5, { f: '1', w: '210', h: '148', t: '30', r: '30', b: '30', l: '30' }],
-      ['driver|', { ...PRINT_DEFAULTS, paperSize: 'Letter', marginLeft: 6.35 }, { w: '215.9', h: '279.4', t: '5', r: '5', b: '5', l: '6.35' }],
+      [
+        'driver|',
+        { ...PRINT_DEFAULTS, paperSize: 'Letter', marginLeft: 6.35 },
+        { w: '215.9', h: '279.4', t: '5', r: '5', b: '5', l: '6.35' },
+      ],
     ];
     for (const [cfg, settings, want] of cases) {
       const { args } = await silentPrint({ cfg, settings, pageMm: printPageMm });
@@ -97,7 +121,12 @@ describe('prepPrint carries the page', () => {
     const fine = { width: 210, height: 297, top: 5, right: 5, bottom: 5, left: 5 };
     const pages = [
       ['no printPageMm', undefined],
-      ['a throwing one', () => { throw new Error('x'); }],
+      [
+        'a throwing one',
+        () => {
+          throw new Error('x');
+        },
+      ],
       ['no answer', () => undefined],
       ['a missing field', () => ({ ...fine, left: undefined })],
       ['not a number', () => ({ ...fine, width: NaN })],
@@ -105,13 +134,21 @@ describe('prepPrint carries the page', () => {
       ['infinite', () => ({ ...fine, top: Infinity })],
     ];
     for (const [label, pageMm] of pages) {
-      for (const [cfg, url] of [['driver|Office', 'prepPrint'], ['raw|Receipt', 'prepPrint?f=1']]) {
+      for (const [cfg, url] of [
+        ['driver|Office', 'prepPrint'],
+        ['raw|Receipt', 'prepPrint?f=1'],
+      ]) {
         const got = await silentPrint({ cfg, pageMm });
         assert.ok(got.url.endsWith(`/${url}`), `${label}, ${cfg}: ${got.url}`);
       }
     }
     // Unreadable settings give no page either.
-    const got = await silentPrint({ settings: () => { throw new Error('blocked'); }, pageMm: printPageMm });
+    const got = await silentPrint({
+      settings: () => {
+        throw new Error('blocked');
+      },
+      pageMm: printPageMm,
+    });
     assert.ok(got.url.endsWith('/prepPrint'), got.url);
   });
 });

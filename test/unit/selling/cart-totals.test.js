@@ -10,10 +10,22 @@ const root = fileURLToPath(new URL('../../../', import.meta.url));
 
 test('tax badge of lists', () => {
   const cases = [
-    [{ taxMode: 'inclusive', taxRate: 0.025, taxGroupName: 'GST <A>' }, '<span class="zav-tax-badge zav-tax-incl" title="Including Tax (GST &lt;A&gt;)">Incl Tax</span>'],
-    [{ taxMode: 'exclusive', taxRatePct: 0.5 }, '<span class="zav-tax-badge zav-tax-excl" title="Excluding Tax">Excl Tax</span>'],
-    [{ taxMode: 'inclusive', taxRate: 0 }, '<span class="zav-tax-badge zav-tax-none" title="No tax applied">No Tax</span>'],
-    [{ taxMode: 'disabled', taxRate: 0.025 }, '<span class="zav-tax-badge zav-tax-none" title="No tax applied">No Tax</span>'],
+    [
+      { taxMode: 'inclusive', taxRate: 0.025, taxGroupName: 'GST <A>' },
+      '<span class="zav-tax-badge zav-tax-incl" title="Including Tax (GST &lt;A&gt;)">Incl Tax</span>',
+    ],
+    [
+      { taxMode: 'exclusive', taxRatePct: 0.5 },
+      '<span class="zav-tax-badge zav-tax-excl" title="Excluding Tax">Excl Tax</span>',
+    ],
+    [
+      { taxMode: 'inclusive', taxRate: 0 },
+      '<span class="zav-tax-badge zav-tax-none" title="No tax applied">No Tax</span>',
+    ],
+    [
+      { taxMode: 'disabled', taxRate: 0.025 },
+      '<span class="zav-tax-badge zav-tax-none" title="No tax applied">No Tax</span>',
+    ],
     [{}, '<span class="zav-tax-badge zav-tax-none" title="No tax applied">No Tax</span>'],
   ];
   for (const [record, html] of cases) assert.equal(taxModeBadgeHtml(record), html);
@@ -33,37 +45,67 @@ describe('cart totals panel', () => {
           window.T = { totals, on, EVENTS, setPosStateSource, state, setTaxEnabled };`,
         resolveDir: root,
       },
-      bundle: true, format: 'iife', write: false,
+      bundle: true,
+      format: 'iife',
+      write: false,
     });
     browser = await launchBrowser();
     page = await newPage(browser);
-    await page.setContent('<html><body><button id="pos-b2c-toggle">B2C</button><div id="pos-totals"></div></body></html>');
+    await page.setContent(
+      '<html><body><button id="pos-b2c-toggle">B2C</button><div id="pos-totals"></div></body></html>',
+    );
     await page.addScriptTag({ content: bundle.outputFiles[0].text });
     await page.evaluate(() => {
-      const TEA = { id: 1, name: 'Tea', piecesPerCarton: 10, costPrice: 70, basePricePiece: 100, desiredPriceCarton: 950, desiredPricePiece: 95 };
+      const TEA = {
+        id: 1,
+        name: 'Tea',
+        piecesPerCarton: 10,
+        costPrice: 70,
+        basePricePiece: 100,
+        desiredPriceCarton: 950,
+        desiredPricePiece: 95,
+      };
       Object.assign(window.T.state, {
         currencySymbol: 'Rs',
         productsList: [TEA],
         customersList: [{ id: 11, name: 'Two Percent', discountPct: 2 }],
-        ltoPromos: [{ id: 5, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' }],
+        ltoPromos: [
+          { id: 5, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' },
+        ],
         taxConfig: { taxMode: 'exclusive', taxGroups: [{ id: 1, name: 'G', rate: 2.5 }], walkInTaxGroupId: 1 },
       });
-      window.pos = { cart: [{ product: TEA, ctn: 5, pcs: 0 }], customerId: 11, paymentMethod: 'Cash', isCreditNoteMode: false };
+      window.pos = {
+        cart: [{ product: TEA, ctn: 5, pcs: 0 }],
+        customerId: 11,
+        paymentMethod: 'Cash',
+        isCreditNoteMode: false,
+      };
       window.hints = [];
       window.T.setPosStateSource(() => window.pos);
       window.T.on(window.T.EVENTS.cartTotals, (total) => window.hints.push(total));
       window.toasts = [];
       window.redraws = 0;
       window.T.on(window.T.EVENTS.notice, (msg, kind, ms) => window.toasts.push([msg, kind, ms]));
-      window.T.on(window.T.EVENTS.priceModeChanged, () => { window.redraws += 1; window.T.totals.zavB2CUI(); });
+      window.T.on(window.T.EVENTS.priceModeChanged, () => {
+        window.redraws += 1;
+        window.T.totals.zavB2CUI();
+      });
     });
   });
-  after(async () => { await browser?.close(); });
+  after(async () => {
+    await browser?.close();
+  });
 
   // Every row as [label, value] when shown.
-  const rows = () => page.evaluate(() => [...document.querySelectorAll('#pos-totals [data-row]')]
-    .filter((r) => r.style.display !== 'none')
-    .map((r) => [r.querySelector('.pos-tot-label').textContent, r.querySelector('.pos-tot-value')?.textContent ?? 'input']));
+  const rows = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('#pos-totals [data-row]')]
+        .filter((r) => r.style.display !== 'none')
+        .map((r) => [
+          r.querySelector('.pos-tot-label').textContent,
+          r.querySelector('.pos-tot-value')?.textContent ?? 'input',
+        ]),
+    );
 
   test('an invoice: every row and label, tax rows hidden while the module is off', async () => {
     await page.evaluate(() => window.T.totals._doCartCalc());
@@ -83,24 +125,42 @@ describe('cart totals panel', () => {
 
   test('a typed special discount recomputes 80 ms after the last key and counts up to the new total', async () => {
     await page.fill('#pos-special-discount', '4600');
-    await page.waitForFunction(() => document.querySelector('[data-row="total"] .pos-tot-value').textContent === 'Rs 0.00');
+    await page.waitForFunction(
+      () => document.querySelector('[data-row="total"] .pos-tot-value').textContent === 'Rs 0.00',
+    );
     const profit = await page.textContent('[data-row="profit"] .pos-tot-value');
     assert.equal(profit, '0% (Rs -3525.00)');
     assert.match(await page.getAttribute('[data-row="profit"] .pos-tot-value', 'style'), /danger/);
     // What a commit reads is what the panel shows.
-    assert.deepEqual(await page.evaluate(() => {
-      const t = window.T.totals.zavCartTotalsNow();
-      return [t.billTotal, t.specialDiscount, t.total, t.profit];
-    }), [4575, 4600, 0, -3525]);
+    assert.deepEqual(
+      await page.evaluate(() => {
+        const t = window.T.totals.zavCartTotalsNow();
+        return [t.billTotal, t.specialDiscount, t.total, t.profit];
+      }),
+      [4575, 4600, 0, -3525],
+    );
     await page.fill('#pos-special-discount', '');
   });
 
   test('credit note mode: no special discount, the reversal value instead of the total', async () => {
-    await page.evaluate(() => { window.pos.isCreditNoteMode = true; window.pos.customerId = null; window.T.totals._doCartCalc(); });
+    await page.evaluate(() => {
+      window.pos.isCreditNoteMode = true;
+      window.pos.customerId = null;
+      window.T.totals._doCartCalc();
+    });
     const shown = await rows();
-    assert.deepEqual(shown.slice(-2), [['Credit Note Value (Reversal)', '-Rs 4675.00'], ['Real-time Profit', '25.1% (Rs 1175.00)']]);
-    assert.equal(shown.some(([label]) => label === 'Special Discount' || label === 'Total To Pay'), false);
-    assert.equal(shown.some(([label]) => label.startsWith('Wholesale')), false);
+    assert.deepEqual(shown.slice(-2), [
+      ['Credit Note Value (Reversal)', '-Rs 4675.00'],
+      ['Real-time Profit', '25.1% (Rs 1175.00)'],
+    ]);
+    assert.equal(
+      shown.some(([label]) => label === 'Special Discount' || label === 'Total To Pay'),
+      false,
+    );
+    assert.equal(
+      shown.some(([label]) => label.startsWith('Wholesale')),
+      false,
+    );
   });
 
   test('with the tax module on: the tax row and the tax mode row', async () => {
@@ -109,27 +169,38 @@ describe('cart totals panel', () => {
       Object.assign(window.pos, { isCreditNoteMode: false, customerId: null });
       window.T.totals._doCartCalc();
     });
-    await page.waitForFunction(() => document.querySelector('[data-row="total"] .pos-tot-value').textContent === 'Rs 4791.88');
+    await page.waitForFunction(
+      () => document.querySelector('[data-row="total"] .pos-tot-value').textContent === 'Rs 4791.88',
+    );
     const shown = await rows();
-    assert.deepEqual(shown.filter(([label]) => label.startsWith('Tax')), [
-      ['Tax (G) (2.50%):', 'Rs 116.88'], ['Tax Mode (Staff Only):', 'Excluding Tax (G)'],
-    ]);
+    assert.deepEqual(
+      shown.filter(([label]) => label.startsWith('Tax')),
+      [
+        ['Tax (G) (2.50%):', 'Rs 116.88'],
+        ['Tax Mode (Staff Only):', 'Excluding Tax (G)'],
+      ],
+    );
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('zav-tax-off')), false);
     await page.evaluate(() => window.T.setTaxEnabled(false));
   });
 
   test('the B2C toggle: flips, refuses while editing or for Individual customers', async () => {
-    const button = () => page.evaluate(() => {
-      const b = document.getElementById('pos-b2c-toggle');
-      return [b.classList.contains('active'), b.classList.contains('locked'), b.title];
-    });
+    const button = () =>
+      page.evaluate(() => {
+        const b = document.getElementById('pos-b2c-toggle');
+        return [b.classList.contains('active'), b.classList.contains('locked'), b.title];
+      });
     await page.evaluate(() => {
       window.T.state.customersList.push({ id: 13, name: 'Person', type: 'Individual' });
       Object.assign(window.pos, { customerId: null, editingInvoice: null });
       window.T.totals.toggleB2CMode();
     });
     assert.deepEqual(await button(), [true, false, 'B2C pricing: ON']);
-    await page.evaluate(() => { window.pos.editingInvoice = { priceMode: 'NORMAL' }; window.T.totals.toggleB2CMode(); window.T.totals.zavB2CUI(); });
+    await page.evaluate(() => {
+      window.pos.editingInvoice = { priceMode: 'NORMAL' };
+      window.T.totals.toggleB2CMode();
+      window.T.totals.zavB2CUI();
+    });
     assert.deepEqual(await button(), [false, true, 'B2C pricing: OFF (fixed for this invoice)']);
     await page.evaluate(() => {
       Object.assign(window.pos, { editingInvoice: null, customerId: 13 });
@@ -145,14 +216,27 @@ describe('cart totals panel', () => {
     ]);
     // Customer changes that switch B2C redraw the cart; others only the button.
     const redraws = () => page.evaluate(() => window.redraws);
-    await page.evaluate(() => { window.pos.customerId = null; window.T.totals.zavB2CCustChanged(); window.T.totals.toggleB2CMode(); });
+    await page.evaluate(() => {
+      window.pos.customerId = null;
+      window.T.totals.zavB2CCustChanged();
+      window.T.totals.toggleB2CMode();
+    });
     assert.deepEqual(await button(), [false, false, 'B2C pricing: OFF']);
     const before = await redraws();
-    await page.evaluate(() => { window.pos.customerId = 11; window.T.totals.zavB2CCustChanged(); });
+    await page.evaluate(() => {
+      window.pos.customerId = 11;
+      window.T.totals.zavB2CCustChanged();
+    });
     assert.equal(await redraws(), before);
-    await page.evaluate(() => { window.pos.customerId = 13; window.T.totals.zavB2CCustChanged(); });
+    await page.evaluate(() => {
+      window.pos.customerId = 13;
+      window.T.totals.zavB2CCustChanged();
+    });
     assert.equal(await redraws(), before + 1);
-    await page.evaluate(() => { window.pos.customerId = null; window.T.totals.zavB2CCustChanged(); });
+    await page.evaluate(() => {
+      window.pos.customerId = null;
+      window.T.totals.zavB2CCustChanged();
+    });
     assert.equal(await redraws(), before + 2);
     assert.deepEqual(await button(), [false, false, 'B2C pricing: OFF']);
   });
@@ -160,9 +244,18 @@ describe('cart totals panel', () => {
   test('an empty cart hides the carton deal and wholesale rows', async () => {
     await page.evaluate(() => Object.assign(window.pos, { cart: [], customerId: 11, isCreditNoteMode: false }));
     await page.evaluate(() => window.T.totals._doCartCalc());
-    await page.waitForFunction(() => document.querySelector('[data-row="total"] .pos-tot-value').textContent === 'Rs 0.00');
+    await page.waitForFunction(
+      () => document.querySelector('[data-row="total"] .pos-tot-value').textContent === 'Rs 0.00',
+    );
     const labels = (await rows()).map(([label]) => label);
-    assert.deepEqual(labels, ['Subtotal', 'LTO Promo Savings', 'Cash Purchase Disc (1%):', 'Special Discount', 'Total To Pay', 'Real-time Profit']);
+    assert.deepEqual(labels, [
+      'Subtotal',
+      'LTO Promo Savings',
+      'Cash Purchase Disc (1%):',
+      'Special Discount',
+      'Total To Pay',
+      'Real-time Profit',
+    ]);
     assert.deepEqual(page.errors, []);
   });
 });

@@ -4,7 +4,11 @@ import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { state } from '../../../app/store/state.js';
 import {
-  normalizeCartItem, zavAddDecision, zavQtyDecision, zavAmountToQty, zavCartPromoText,
+  normalizeCartItem,
+  zavAddDecision,
+  zavQtyDecision,
+  zavAmountToQty,
+  zavCartPromoText,
 } from '../../../app/selling/pos-cart-math.js';
 import { saveCartToStorage, readSavedCart, CART_KEY } from '../../../app/selling/pos-cart-store.js';
 import { ddMatches, ddHaystack, DD_MATCH_LIMIT } from '../../../app/shell/searchable-dropdown.js';
@@ -12,7 +16,16 @@ import { gridMatches } from '../../../app/selling/pos-products.js';
 import { makeTextIndex } from '../../../app/lib/search-texts.js';
 import { MemoryStorage } from '../store/memory-storage.js';
 
-const product = (over) => ({ id: 1, name: 'Tea', piecesPerCarton: 12, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, stock: 100, ...over });
+const product = (over) => ({
+  id: 1,
+  name: 'Tea',
+  piecesPerCarton: 12,
+  basePricePiece: 100,
+  desiredPriceCarton: 1200,
+  desiredPricePiece: 100,
+  stock: 100,
+  ...over,
+});
 const cash = (p) => ({ items: [], paymentMethod: 'Cash', products: [p] });
 
 beforeEach(() => {
@@ -40,23 +53,37 @@ describe('stock limits', () => {
     const jar = product({ name: 'Jar', stock: 0.5 });
     const first = zavAddDecision([], jar, false);
     assert.equal(first.qty, 0.5);
-    assert.equal(first.message, '⚠️ LOW STOCK: Only 0.5 piece(s) of "Jar" in stock.\n\nAdded 0.5 to the cart instead of 1.');
+    assert.equal(
+      first.message,
+      '⚠️ LOW STOCK: Only 0.5 piece(s) of "Jar" in stock.\n\nAdded 0.5 to the cart instead of 1.',
+    );
     const again = zavAddDecision([{ product: jar, ctn: 0, pcs: 0.5 }], jar, false);
     assert.deepEqual(again, { refused: true, sound: 'warning', message: 'STOCK EXCEEDED: "Jar" exceeds stock.' });
   });
 
   test('adding: no stock, the rest of a piece, and credit note mode without limits', () => {
     const none = product({ stock: 0 });
-    assert.deepEqual(zavAddDecision([], none, false), { refused: true, sound: 'error', message: 'STOCK ZERO EXCEEDED: Cannot add "Tea".' });
+    assert.deepEqual(zavAddDecision([], none, false), {
+      refused: true,
+      sound: 'error',
+      message: 'STOCK ZERO EXCEEDED: Cannot add "Tea".',
+    });
     assert.deepEqual(zavAddDecision([], none, true), { index: -1, qty: 1 });
-    const rest = zavAddDecision([{ product: product({ stock: 12.25 }), ctn: 1, pcs: 0 }], product({ stock: 12.25 }), false);
+    const rest = zavAddDecision(
+      [{ product: product({ stock: 12.25 }), ctn: 1, pcs: 0 }],
+      product({ stock: 12.25 }),
+      false,
+    );
     assert.equal(rest.qty, 0.25);
     assert.match(rest.message, /were left in stock\.\n\nAdded 0\.25 instead of 1\.$/);
   });
 
   test('typing quantities: over the stock keeps the line, negative counts as 0', () => {
     const line = { product: product({ stock: 30 }), ctn: 1, pcs: 0 };
-    assert.deepEqual(zavQtyDecision(line, 'ctn', '3', false), { refused: true, message: 'STOCK OVERFLOW: "Tea" exceeds stock!' });
+    assert.deepEqual(zavQtyDecision(line, 'ctn', '3', false), {
+      refused: true,
+      message: 'STOCK OVERFLOW: "Tea" exceeds stock!',
+    });
     assert.deepEqual(pick(zavQtyDecision(line, 'pcs', '14', false)), [2, 2]);
     assert.deepEqual(pick(zavQtyDecision(line, 'pcs', '-4', false)), [1, 0]);
     assert.deepEqual(pick(zavQtyDecision(line, 'ctn', '9', true)), [9, 0], 'no limit for a return');
@@ -74,17 +101,25 @@ describe('typing an amount', () => {
   test('zero, a free product and a short stock', () => {
     assert.deepEqual(zavAmountToQty(p, 0, false, cash(p)), { ctn: 0, pcs: 0 });
     const free = product({ basePricePiece: 0, desiredPriceCarton: 0, desiredPricePiece: 0 });
-    assert.deepEqual(zavAmountToQty(free, 100, false, cash(free)), { stop: true, message: 'Cannot calculate quantity: effective price is zero.' });
+    assert.deepEqual(zavAmountToQty(free, 100, false, cash(free)), {
+      stop: true,
+      message: 'Cannot calculate quantity: effective price is zero.',
+    });
     const short = { ...p, stock: 14 };
     const cut = zavAmountToQty(short, 5000, false, cash(short));
     assert.deepEqual([cut.ctn, cut.pcs, cut.amountShown], [1, 2, 1110]);
     assert.match(cut.warn, /^⚠️ STOCK LIMIT REACHED!\n\nProduct: "Tea"\nAvailable Stock: 1 CTN \+ 2 PCS\n\n/);
-    assert.deepEqual(zavAmountToQty({ ...p, stock: 0 }, 500, false, cash(p)), { stop: true, message: 'Insufficient stock for this amount.' });
+    assert.deepEqual(zavAmountToQty({ ...p, stock: 0 }, 500, false, cash(p)), {
+      stop: true,
+      message: 'Insufficient stock for this amount.',
+    });
     assert.deepEqual(zavAmountToQty({ ...p, stock: 0 }, 2000, true, cash(p)), { ctn: 2, pcs: 1.25 });
   });
 
   test('a carton deal lets the amount buy more cartons', () => {
-    state.ltoPromos = [{ id: 1, productId: 1, type: 'CartonDiscount', requiredCartons: 2, ctnOffAmount: 50, status: 'Active' }];
+    state.ltoPromos = [
+      { id: 1, productId: 1, type: 'CartonDiscount', requiredCartons: 2, ctnOffAmount: 50, status: 'Active' },
+    ];
     // from 2 cartons on, 50 off each: 3 cartons cost 2,850 - 150 = 2,700 (without the deal: 2 CTN + 10 PCS)
     assert.deepEqual(zavAmountToQty(p, 2700, false, cash(p)), { ctn: 3, pcs: 0 });
   });
@@ -94,11 +129,49 @@ test('promotion hint', () => {
   state.productsList = [product(), { id: 9, name: 'Mug' }];
   const cases = [
     [[], 5, 'None'],
-    [[{ id: 1, productId: 1, type: 'FreePieces', requiredCartons: 2, freePiecesQty: 3, freeProductId: 9, status: 'Active' }], 5, 'Free 6 Pcs (Mug)'],
-    [[{ id: 1, productId: 1, type: 'FreePieces', requiredCartons: 2, freePiecesQty: 3, freeProductId: null, status: 'Active' }], 1, 'Buy 2 CTN, Get 3 Free Pcs (Tea)'],
-    [[{ id: 2, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' }], 3, 'Rs. 15 OFF each CTN (applied)'],
-    [[{ id: 1, productId: 1, type: 'FreePieces', requiredCartons: 2, freePiecesQty: 3, status: 'Active' },
-      { id: 2, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' }], 2, 'Buy 3 CTN, Get Rs. 15 Off/CTN'],
+    [
+      [
+        {
+          id: 1,
+          productId: 1,
+          type: 'FreePieces',
+          requiredCartons: 2,
+          freePiecesQty: 3,
+          freeProductId: 9,
+          status: 'Active',
+        },
+      ],
+      5,
+      'Free 6 Pcs (Mug)',
+    ],
+    [
+      [
+        {
+          id: 1,
+          productId: 1,
+          type: 'FreePieces',
+          requiredCartons: 2,
+          freePiecesQty: 3,
+          freeProductId: null,
+          status: 'Active',
+        },
+      ],
+      1,
+      'Buy 2 CTN, Get 3 Free Pcs (Tea)',
+    ],
+    [
+      [{ id: 2, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' }],
+      3,
+      'Rs. 15 OFF each CTN (applied)',
+    ],
+    [
+      [
+        { id: 1, productId: 1, type: 'FreePieces', requiredCartons: 2, freePiecesQty: 3, status: 'Active' },
+        { id: 2, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' },
+      ],
+      2,
+      'Buy 3 CTN, Get Rs. 15 Off/CTN',
+    ],
   ];
   for (const [promos, cartons, text] of cases) {
     state.ltoPromos = promos;
@@ -109,8 +182,14 @@ test('promotion hint', () => {
 test('the saved cart comes back with current products; deleted ones are dropped', () => {
   globalThis.localStorage = new MemoryStorage();
   const tea = product();
-  saveCartToStorage([{ product: tea, ctn: 2, pcs: 1 }, { product: { id: 5, name: 'Gone' }, ctn: 0, pcs: 3 }]);
-  assert.equal(globalThis.localStorage.getItem(CART_KEY), '[{"productId":1,"ctn":2,"pcs":1},{"productId":5,"ctn":0,"pcs":3}]');
+  saveCartToStorage([
+    { product: tea, ctn: 2, pcs: 1 },
+    { product: { id: 5, name: 'Gone' }, ctn: 0, pcs: 3 },
+  ]);
+  assert.equal(
+    globalThis.localStorage.getItem(CART_KEY),
+    '[{"productId":1,"ctn":2,"pcs":1},{"productId":5,"ctn":0,"pcs":3}]',
+  );
   const fresh = { ...tea, stock: 7 };
   const lines = readSavedCart([fresh]);
   assert.equal(lines.length, 1);
@@ -143,12 +222,23 @@ test('matching in lists and the grid', () => {
 });
 
 test('the kept search texts follow records replaced in the list (a product edited meanwhile)', () => {
-  const list = [{ id: 1, name: 'Green Tea' }, { id: 2, name: 'Soap' }];
+  const list = [
+    { id: 1, name: 'Green Tea' },
+    { id: 2, name: 'Soap' },
+  ];
   const names = (found) => found.map((i) => i.name);
   const indexed = makeTextIndex((i) => ddHaystack(i, i.name));
   const cases = [
     ['first search', (l) => l, 'tea', ['Green Tea']],
-    ['renamed at the same place', (l) => { l[0] = { id: 1, name: 'Black Coffee' }; return l; }, 'tea', []],
+    [
+      'renamed at the same place',
+      (l) => {
+        l[0] = { id: 1, name: 'Black Coffee' };
+        return l;
+      },
+      'tea',
+      [],
+    ],
     ['the new name is found', (l) => l, 'coffee', ['Black Coffee']],
     ['a shorter list of other records', () => [{ id: 3, name: 'Tea Bags' }], 'tea', ['Tea Bags']],
   ];
@@ -160,4 +250,6 @@ test('the kept search texts follow records replaced in the list (a product edite
   }
 });
 
-function pick(line) { return [line.ctn, line.pcs]; }
+function pick(line) {
+  return [line.ctn, line.pcs];
+}

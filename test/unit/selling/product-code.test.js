@@ -3,7 +3,9 @@ import assert from 'node:assert/strict';
 
 // The folder puts its names on window when one exists, as in the page.
 globalThis.window = {};
-const { zavFindProductByCode, findProductByExactCode, zavBcAll, zavBcHas } = await import('../../../app/selling/product-code.js');
+const { zavFindProductByCode, findProductByExactCode, zavBcAll, zavBcHas } = await import(
+  '../../../app/selling/product-code.js'
+);
 await import('../../../app/selling/index.js');
 const { state } = await import('../../../app/store/state.js');
 

@@ -24,22 +24,39 @@ class FakeAudio {
     const note = { freq: [], gain: [], pan: 0 };
     this.notes.push(note);
     return {
-      set type(w) { note.wave = w; },
+      set type(w) {
+        note.wave = w;
+      },
       frequency: this.param(note.freq),
       connect() {},
-      start: (t) => { note.start = t; },
-      stop: (t) => { note.stop = t; },
+      start: (t) => {
+        note.start = t;
+      },
+      stop: (t) => {
+        note.stop = t;
+      },
     };
   }
 
-  createGain() { return { gain: this.param(this.notes.at(-1).gain), connect() {} }; }
+  createGain() {
+    return { gain: this.param(this.notes.at(-1).gain), connect() {} };
+  }
 
   createStereoPanner() {
     const note = this.notes.at(-1);
-    return { pan: { setValueAtTime: (v) => { note.pan = v; } }, connect() {} };
+    return {
+      pan: {
+        setValueAtTime: (v) => {
+          note.pan = v;
+        },
+      },
+      connect() {},
+    };
   }
 
-  get destination() { return {}; }
+  get destination() {
+    return {};
+  }
 }
 FakeAudio.instances = [];
 
@@ -61,17 +78,60 @@ test('tones and sweeps follow their envelopes in one context; nothing plays with
   const t0 = 2.01; // a little after "now"
   const cases = [
     // scan: sweep 2200→3800 at 0 for 0.06 s, volume 0.12 (20 ms rise)
-    [notes[0], 'sine', 0, [['set', 2200, t0], ['exp', 3800, t0 + 0.06]],
-      [['set', 0, t0], ['lin', 0.12, t0 + 0.02], ['exp', 0.001, t0 + 0.06]], t0 + 0.11],
+    [
+      notes[0],
+      'sine',
+      0,
+      [
+        ['set', 2200, t0],
+        ['exp', 3800, t0 + 0.06],
+      ],
+      [
+        ['set', 0, t0],
+        ['lin', 0.12, t0 + 0.02],
+        ['exp', 0.001, t0 + 0.06],
+      ],
+      t0 + 0.11,
+    ],
     // scan: 3800 at 0.06 for 0.05 s, volume 0.08 (15 ms rise)
-    [notes[1], 'sine', 0, [['set', 3800, t0 + 0.06]],
-      [['set', 0, t0 + 0.06], ['lin', 0.08, t0 + 0.075], ['exp', 0.001, t0 + 0.11]], t0 + 0.16],
+    [
+      notes[1],
+      'sine',
+      0,
+      [['set', 3800, t0 + 0.06]],
+      [
+        ['set', 0, t0 + 0.06],
+        ['lin', 0.08, t0 + 0.075],
+        ['exp', 0.001, t0 + 0.11],
+      ],
+      t0 + 0.16,
+    ],
     // success: 880 at 0 for 0.10 s, volume 0.14, panned left
-    [notes[2], 'sine', -0.1, [['set', 880, t0]],
-      [['set', 0, t0], ['lin', 0.14, t0 + 0.015], ['exp', 0.001, t0 + 0.1]], t0 + 0.15],
+    [
+      notes[2],
+      'sine',
+      -0.1,
+      [['set', 880, t0]],
+      [
+        ['set', 0, t0],
+        ['lin', 0.14, t0 + 0.015],
+        ['exp', 0.001, t0 + 0.1],
+      ],
+      t0 + 0.15,
+    ],
     // any other type: 660 at 0 for 0.12 s, volume 0.10
-    [notes[5], 'sine', 0, [['set', 660, t0]],
-      [['set', 0, t0], ['lin', 0.1, t0 + 0.015], ['exp', 0.001, t0 + 0.12]], t0 + 0.17],
+    [
+      notes[5],
+      'sine',
+      0,
+      [['set', 660, t0]],
+      [
+        ['set', 0, t0],
+        ['lin', 0.1, t0 + 0.015],
+        ['exp', 0.001, t0 + 0.12],
+      ],
+      t0 + 0.17,
+    ],
   ];
   for (const [note, wave, pan, freq, gain, stop] of cases) {
     assert.deepEqual(
@@ -85,7 +145,9 @@ test('tones and sweeps follow their envelopes in one context; nothing plays with
 test('an audio failure is written to the console and play goes on', () => {
   globalThis.AudioContext = FakeAudio;
   const errors = mock.method(console, 'error', () => {});
-  const broken = mock.method(FakeAudio.prototype, 'createOscillator', () => { throw new Error('device lost'); });
+  const broken = mock.method(FakeAudio.prototype, 'createOscillator', () => {
+    throw new Error('device lost');
+  });
   try {
     state.soundEnabled = true;
     assert.doesNotThrow(() => playSound('warning'));

@@ -5,13 +5,17 @@ import { provide } from '../../../app/lib/hooks.js';
 import { state } from '../../../app/store/state.js';
 import { enableMockTimers } from '../../support/node-compat.js';
 
-const flush = async () => { for (let i = 0; i < 5; i++) await Promise.resolve(); };
+const flush = async () => {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+};
 
 test('background archive waits 45 s, and 60 s more while a sale is being saved', async () => {
   enableMockTimers(mock.timers, ['setTimeout']);
   try {
     const marks = [];
-    provide('runAutoArchive', async () => { marks.push(globalThis._zavBgArchiveRunning); });
+    provide('runAutoArchive', async () => {
+      marks.push(globalThis._zavBgArchiveRunning);
+    });
     state.saleInProgress = true;
     scheduleBackgroundArchive();
     mock.timers.tick(45000);
@@ -45,7 +49,9 @@ test('the slimming check starts after 8 minutes, repeats every 30 and skips busy
   enableMockTimers(mock.timers, ['setTimeout']);
   try {
     let checks = 0;
-    provide('zavScheduleSlim', async () => { checks += 1; });
+    provide('zavScheduleSlim', async () => {
+      checks += 1;
+    });
     scheduleSlimmingCheck();
     mock.timers.tick(8 * 60000 - 1);
     await flush();

@@ -1,7 +1,11 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  addStockBatch, deductStockBatches, getExpiringProducts, getNearestExpiry, PRE_BATCH_ADDED_AT,
+  addStockBatch,
+  deductStockBatches,
+  getExpiringProducts,
+  getNearestExpiry,
+  PRE_BATCH_ADDED_AT,
 } from '../../../app/store/batches.js';
 
 const at = (iso) => new Date(iso);
@@ -17,7 +21,10 @@ describe('deductStockBatches', () => {
       ],
       take: 12,
       short: 0,
-      left: [[6, '2025-03-01'], [5, null]],
+      left: [
+        [6, '2025-03-01'],
+        [5, null],
+      ],
     },
     {
       name: 'same expiry: oldest addedAt first',
@@ -46,14 +53,20 @@ describe('deductStockBatches', () => {
     },
     {
       name: 'a rest of 0.001 or less is dropped',
-      batches: [{ qty: 3.001, expiry: null, addedAt: '2024-01-01T00:00:00.000Z' }, { qty: 1, expiry: null, addedAt: '2024-02-01T00:00:00.000Z' }],
+      batches: [
+        { qty: 3.001, expiry: null, addedAt: '2024-01-01T00:00:00.000Z' },
+        { qty: 1, expiry: null, addedAt: '2024-02-01T00:00:00.000Z' },
+      ],
       take: 3,
       short: 0,
       left: [[1, null]],
     },
     {
       name: 'fractions are rounded after each step',
-      batches: [{ qty: 0.1, expiry: '2025-01-01', addedAt: '2024-01-01T00:00:00.000Z' }, { qty: 0.2, expiry: '2025-01-02', addedAt: '2024-01-01T00:00:00.000Z' }],
+      batches: [
+        { qty: 0.1, expiry: '2025-01-01', addedAt: '2024-01-01T00:00:00.000Z' },
+        { qty: 0.2, expiry: '2025-01-02', addedAt: '2024-01-01T00:00:00.000Z' },
+      ],
       take: 0.25,
       short: 0,
       left: [[0.05, '2025-01-02']],
@@ -63,8 +76,15 @@ describe('deductStockBatches', () => {
     test(c.name, () => {
       const product = { stock: 99, batches: structuredClone(c.batches) };
       assert.equal(deductStockBatches(product, c.take), c.short);
-      assert.deepEqual(product.batches.map((b) => [b.qty, b.expiry]), c.left);
-      if (c.leftAddedAt) assert.deepEqual(product.batches.map((b) => b.addedAt), c.leftAddedAt);
+      assert.deepEqual(
+        product.batches.map((b) => [b.qty, b.expiry]),
+        c.left,
+      );
+      if (c.leftAddedAt)
+        assert.deepEqual(
+          product.batches.map((b) => b.addedAt),
+          c.leftAddedAt,
+        );
     });
   }
 
@@ -94,7 +114,10 @@ test('returned goods are consumed after all dated stock', () => {
   const product = { stock: 0, batches: [{ qty: 2, expiry: '2030-01-01', addedAt: '2025-01-01T00:00:00.000Z' }] };
   addStockBatch(product, 2, null, at('2020-01-01T00:00:00.000Z'));
   deductStockBatches(product, 2);
-  assert.deepEqual(product.batches.map((b) => [b.qty, b.expiry]), [[2, null]]);
+  assert.deepEqual(
+    product.batches.map((b) => [b.qty, b.expiry]),
+    [[2, null]],
+  );
 });
 
 test('getExpiringProducts: expired before today, expiring up to today + 30', () => {
@@ -113,13 +136,25 @@ test('getExpiringProducts: expired before today, expiring up to today + 30', () 
     ],
   };
   const found = getExpiringProducts([p], now).map((e) => [e.batch.expiry, e.status]);
-  assert.deepEqual(found, [['2025-06-14', 'EXPIRED'], ['2025-06-15', 'EXPIRING'], ['2025-07-15', 'EXPIRING']]);
+  assert.deepEqual(found, [
+    ['2025-06-14', 'EXPIRED'],
+    ['2025-06-15', 'EXPIRING'],
+    ['2025-07-15', 'EXPIRING'],
+  ]);
 });
 
 test('getNearestExpiry: earliest dated batch with stock', () => {
-  assert.equal(getNearestExpiry({ batches: [
-    { qty: 1, expiry: '2025-09-01' }, { qty: 0, expiry: '2025-01-01' }, { qty: 2, expiry: '2025-03-10' }, { qty: 2, expiry: null },
-  ] }), '2025-03-10');
+  assert.equal(
+    getNearestExpiry({
+      batches: [
+        { qty: 1, expiry: '2025-09-01' },
+        { qty: 0, expiry: '2025-01-01' },
+        { qty: 2, expiry: '2025-03-10' },
+        { qty: 2, expiry: null },
+      ],
+    }),
+    '2025-03-10',
+  );
   assert.equal(getNearestExpiry({ batches: [{ qty: 2, expiry: null }] }), null);
   assert.equal(getNearestExpiry({}), null);
 });

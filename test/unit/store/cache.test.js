@@ -1,7 +1,12 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  invalidateCache, zavCacheGet, zavCachePut, zavCached, CACHE_NAMES, CACHE_TTL_MS,
+  invalidateCache,
+  zavCacheGet,
+  zavCachePut,
+  zavCached,
+  CACHE_NAMES,
+  CACHE_TTL_MS,
 } from '../../../app/store/cache.js';
 
 test('a write to a store drops exactly the caches it makes stale', () => {
@@ -9,9 +14,17 @@ test('a write to a store drops exactly the caches it makes stale', () => {
     ['sales', ['sales', 'deadstock']],
     ['inventory_logs', ['inventory_logs', 'deadstock']],
     ['credit_notes', ['credit_notes']],
-    ['trash', []], ['drafts', []], ['users', []], ['branches', []], ['business_names', []],
-    ['products', ['lists']], ['customers', ['lists']], ['suppliers', ['lists']], ['lto', ['lists']],
-    ['settings', ['lists']], ['archived_summaries', ['lists']],
+    ['trash', []],
+    ['drafts', []],
+    ['users', []],
+    ['branches', []],
+    ['business_names', []],
+    ['products', ['lists']],
+    ['customers', ['lists']],
+    ['suppliers', ['lists']],
+    ['lto', ['lists']],
+    ['settings', ['lists']],
+    ['archived_summaries', ['lists']],
     [undefined, CACHE_NAMES],
   ];
   for (const [store, dropped] of table) {
@@ -27,7 +40,10 @@ test('an entry lives 15 minutes; concurrent loads share one read', async () => {
   try {
     invalidateCache();
     let loads = 0;
-    const load = () => { loads += 1; return Promise.resolve(['row']); };
+    const load = () => {
+      loads += 1;
+      return Promise.resolve(['row']);
+    };
     const [a, b] = await Promise.all([zavCached('sales', load), zavCached('sales', load)]);
     assert.equal(loads, 1);
     assert.equal(a, b);

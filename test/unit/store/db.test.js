@@ -15,12 +15,20 @@ describe('opening the database', () => {
   test('creates the fourteen stores with their keys and indexes', async () => {
     const db = await freshDb();
     const expected = {
-      products: [true, []], customers: [true, []], suppliers: [true, []],
+      products: [true, []],
+      customers: [true, []],
+      suppliers: [true, []],
       sales: [true, ['customerId', 'date', 'paymentMethod']],
-      inventory_logs: [true, ['date', 'productId']], lto: [true, []], settings: [false, []],
-      users: [true, []], trash: [true, []], drafts: [true, []], archived_summaries: [true, []],
+      inventory_logs: [true, ['date', 'productId']],
+      lto: [true, []],
+      settings: [false, []],
+      users: [true, []],
+      trash: [true, []],
+      drafts: [true, []],
+      archived_summaries: [true, []],
       credit_notes: [true, ['customerId', 'date', 'originalInvoiceId', 'type_date']],
-      branches: [true, []], business_names: [true, []],
+      branches: [true, []],
+      business_names: [true, []],
     };
     assert.equal(db.version, 11);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
@@ -44,11 +52,31 @@ describe('opening the database', () => {
     const open = indexedDB.open(DB_NAME, 9);
     open.onupgradeneeded = () => {
       const db = open.result;
-      for (const name of ['products', 'customers', 'suppliers', 'sales', 'inventory_logs', 'lto', 'settings',
-        'users', 'trash', 'drafts', 'archived_summaries', 'credit_notes', 'branches', 'business_names']) {
+      for (const name of [
+        'products',
+        'customers',
+        'suppliers',
+        'sales',
+        'inventory_logs',
+        'lto',
+        'settings',
+        'users',
+        'trash',
+        'drafts',
+        'archived_summaries',
+        'credit_notes',
+        'branches',
+        'business_names',
+      ]) {
         const store = db.createObjectStore(name, { keyPath: 'id', autoIncrement: name !== 'settings' });
-        if (name === 'sales') { store.createIndex('date', 'date'); store.createIndex('customerId', 'customerId'); }
-        if (name === 'credit_notes') { store.createIndex('date', 'date'); store.createIndex('customerId', 'customerId'); }
+        if (name === 'sales') {
+          store.createIndex('date', 'date');
+          store.createIndex('customerId', 'customerId');
+        }
+        if (name === 'credit_notes') {
+          store.createIndex('date', 'date');
+          store.createIndex('customerId', 'customerId');
+        }
       }
       const tx = open.transaction;
       tx.objectStore('sales').add({ date: '2024-01-02T10:00:00.000Z', paymentMethod: 'Credit', customerId: 4 });
@@ -63,9 +91,13 @@ describe('opening the database', () => {
     assert.equal((await all('sales')).length, 2);
     assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(1)), { id: 1, businessName: 'Old Shop' });
     const credit = await dbTx('sales', 'readonly', (s) => s.index('paymentMethod').getAll('Credit'));
-    assert.deepEqual(credit.map((s) => s.customerId), [4]);
-    const cn = await dbTx('credit_notes', 'readonly',
-      (s) => s.index('type_date').getAll(IDBKeyRange.bound(['INDEPENDENT', '2024'], ['INDEPENDENT', '2025'])));
+    assert.deepEqual(
+      credit.map((s) => s.customerId),
+      [4],
+    );
+    const cn = await dbTx('credit_notes', 'readonly', (s) =>
+      s.index('type_date').getAll(IDBKeyRange.bound(['INDEPENDENT', '2024'], ['INDEPENDENT', '2025'])),
+    );
     assert.equal(cn.length, 1);
   });
 });
@@ -78,10 +110,24 @@ describe('dbTx results', () => {
     assert.equal(key, 1);
     assert.equal(await dbTx('sales', 'readwrite', (s) => s.add({ date: 'x' })), 2);
     assert.equal(await dbTx('sales', 'readonly', (s) => zavIdbReq(s.count()).then((n) => n * 10)), 20);
-    assert.equal(await dbTx('sales', 'readwrite', (s) => { s.put({ id: 7 }); return 'queued'; }), 'queued');
+    assert.equal(
+      await dbTx('sales', 'readwrite', (s) => {
+        s.put({ id: 7 });
+        return 'queued';
+      }),
+      'queued',
+    );
     assert.equal((await all('sales')).length, 3);
-    await assert.rejects(dbTx('sales', 'readwrite', (s) => s.add({ id: 1 })), { name: 'ConstraintError' });
-    await assert.rejects(dbTx('sales', 'readonly', () => { throw new Error('boom'); }), /boom/);
+    await assert.rejects(
+      dbTx('sales', 'readwrite', (s) => s.add({ id: 1 })),
+      { name: 'ConstraintError' },
+    );
+    await assert.rejects(
+      dbTx('sales', 'readonly', () => {
+        throw new Error('boom');
+      }),
+      /boom/,
+    );
   });
 
   test('a write that is rolled back after its request succeeded is never reported as saved', async () => {
@@ -129,27 +175,42 @@ describe('zavCommit', () => {
   });
 
   const failures = [
-    ['a throw in the work', async (tx) => {
-      await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
-      throw new Error('stock too low');
-    }, /stock too low/],
-    ['a failing request (constraint) after earlier writes', async (tx) => {
-      await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
-      await zavIdbReq(tx.objectStore('customers').add({ id: 1, name: 'dup' }));
-    }, { name: 'ConstraintError' }],
-    ['an abort of the transaction', async (tx) => {
-      await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
-      tx.abort();
-    }, /abort/i],
+    [
+      'a throw in the work',
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+        throw new Error('stock too low');
+      },
+      /stock too low/,
+    ],
+    [
+      'a failing request (constraint) after earlier writes',
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+        await zavIdbReq(tx.objectStore('customers').add({ id: 1, name: 'dup' }));
+      },
+      { name: 'ConstraintError' },
+    ],
+    [
+      'an abort of the transaction',
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+        tx.abort();
+      },
+      /abort/i,
+    ],
   ];
   for (const [what, work, error] of failures) {
     test(`leaves every store as it was on ${what}`, async () => {
       await dbTx('customers', 'readwrite', (s) => s.add({ name: 'Ali', balance: 10 }));
-      await assert.rejects(zavCommit(['customers', 'sales'], async (tx) => {
-        const c = await zavIdbReq(tx.objectStore('customers').get(1));
-        await zavIdbReq(tx.objectStore('customers').put({ ...c, balance: 99 }));
-        return work(tx);
-      }), error);
+      await assert.rejects(
+        zavCommit(['customers', 'sales'], async (tx) => {
+          const c = await zavIdbReq(tx.objectStore('customers').get(1));
+          await zavIdbReq(tx.objectStore('customers').put({ ...c, balance: 99 }));
+          return work(tx);
+        }),
+        error,
+      );
       assert.deepEqual(await all('sales'), []);
       assert.equal((await dbTx('customers', 'readonly', (s) => s.get(1))).balance, 10);
     });
@@ -188,8 +249,14 @@ describe('fallback mode (local storage)', () => {
     assert.equal((await dbTx('customers', 'readonly', (s) => s.get(5))).name, 'five');
     assert.equal(await dbTx('customers', 'readwrite', (s) => s.put({ id: 5, name: 'FIVE' })), 5);
     await dbTx('customers', 'readwrite', (s) => s.delete(3));
-    assert.deepEqual((await all('customers')).map((c) => [c.id, c.name]),
-      [[7, undefined], [5, 'FIVE'], [8, 'new']]);
+    assert.deepEqual(
+      (await all('customers')).map((c) => [c.id, c.name]),
+      [
+        [7, undefined],
+        [5, 'FIVE'],
+        [8, 'new'],
+      ],
+    );
   });
 
   test('settings is one object whatever the id', async () => {
@@ -202,7 +269,10 @@ describe('fallback mode (local storage)', () => {
 
   test('a full storage rejects the save, and commits run their work call by call', async () => {
     localStorage.failWrites = true;
-    await assert.rejects(dbTx('sales', 'readwrite', (s) => s.add({})), { name: 'QuotaExceededError' });
+    await assert.rejects(
+      dbTx('sales', 'readwrite', (s) => s.add({})),
+      { name: 'QuotaExceededError' },
+    );
     localStorage.failWrites = false;
     const key = await zavCommit(['customers', 'sales'], async (tx) => {
       await zavIdbReq(tx.objectStore('customers').put({ id: 2, balance: 4 }));

@@ -8,10 +8,20 @@ import * as read from '../../../app/store/db-read.js';
 import { zavGetDeadStockData, zavDsForgetState, DS_STATE_KEY } from '../../../app/store/dead-stock.js';
 
 class Storage {
-  constructor() { this.map = new Map(); this.full = false; }
-  getItem(k) { return this.map.has(k) ? this.map.get(k) : null; }
-  setItem(k, v) { if (this.full) throw new Error('QuotaExceededError'); this.map.set(k, String(v)); }
-  removeItem(k) { this.map.delete(k); }
+  constructor() {
+    this.map = new Map();
+    this.full = false;
+  }
+  getItem(k) {
+    return this.map.has(k) ? this.map.get(k) : null;
+  }
+  setItem(k, v) {
+    if (this.full) throw new Error('QuotaExceededError');
+    this.map.set(k, String(v));
+  }
+  removeItem(k) {
+    this.map.delete(k);
+  }
 }
 
 // Writes records with explicit keys in one transaction (fast for thousands).
@@ -21,13 +31,22 @@ function putAll(store, records, { clear = false } = {}) {
     const os = tx.objectStore(store);
     if (clear) os.clear();
     for (const r of records) os.put(r);
-    tx.oncomplete = () => { invalidateCache(store); resolve(); };
+    tx.oncomplete = () => {
+      invalidateCache(store);
+      resolve();
+    };
     tx.onerror = () => reject(tx.error);
   });
 }
 
 const line = (id) => ({ product: { id, name: `P${id}`, piecesPerCarton: 1 }, ctn: 1, pcs: 0 });
-const sale = (id, date, productIds, extra = {}) => ({ id, date, branch: 'Main Branch', items: productIds.map(line), ...extra });
+const sale = (id, date, productIds, extra = {}) => ({
+  id,
+  date,
+  branch: 'Main Branch',
+  items: productIds.map(line),
+  ...extra,
+});
 
 // Counts the batch reads and pauses of one scan.
 function recorder(storage) {
@@ -36,9 +55,17 @@ function recorder(storage) {
     calls,
     env: {
       storage,
-      readBatch: (store, after, count) => { calls.reads.push([store, after, count]); return read.zavDsReadBatch(store, after, count); },
-      pause: async (ms) => { assert.equal(ms, 30); calls.pauses += 1; },
-      onFirstBuild: () => { calls.firstBuild += 1; },
+      readBatch: (store, after, count) => {
+        calls.reads.push([store, after, count]);
+        return read.zavDsReadBatch(store, after, count);
+      },
+      pause: async (ms) => {
+        assert.equal(ms, 30);
+        calls.pauses += 1;
+      },
+      onFirstBuild: () => {
+        calls.firstBuild += 1;
+      },
     },
   };
 }
@@ -48,12 +75,15 @@ const byName = (result) => Object.fromEntries(result.logs.map((l) => [l.product,
 
 describe('dead-stock data', () => {
   const storage = new Storage();
-  before(async () => { await initDB(); });
+  before(async () => {
+    await initDB();
+  });
   beforeEach(() => invalidateCache('sales'));
 
   test('first build: latest sale per product, first stock in per name, in batches of 1,500', async () => {
     const sales = [];
-    for (let id = 1; id <= 3001; id += 1) sales.push(sale(id, new Date(Date.UTC(2024, 0, 1) + id * 60000).toISOString(), [id % 3]));
+    for (let id = 1; id <= 3001; id += 1)
+      sales.push(sale(id, new Date(Date.UTC(2024, 0, 1) + id * 60000).toISOString(), [id % 3]));
     sales[2999].isReversed = true; // id 3000, product 0: its sale does not count
     sales.push(sale(3002, '2024-01-05T00:00:00.000Z', [])); // no lines
     await putAll('sales', sales);
@@ -67,14 +97,20 @@ describe('dead-stock data', () => {
     const result = await zavGetDeadStockData(env);
     assert.equal(calls.firstBuild, 1);
     assert.deepEqual(calls.reads, [
-      ['sales', null, 1500], ['sales', 1500, 1500], ['sales', 3000, 1500], ['inventory_logs', null, 1500],
+      ['sales', null, 1500],
+      ['sales', 1500, 1500],
+      ['sales', 3000, 1500],
+      ['inventory_logs', null, 1500],
     ]);
     assert.equal(calls.pauses, 2);
     const at = (id) => new Date(Date.UTC(2024, 0, 1) + id * 60000).toISOString();
     assert.deepEqual(byProduct(result), { 0: at(2997), 1: at(3001), 2: at(2999) });
     assert.deepEqual(byName(result), { P1: '2023-04-01T00:00:00.000Z' });
     const saved = JSON.parse(storage.getItem(DS_STATE_KEY));
-    assert.deepEqual([saved.lastSaleId, saved.lastSaleDate, saved.lastLogId, saved.built], [3002, '2024-01-05T00:00:00.000Z', 4, true]);
+    assert.deepEqual(
+      [saved.lastSaleId, saved.lastSaleDate, saved.lastLogId, saved.built],
+      [3002, '2024-01-05T00:00:00.000Z', 4, true],
+    );
     // Within 15 minutes the same result comes back without reading.
     assert.equal(await zavGetDeadStockData(env), result);
     assert.equal(calls.reads.length, 4);
@@ -86,14 +122,19 @@ describe('dead-stock data', () => {
     const { calls, env } = recorder(storage);
     const result = await zavGetDeadStockData(env);
     assert.equal(calls.firstBuild, 0);
-    assert.deepEqual(calls.reads.filter(([s]) => s === 'sales').map(([, after]) => after), [3001, 3002]);
+    assert.deepEqual(
+      calls.reads.filter(([s]) => s === 'sales').map(([, after]) => after),
+      [3001, 3002],
+    );
     assert.equal(byProduct(result)[1], '2024-02-01T00:00:00.000Z');
     assert.equal(byProduct(result)[7], '2024-02-01T00:00:00.000Z');
   });
 
   test('restoring a different database starts from scratch', async () => {
     // Same keys, other invoices: the one under the last key read has another date.
-    await putAll('sales', [sale(1, '2025-03-01T00:00:00.000Z', [9]), sale(3003, '2025-03-02T00:00:00.000Z', [9])], { clear: true });
+    await putAll('sales', [sale(1, '2025-03-01T00:00:00.000Z', [9]), sale(3003, '2025-03-02T00:00:00.000Z', [9])], {
+      clear: true,
+    });
     await putAll('inventory_logs', [], { clear: true });
     const { calls, env } = recorder(storage);
     const result = await zavGetDeadStockData(env);
@@ -113,7 +154,10 @@ describe('dead-stock data', () => {
   });
 
   test('a stored state without its maps, or with keys that are not numbers, is replaced', async () => {
-    for (const stored of [{ lastSaleId: 1, built: true }, { lastSaleId: 'x', lastLogId: null, last: {}, first: {}, built: true }]) {
+    for (const stored of [
+      { lastSaleId: 1, built: true },
+      { lastSaleId: 'x', lastLogId: null, last: {}, first: {}, built: true },
+    ]) {
       zavDsForgetState();
       invalidateCache('sales');
       storage.setItem(DS_STATE_KEY, JSON.stringify(stored));
@@ -127,7 +171,9 @@ describe('dead-stock data', () => {
   test('a scan that starts while another runs waits for it', async () => {
     const log = [];
     let release;
-    const gate = new Promise((resolve) => { release = resolve; });
+    const gate = new Promise((resolve) => {
+      release = resolve;
+    });
     const env = (tag, wait) => ({
       storage,
       pause: async () => {},
@@ -145,7 +191,9 @@ describe('dead-stock data', () => {
     const first = zavGetDeadStockData(env('A', true));
     invalidateCache('sales'); // a sale was saved meanwhile
     const second = zavGetDeadStockData(env('B', false));
-    await new Promise((resolve) => { setImmediate(resolve); });
+    await new Promise((resolve) => {
+      setImmediate(resolve);
+    });
     assert.deepEqual(log, ['A']);
     release();
     await Promise.all([first, second]);

@@ -1,8 +1,13 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  isLtoActive, normalizeLtoExpiry, getActiveFreeLto, getActiveCtnOffLto, getFreeProductId,
-  computeFreePiecesFromItems, getSaleFreePieces,
+  isLtoActive,
+  normalizeLtoExpiry,
+  getActiveFreeLto,
+  getActiveCtnOffLto,
+  getFreeProductId,
+  computeFreePiecesFromItems,
+  getSaleFreePieces,
 } from '../../../app/store/promotions.js';
 
 const day = (y, m, d, h = 0, min = 0, s = 0) => new Date(y, m - 1, d, h, min, s);
@@ -34,9 +39,21 @@ test('normalizeLtoExpiry derives status from the dates and saves only the change
   ];
   const saved = [];
   assert.equal(normalizeLtoExpiry(true, { promos, now, save: (p) => saved.push(p.id) }), true);
-  assert.deepEqual(promos.map((p) => p.status), ['Expired', 'Active', 'Disabled', 'Active']);
+  assert.deepEqual(
+    promos.map((p) => p.status),
+    ['Expired', 'Active', 'Disabled', 'Active'],
+  );
   assert.deepEqual(saved, [1, 2]);
-  assert.equal(normalizeLtoExpiry(true, { promos, now, save: () => { throw new Error('disk full'); } }), false);
+  assert.equal(
+    normalizeLtoExpiry(true, {
+      promos,
+      now,
+      save: () => {
+        throw new Error('disk full');
+      },
+    }),
+    false,
+  );
   // A failing save does not stop the pass.
   promos[0].status = 'Active';
   assert.equal(normalizeLtoExpiry(true, { promos, now, save: () => Promise.reject(new Error('x')) }), true);
@@ -51,7 +68,15 @@ const freeOffer = { id: 7, productId: 1, type: 'FreePieces', requiredCartons: 4,
 test('the lowest-key active offer of the right type wins', () => {
   const promos = [
     { id: 9, productId: 1, type: 'FreePieces', requiredCartons: 1, freePiecesQty: 1, status: 'Active' },
-    { id: 3, productId: 1, type: 'FreePieces', requiredCartons: 2, freePiecesQty: 1, status: 'Active', endDate: '2000-01-01' },
+    {
+      id: 3,
+      productId: 1,
+      type: 'FreePieces',
+      requiredCartons: 2,
+      freePiecesQty: 1,
+      status: 'Active',
+      endDate: '2000-01-01',
+    },
     { id: 5, productId: 1, type: 'FreePieces', requiredCartons: 2, freePiecesQty: 1, status: 'Active' },
     { id: 4, productId: 1, type: 'CartonDiscount', requiredCartons: 3, ctnOffAmount: 15, status: 'Active' },
     { id: 2, productId: 2, type: 'FreePieces', requiredCartons: 1, freePiecesQty: 1, status: 'Active' },
@@ -73,13 +98,19 @@ describe('computeFreePiecesFromItems', () => {
     ['9 cartons earn 2 blocks of 6', [line(9)], [freeOffer], [{ productId: 1, qty: 12 }]],
     ['3.5 cartons earn nothing', [line(3, 6)], [freeOffer], []],
     ['exactly 4 cartons from pieces alone', [line(0, 48)], [freeOffer], [{ productId: 1, qty: 6 }]],
-    ['pieces come from the free product, summed over lines',
-      [line(4), line(8)], [{ ...freeOffer, freeProductId: 2 }], [{ productId: 2, qty: 18 }]],
+    [
+      'pieces come from the free product, summed over lines',
+      [line(4), line(8)],
+      [{ ...freeOffer, freeProductId: 2 }],
+      [{ productId: 2, qty: 18 }],
+    ],
     ['offer with no pieces set', [line(9)], [{ ...freeOffer, freePiecesQty: 0 }], []],
     ['offer not active at the date', [line(9)], [{ ...freeOffer, endDate: '2025-06-14' }], []],
   ];
   for (const [name, items, promos, expected] of cases) {
-    test(name, () => assert.deepEqual(computeFreePiecesFromItems(items, day(2025, 6, 15, 10), { promos, products }), expected));
+    test(name, () =>
+      assert.deepEqual(computeFreePiecesFromItems(items, day(2025, 6, 15, 10), { promos, products }), expected),
+    );
   }
 });
 

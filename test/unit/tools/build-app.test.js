@@ -8,9 +8,9 @@ test('a markup handler that names nothing on window is reported', () => {
     ['<button onclick="saveDraft()">', []],
     ['<button onclick="copyTenantId()">', ['copyTenantId']],
     ['<i onclick="event.stopPropagation(); addToCart(3)">', []],
-    ["row += `<button onclick=\"${esc(name)}(${Number(id)})\">`;", []],
+    ['row += `<button onclick="${esc(name)}(${Number(id)})">`;', []],
     ['<b onclick="window.zavRcChipClick &amp;&amp; zavRcChipClick()">', []],
-    ['<a onchange=\'missing(this.value)\'>', ['missing']],
+    ["<a onchange='missing(this.value)'>", ['missing']],
     ['<button onclick="if (ok) nowhere()">', ['nowhere']],
   ];
   for (const [text, expected] of cases) assert.deepEqual(missingHandlers([text], names), expected, text);
@@ -20,5 +20,8 @@ test('the page bundle reaches every module and every screen has its markup', () 
   assert.deepEqual(unusedModules(['main.js']).includes('lib/numbers.js'), true);
   const screens = readRegistry();
   assert.equal(screens.length, 17);
-  assert.deepEqual(screens.filter((s) => s.markup).map((s) => s.id), ['pos', 'print-settings', 'settings']);
+  assert.deepEqual(
+    screens.filter((s) => s.markup).map((s) => s.id),
+    ['pos', 'print-settings', 'settings'],
+  );
 });

@@ -1,6 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { getBackupDaysSince, backupInfoText, backupAlertState } from '../../../../app/backoffice/settings/backup-reminder.js';
+import {
+  getBackupDaysSince,
+  backupInfoText,
+  backupAlertState,
+} from '../../../../app/backoffice/settings/backup-reminder.js';
 
 test('days since the last backup and when it is overdue', () => {
   const now = Date.parse('2025-05-10T12:00:00.000Z');
@@ -18,7 +22,10 @@ test('days since the last backup and when it is overdue', () => {
     assert.ok(info.text.endsWith(text) || info.text === text, info.text);
     assert.equal(info.danger, danger, String(iso));
   }
-  assert.match(backupInfoText('2025-05-10T08:00:00.000Z', now).text, /^Last backup: \d{2}\/\d{2}\/2025, .+ \(0 day\(s\) ago\)$/);
+  assert.match(
+    backupInfoText('2025-05-10T08:00:00.000Z', now).text,
+    /^Last backup: \d{2}\/\d{2}\/2025, .+ \(0 day\(s\) ago\)$/,
+  );
 });
 
 test('the dashboard banner and status', () => {
@@ -26,7 +33,10 @@ test('the dashboard banner and status', () => {
   const cases = [
     [null, { banner: 'DATA BACKUP ALERT: Database has NEVER been exported.', status: 'Never', danger: true }],
     ['2025-05-08T12:00:00.000Z', { banner: '', status: '2 day(s) ago', danger: false }],
-    ['2025-05-01T12:00:00.000Z', { banner: 'DATA BACKUP ALERT: Last JSON backup was 9 day(s) ago.', status: '9 day(s) ago', danger: true }],
+    [
+      '2025-05-01T12:00:00.000Z',
+      { banner: 'DATA BACKUP ALERT: Last JSON backup was 9 day(s) ago.', status: '9 day(s) ago', danger: true },
+    ],
   ];
   for (const [iso, want] of cases) assert.deepEqual(backupAlertState(iso, now), want, String(iso));
 });

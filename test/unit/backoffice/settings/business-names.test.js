@@ -21,11 +21,17 @@ test('names are added trimmed, an empty one is not added, and the last one stays
   const second = await addNamed('branches', 'Hill Street');
   assert.equal(await deleteNamed('branches', 999), false, 'unknown key');
   assert.equal(await deleteNamed('branches', second), true);
-  assert.deepEqual((await readAll('branches')).map((b) => b.name), ['Harbour Road']);
+  assert.deepEqual(
+    (await readAll('branches')).map((b) => b.name),
+    ['Harbour Road'],
+  );
 });
 
 test('the current branch: the one chosen while it exists, else the first', () => {
-  const two = [{ id: 1, name: 'Main Branch' }, { id: 2, name: 'Harbour Road' }];
+  const two = [
+    { id: 1, name: 'Main Branch' },
+    { id: 2, name: 'Harbour Road' },
+  ];
   const cases = [
     [two, null, 'Main Branch'],
     [two, 'Harbour Road', 'Harbour Road'],
@@ -37,7 +43,10 @@ test('the current branch: the one chosen while it exists, else the first', () =>
 });
 
 test('the business title: the settings name, else the first business name, else the default', async () => {
-  const names = [{ id: 1, name: 'First Name' }, { id: 2, name: 'Second Name' }];
+  const names = [
+    { id: 1, name: 'First Name' },
+    { id: 2, name: 'Second Name' },
+  ];
   const cases = [
     [{ businessName: 'From Settings' }, names, 'From Settings'],
     [{ businessName: '' }, names, 'First Name'],

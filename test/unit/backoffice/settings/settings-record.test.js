@@ -3,13 +3,22 @@ import assert from 'node:assert/strict';
 import { freshStore, seed, readAll } from '../../auth/helpers.js';
 import { state } from '../../../../app/store/state.js';
 import { dbTx } from '../../../../app/store/db.js';
-import { loadTaxConfig, updateSettingsRecord, getSettingsRecord, saveTaxConfig }
-  from '../../../../app/backoffice/settings/settings-record.js';
+import {
+  loadTaxConfig,
+  updateSettingsRecord,
+  getSettingsRecord,
+  saveTaxConfig,
+} from '../../../../app/backoffice/settings/settings-record.js';
 import { refreshAllData } from '../../../../app/backoffice/settings/refresh.js';
 
 beforeEach(async () => {
   await freshStore();
-  Object.assign(state, { currencySymbol: '', currentBusinessTitle: 'ZAV ENTERPRISES', taxConfig: null, productsList: [] });
+  Object.assign(state, {
+    currencySymbol: '',
+    currentBusinessTitle: 'ZAV ENTERPRISES',
+    taxConfig: null,
+    productsList: [],
+  });
 });
 
 // Counts the stores that transactions are opened on.
@@ -28,7 +37,10 @@ test('loadTaxConfig on an empty database creates the settings record with its de
   const config = await loadTaxConfig();
   const [rec] = await readAll('settings');
   assert.equal(rec.id, 1);
-  assert.deepEqual(rec.taxGroups, [{ id: 1, name: 'Tax Group 2.5%', rate: 2.5 }, { id: 2, name: 'Tax Group 0.5%', rate: 0.5 }]);
+  assert.deepEqual(rec.taxGroups, [
+    { id: 1, name: 'Tax Group 2.5%', rate: 2.5 },
+    { id: 2, name: 'Tax Group 0.5%', rate: 0.5 },
+  ]);
   assert.equal(rec.taxMode, 'disabled');
   assert.equal(rec.walkInTaxGroupId, null);
   assert.equal(rec.lastBackupExport, null);
@@ -40,8 +52,18 @@ test('loadTaxConfig on an empty database creates the settings record with its de
 });
 
 test('loadTaxConfig keeps what is stored and writes only when something is missing', async () => {
-  const stored = { id: 1, taxMode: 'inclusive', taxGroups: [], walkInTaxGroupId: 5, lastBackupExport: null,
-    invoiceNote: 'Thanks', statementNote: '', archiveYears: 1, businessName: 'Shop', supportContact: '' };
+  const stored = {
+    id: 1,
+    taxMode: 'inclusive',
+    taxGroups: [],
+    walkInTaxGroupId: 5,
+    lastBackupExport: null,
+    invoiceNote: 'Thanks',
+    statementNote: '',
+    archiveYears: 1,
+    businessName: 'Shop',
+    supportContact: '',
+  };
   await seed('settings', [stored]);
   const reads = countReads();
   await loadTaxConfig();
@@ -55,7 +77,10 @@ test('refreshAllData reads no store within 15 minutes, and always with force', a
   await seed('settings', [{ id: 1, currencySymbol: '', businessName: 'Corner Shop', taxMode: 'exclusive' }]);
   state.currencySymbol = '$';
   await refreshAllData();
-  assert.deepEqual(state.productsList.map((p) => p.name), ['Tea']);
+  assert.deepEqual(
+    state.productsList.map((p) => p.name),
+    ['Tea'],
+  );
   assert.equal(state.currencySymbol, '', 'an empty symbol is taken, not ignored');
   assert.equal(state.currentBusinessTitle, 'Corner Shop');
   assert.equal(state.taxConfig.taxMode, 'exclusive');
@@ -67,7 +92,14 @@ test('refreshAllData reads no store within 15 minutes, and always with force', a
   assert.equal(state.productsList.length, 1, 'lists come from the cache');
 
   await refreshAllData(true);
-  assert.deepEqual([...new Set(reads)].sort(), ['archived_summaries', 'customers', 'lto', 'products', 'settings', 'suppliers']);
+  assert.deepEqual([...new Set(reads)].sort(), [
+    'archived_summaries',
+    'customers',
+    'lto',
+    'products',
+    'settings',
+    'suppliers',
+  ]);
 });
 
 test('a write to a listed store makes the next refresh read again', async () => {
@@ -76,14 +108,21 @@ test('a write to a listed store makes the next refresh read again', async () => 
   const reads = countReads();
   await refreshAllData();
   assert.ok(reads.includes('products'));
-  assert.deepEqual(state.productsList.map((p) => p.name), ['Rice']);
+  assert.deepEqual(
+    state.productsList.map((p) => p.name),
+    ['Rice'],
+  );
 });
 
 test('a settings save and a background stamp made together both survive', async () => {
   await loadTaxConfig();
   await Promise.all([
-    updateSettingsRecord((r) => { r.businessName = 'New Name'; }),
-    updateSettingsRecord((r) => { r.lastBackupExport = '2025-01-01T00:00:00.000Z'; }),
+    updateSettingsRecord((r) => {
+      r.businessName = 'New Name';
+    }),
+    updateSettingsRecord((r) => {
+      r.lastBackupExport = '2025-01-01T00:00:00.000Z';
+    }),
   ]);
   const rec = await getSettingsRecord();
   assert.equal(rec.businessName, 'New Name');
@@ -111,7 +150,9 @@ test('in the local-storage fallback the settings record is created and read the 
     const saved = JSON.parse(localStorage.getItem('zav_ls_settings'));
     assert.equal(saved.id, 1);
     assert.equal(saved.archiveYears, 2);
-    await updateSettingsRecord((r) => { r.currencySymbol = '€'; });
+    await updateSettingsRecord((r) => {
+      r.currencySymbol = '€';
+    });
     assert.equal((await getSettingsRecord()).currencySymbol, '€');
     assert.equal((await getSettingsRecord()).taxGroups.length, 2);
   } finally {

@@ -2,14 +2,31 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize } from '../../../../app/lib/barcode/decoder.js';
 import {
-  render, renderRaw, mirror, rotate180, rotate90, embed, darkBox, blur, noise, shade, blank, fromGrey,
-  textStripes, randomBars, seeded, splice, tilt,
+  render,
+  renderRaw,
+  mirror,
+  rotate180,
+  rotate90,
+  embed,
+  darkBox,
+  blur,
+  noise,
+  shade,
+  blank,
+  fromGrey,
+  textStripes,
+  randomBars,
+  seeded,
+  splice,
+  tilt,
 } from './frames.js';
 
 /** EAN check digit of the digits so far (weights 3 and 1 from the right). */
 const withCheck = (body) => {
   let sum = 0;
-  [...body].reverse().forEach((d, k) => { sum += Number(d) * (k % 2 === 0 ? 3 : 1); });
+  [...body].reverse().forEach((d, k) => {
+    sum += Number(d) * (k % 2 === 0 ? 3 : 1);
+  });
   return body + ((10 - (sum % 10)) % 10);
 };
 
@@ -25,7 +42,10 @@ const SYMBOLS = [
 // What happens to a label between the printer and the camera.
 const VIEWS = [
   { name: 'as printed', make: (f) => f },
-  { name: 'straight from the PNG (transparent background)', make: (_, sym) => renderRaw({ bcid: sym.bcid, text: sym.text, includetext: true }) },
+  {
+    name: 'straight from the PNG (transparent background)',
+    make: (_, sym) => renderRaw({ bcid: sym.bcid, text: sym.text, includetext: true }),
+  },
   { name: 'mirrored (read backwards)', make: mirror },
   { name: 'upside down (rotated 180°)', make: rotate180 },
   { name: 'turned 90° (column scanlines)', make: rotate90 },
@@ -33,7 +53,8 @@ const VIEWS = [
   { name: 'out of focus (5 px blur on 3 px modules)', make: (f) => blur(f, 2) },
   {
     name: 'small, blurred and noisy (3 px blur on 2 px modules)',
-    make: async (_, sym) => noise(blur(await render({ bcid: sym.bcid, text: sym.text, scale: 2, includetext: true }), 1), 25, 3),
+    make: async (_, sym) =>
+      noise(blur(await render({ bcid: sym.bcid, text: sym.text, scale: 2, includetext: true }), 1), 25, 3),
   },
   { name: 'tilted 8°', make: (f) => tilt(embed(f, f.width + 80, f.height + 120, 40, 60), 8) },
   { name: 'upside down, blurred, noisy, unevenly lit', make: (f) => noise(shade(blur(rotate180(f), 1), 0.55), 35, 11) },
@@ -41,7 +62,10 @@ const VIEWS = [
     name: 'inside a larger frame with clutter',
     make: (f) => darkBox(embed(f, f.width + 260, f.height + 180, 150, 90), 10, 40, 40, f.height + 100),
   },
-  { name: 'low resolution: one pixel per module', make: (_, sym) => renderRaw({ bcid: sym.bcid, text: sym.text, scale: 1, includetext: true }) },
+  {
+    name: 'low resolution: one pixel per module',
+    make: (_, sym) => renderRaw({ bcid: sym.bcid, text: sym.text, scale: 1, includetext: true }),
+  },
   {
     name: 'in a 1920×1080 frame (read scaled down to 1280)',
     make: async (_, sym) => embed(await render({ bcid: sym.bcid, text: sym.text, scale: 5 }), 1920, 1080, 500, 400),
@@ -102,10 +126,19 @@ test('reads nothing where there is no barcode', async (t) => {
     { name: 'black frame', frame: blank(640, 480, 0) },
     { name: 'faint grey gradient', frame: fromGrey(640, 480, (x) => 120 + Math.floor(x / 24)) },
     { name: 'random noise', frame: fromGrey(640, 480, () => Math.floor(rnd() * 256)) },
-    { name: 'blurred random noise', frame: blur(fromGrey(640, 480, () => Math.floor(rnd() * 256)), 2) },
+    {
+      name: 'blurred random noise',
+      frame: blur(
+        fromGrey(640, 480, () => Math.floor(rnd() * 256)),
+        2,
+      ),
+    },
     ...[1, 2, 3, 4].map((seed) => ({ name: `lines of text (seed ${seed})`, frame: textStripes(900, 500, seed) })),
     ...[5, 6, 7, 8].map((seed) => ({ name: `random stripes (seed ${seed})`, frame: randomBars(1000, 300, seed) })),
-    ...[9, 10].map((seed) => ({ name: `random stripes, blurred (seed ${seed})`, frame: blur(randomBars(1000, 300, seed), 1) })),
+    ...[9, 10].map((seed) => ({
+      name: `random stripes, blurred (seed ${seed})`,
+      frame: blur(randomBars(1000, 300, seed), 1),
+    })),
   ];
   for (const c of cases) {
     await t.test(c.name, () => assert.equal(zavDecodeBarcode(c.frame), null));
@@ -126,10 +159,15 @@ test('refuses labels that fail their own checks', async (t) => {
   const cases = [
     { name: 'EAN-13 with a wrong check digit', frame: splice(ean, other, digitAt, digitAt + 7 * scale) },
     { name: 'Code 128 with a wrong checksum', frame: splice(c128, c128b, c128sym, c128sym + 11 * scale) },
-    { name: 'Code 39 without its stop character', frame: splice(cut, blank(cut.width, cut.height), cut.width - 13 * scale, cut.width) },
+    {
+      name: 'Code 39 without its stop character',
+      frame: splice(cut, blank(cut.width, cut.height), cut.width - 13 * scale, cut.width),
+    },
   ];
   for (const c of cases) {
-    await t.test(c.name, () => assert.equal(zavDecodeBarcode(embed(c.frame, c.frame.width + 200, c.frame.height + 100, 100, 50)), null));
+    await t.test(c.name, () =>
+      assert.equal(zavDecodeBarcode(embed(c.frame, c.frame.width + 200, c.frame.height + 100, 100, 50)), null),
+    );
   }
   await t.test('the unspliced labels do read', () => {
     assert.equal(zavDecodeBarcode(embed(ean, ean.width + 200, ean.height + 100, 100, 50))?.text, '4006381333931');
@@ -138,7 +176,13 @@ test('refuses labels that fail their own checks', async (t) => {
 });
 
 test('frames that are not images read as nothing', () => {
-  for (const frame of [null, undefined, {}, { data: new Uint8ClampedArray(10), width: 10, height: 10 }, { data: new Uint8ClampedArray(0), width: 0, height: 0 }]) {
+  for (const frame of [
+    null,
+    undefined,
+    {},
+    { data: new Uint8ClampedArray(10), width: 10, height: 10 },
+    { data: new Uint8ClampedArray(0), width: 0, height: 0 },
+  ]) {
     assert.equal(zavDecodeBarcode(frame), null);
   }
 });
@@ -153,10 +197,36 @@ test('a single reading needs a second one within 900 ms', () => {
   const once = (text) => ({ text, format: 'ean_13', reads: 1 });
   const cases = [
     { name: 'read on two scanlines at once', steps: [[{ text: 'A', format: 'ean_13', reads: 2 }, 0, true]] },
-    { name: 'read once, then again 900 ms later', steps: [[once('A'), 0, false], [once('A'), 900, true]] },
-    { name: 'read once, then again 901 ms later', steps: [[once('A'), 0, false], [once('A'), 901, false]] },
-    { name: 'the late reading starts a new window', steps: [[once('A'), 0, false], [once('A'), 1000, false], [once('A'), 1500, true]] },
-    { name: 'another code does not confirm', steps: [[once('A'), 0, false], [once('B'), 100, false], [once('A'), 200, true]] },
+    {
+      name: 'read once, then again 900 ms later',
+      steps: [
+        [once('A'), 0, false],
+        [once('A'), 900, true],
+      ],
+    },
+    {
+      name: 'read once, then again 901 ms later',
+      steps: [
+        [once('A'), 0, false],
+        [once('A'), 901, false],
+      ],
+    },
+    {
+      name: 'the late reading starts a new window',
+      steps: [
+        [once('A'), 0, false],
+        [once('A'), 1000, false],
+        [once('A'), 1500, true],
+      ],
+    },
+    {
+      name: 'another code does not confirm',
+      steps: [
+        [once('A'), 0, false],
+        [once('B'), 100, false],
+        [once('A'), 200, true],
+      ],
+    },
     { name: 'nothing read', steps: [[null, 0, false]] },
   ];
   for (const c of cases) {

@@ -144,7 +144,7 @@ export function textStripes(width, height, seed) {
   const rnd = seeded(seed);
   const f = blank(width, height);
   for (let top = 10; top + 14 < height; top += 24) {
-    for (let x = 8 + Math.floor(rnd() * 20); x < width - 10;) {
+    for (let x = 8 + Math.floor(rnd() * 20); x < width - 10; ) {
       const stroke = 1 + Math.floor(rnd() * 4);
       const gap = 1 + Math.floor(rnd() * (rnd() < 0.15 ? 14 : 5));
       const h = 8 + Math.floor(rnd() * 7);
@@ -197,7 +197,9 @@ export function tilt(f, degrees) {
       const o = (y * f.width + x) * 4;
       for (let c = 0; c < 3; c++) {
         const p = (yy, xx) => f.data[(yy * f.width + xx) * 4 + c];
-        out.data[o + c] = (p(y0, x0) * (1 - fx) + p(y0, x0 + 1) * fx) * (1 - fy) + (p(y0 + 1, x0) * (1 - fx) + p(y0 + 1, x0 + 1) * fx) * fy;
+        out.data[o + c] =
+          (p(y0, x0) * (1 - fx) + p(y0, x0 + 1) * fx) * (1 - fy) +
+          (p(y0 + 1, x0) * (1 - fx) + p(y0 + 1, x0 + 1) * fx) * fy;
       }
     }
   }
