@@ -1,17 +1,28 @@
-// The application object: wires the modules together and starts the page.
-// Every feature module has been imported (and has exposed its names) by the
-// time this runs.
-import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './core/state.js';
-import { expose, exposeFields } from './core/expose.js';
-import { zavStartup, boot } from './core/startup.js';
-import { toggleTheme } from './core/shell/theme.js';
-import { onModalBackdropClick } from './core/shell/modal.js';
-import { bindConfirmDialog } from './core/shell/confirm.js';
-import { zavLoadCancel } from './core/shell/load-cancel.js';
+// The one entry: imports every folder in layer order (each folder's index.js
+// puts its names on window), takes the screen registry and starts the page.
+import './lib/index.js';
+import './store/index.js';
+import './shell/index.js';
+import './auth/index.js';
+import './printing/index.js';
+import './selling/index.js';
+import './backoffice/settings/index.js';
+import './backoffice/print-settings/index.js';
+import { SCREENS } from './screens.js';
+import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
+import { expose, exposeFields } from './lib/expose.js';
+import { zavStartup, boot, seedDefaults, initAppAfterAuth, zavHas } from './startup.js';
+import { setScreens } from './shell/views.js';
+import { renderMenu } from './shell/menu.js';
+import { setupEventListeners } from './shell/bindings.js';
+import { toggleTheme } from './shell/theme.js';
+import { onModalBackdropClick } from './shell/modal.js';
+import { bindConfirmDialog } from './shell/confirm.js';
+import { zavLoadCancel } from './shell/load-cancel.js';
 
 // The console, markup handlers and older modules read shared state by name.
 exposeFields(state, SHARED_STATE_KEYS);
-expose({ UI_PAGE_SIZE, zavBoot: boot });
+expose({ UI_PAGE_SIZE, zavBoot: boot, zavStartup, seedDefaults, initAppAfterAuth, zavHas, setupEventListeners });
 
 function bindAtLoad() {
   document.getElementById('theme-toggle')?.addEventListener('click', toggleTheme);
@@ -21,6 +32,8 @@ function bindAtLoad() {
   bindConfirmDialog();
 }
 
+setScreens(SCREENS);
+renderMenu();
 bindAtLoad();
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => zavStartup());
 else zavStartup();

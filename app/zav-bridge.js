@@ -48,10 +48,16 @@
 
   function getPrinters() {
     return fetch(BASE + 'printers', { method: 'POST', body: 'x' })
-      .then(function (res) { return res.text(); })
+      .then(function (res) {
+        return res.text();
+      })
       .then(function (body) {
         var list;
-        try { list = JSON.parse(body); } catch (e) { list = null; }
+        try {
+          list = JSON.parse(body);
+        } catch (e) {
+          list = null;
+        }
         if (!Array.isArray(list)) return [];
         var out = [];
         for (var i = 0; i < list.length; i++) {
@@ -65,7 +71,9 @@
         }
         return out;
       })
-      .catch(function () { return []; });
+      .catch(function () {
+        return [];
+      });
   }
 
   function getPrinter() {
@@ -117,8 +125,14 @@
     }
     if (mode === 'raw' && paper.indexOf('Thermal') === 0 && typeof window.zavBtPrint === 'function') {
       try {
-        return Promise.resolve(window.zavBtPrint(document.getElementById('printable-invoice')))
-          .then(function (printed) { return !!printed; }, function () { return false; });
+        return Promise.resolve(window.zavBtPrint(document.getElementById('printable-invoice'))).then(
+          function (printed) {
+            return !!printed;
+          },
+          function () {
+            return false;
+          },
+        );
       } catch (e) {
         return Promise.resolve(false);
       }
@@ -132,7 +146,11 @@
       return Promise.resolve(false);
     }
     // The host prints without a dialog; by now the job has been handed over.
-    return new Promise(function (resolve) { setTimeout(function () { resolve(true); }, 1500); });
+    return new Promise(function (resolve) {
+      setTimeout(function () {
+        resolve(true);
+      }, 1500);
+    });
   }
 
   function btPrint(base64) {
@@ -140,14 +158,21 @@
       if (typeof window.zavBtResult === 'function') window.zavBtResult(success, message);
     }
     fetch(BASE + 'rawPrint', { method: 'POST', body: String(base64) })
-      .then(function (res) { return res.text(); })
-      .then(function (reply) {
-        var success = reply === 'true';
-        report(success, success ? '' : reply.replace(/^err:/, ''));
-      }, function () {
-        report(false, 'Print bridge error');
+      .then(function (res) {
+        return res.text();
       })
-      .catch(function () { /* a throwing zavBtResult is the page's own fault */ });
+      .then(
+        function (reply) {
+          var success = reply === 'true';
+          report(success, success ? '' : reply.replace(/^err:/, ''));
+        },
+        function () {
+          report(false, 'Print bridge error');
+        },
+      )
+      .catch(function () {
+        /* a throwing zavBtResult is the page's own fault */
+      });
   }
 
   function isExternal(url) {
@@ -169,25 +194,55 @@
   }
 
   window.ZAVStorage = {
-    ping: function () { return call('ping'); },
-    chooseRecoveryFolder: function () { return ok('chooseFolder'); },
-    rcPut: function (name, content) { return ok('rcPut', { n: name }, content); },
-    rcGet: function (name) { return text('rcGet', { n: name }); },
-    rcDelete: function (name) { return ok('rcDelete', { n: name }); },
+    ping: function () {
+      return call('ping');
+    },
+    chooseRecoveryFolder: function () {
+      return ok('chooseFolder');
+    },
+    rcPut: function (name, content) {
+      return ok('rcPut', { n: name }, content);
+    },
+    rcGet: function (name) {
+      return text('rcGet', { n: name });
+    },
+    rcDelete: function (name) {
+      return ok('rcDelete', { n: name });
+    },
     rcList: function () {
       var r = call('rcList');
       return r == null ? 'ERR' : r;
     },
-    exportBegin: function (name) { return ok('exportBegin', { n: name }); },
-    exportAppend: function (piece) { return ok('exportAppend', undefined, piece); },
-    exportEnd: function () { return ok('exportEnd'); },
-    exportAbort: function () { return ok('exportAbort'); },
-    writeRecoveryFile: function (json) { return ok('legacyWrite', undefined, json); },
-    readRecoveryFile: function () { return text('legacyRead'); },
-    beginRecoveryWrite: function () { return ok('exportBegin', { n: LEGACY_FILE }); },
-    appendRecoveryChunk: function (piece) { return ok('exportAppend', undefined, piece); },
-    endRecoveryWrite: function () { return ok('exportEnd'); },
-    abortRecoveryWrite: function () { call('exportAbort'); },
+    exportBegin: function (name) {
+      return ok('exportBegin', { n: name });
+    },
+    exportAppend: function (piece) {
+      return ok('exportAppend', undefined, piece);
+    },
+    exportEnd: function () {
+      return ok('exportEnd');
+    },
+    exportAbort: function () {
+      return ok('exportAbort');
+    },
+    writeRecoveryFile: function (json) {
+      return ok('legacyWrite', undefined, json);
+    },
+    readRecoveryFile: function () {
+      return text('legacyRead');
+    },
+    beginRecoveryWrite: function () {
+      return ok('exportBegin', { n: LEGACY_FILE });
+    },
+    appendRecoveryChunk: function (piece) {
+      return ok('exportAppend', undefined, piece);
+    },
+    endRecoveryWrite: function () {
+      return ok('exportEnd');
+    },
+    abortRecoveryWrite: function () {
+      call('exportAbort');
+    },
     getPrinters: getPrinters,
     getPrinter: getPrinter,
     setPrinter: setPrinter,
@@ -214,14 +269,18 @@
     }
   };
 
-  document.addEventListener('click', function (ev) {
-    var node = ev.target;
-    while (node && node.nodeType !== 1) node = node.parentNode;
-    var link = node && node.closest ? node.closest('a') : null;
-    if (!link || link.getAttribute('target') !== '_blank') return;
-    var href = typeof link.href === 'string' ? link.href : '';
-    if (!isExternal(href) || isOwnOrigin(href)) return;
-    ev.preventDefault();
-    openExternal(href);
-  }, true);
+  document.addEventListener(
+    'click',
+    function (ev) {
+      var node = ev.target;
+      while (node && node.nodeType !== 1) node = node.parentNode;
+      var link = node && node.closest ? node.closest('a') : null;
+      if (!link || link.getAttribute('target') !== '_blank') return;
+      var href = typeof link.href === 'string' ? link.href : '';
+      if (!isExternal(href) || isOwnOrigin(href)) return;
+      ev.preventDefault();
+      openExternal(href);
+    },
+    true,
+  );
 })();

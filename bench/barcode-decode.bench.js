@@ -3,8 +3,8 @@
 // the same pixels turning each to grey, the least any reader of the frame
 // does; the camera examines a frame every 110 ms without a platform detector.
 import { performance } from 'node:perf_hooks';
-import { zavDecodeBarcode } from '../app/selling/barcode-decoder.js';
-import { render, embed, noise, blur, textStripes, tilt } from '../test/unit/barcode/frames.js';
+import { zavDecodeBarcode } from '../app/lib/barcode/decoder.js';
+import { render, embed, noise, blur, textStripes, tilt } from '../test/unit/lib/barcode/frames.js';
 
 const W = 1280;
 const H = 720;
@@ -37,18 +37,33 @@ const frames = [
   { name: 'Code 128 near the bottom edge', frame: await label('code128', 'ZAV-000123456', 300, 540) },
   { name: 'Code 39 tilted 8°', frame: tilt(await label('code39', 'SKU-7781', 260, 260), 8) },
   { name: 'no barcode: lines of text', frame: textStripes(W, H, 1) },
-  { name: 'no barcode: blank wall', frame: embed({ data: new Uint8ClampedArray(4 * 4).fill(200), width: 2, height: 2 }, W, H, 0, 0, 200) },
-  { name: 'Full HD frame (scaled to 1280)', frame: embed(await render({ bcid: 'ean13', text: '4006381333931', scale: 6 }), 1920, 1080, 700, 400) },
+  {
+    name: 'no barcode: blank wall',
+    frame: embed({ data: new Uint8ClampedArray(4 * 4).fill(200), width: 2, height: 2 }, W, H, 0, 0, 200),
+  },
+  {
+    name: 'Full HD frame (scaled to 1280)',
+    frame: embed(await render({ bcid: 'ean13', text: '4006381333931', scale: 6 }), 1920, 1080, 700, 400),
+  },
 ];
 
 console.log(`built-in decoder, frames of ${W}×${H} unless noted (median of 60 runs)`);
-console.log('frame'.padEnd(34), 'read'.padEnd(16), 'decode ms'.padStart(10), 'grey pass ms'.padStart(13), 'ratio'.padStart(7));
+console.log(
+  'frame'.padEnd(34),
+  'read'.padEnd(16),
+  'decode ms'.padStart(10),
+  'grey pass ms'.padStart(13),
+  'ratio'.padStart(7),
+);
 for (const { name, frame } of frames) {
   const read = zavDecodeBarcode(frame);
   const t = median(() => zavDecodeBarcode(frame));
   const base = median(() => greyPass(frame));
   console.log(
-    name.padEnd(34), (read ? read.text : '-').padEnd(16),
-    t.toFixed(2).padStart(10), base.toFixed(2).padStart(13), (t / base).toFixed(2).padStart(7),
+    name.padEnd(34),
+    (read ? read.text : '-').padEnd(16),
+    t.toFixed(2).padStart(10),
+    base.toFixed(2).padStart(13),
+    (t / base).toFixed(2).padStart(7),
   );
 }

@@ -19,26 +19,29 @@ const build = tempDir('zav-bench-');
 try {
   const page = await newPage(browser);
   await page.goto(host.url);
-  const page_ms = await page.evaluate(async ({ rounds, bytes }) => {
-    const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
-    const S = window.ZAVStorage;
-    const text = 'x'.repeat(bytes);
-    const out = { fetch: [], ping: [], put: [] };
-    S.ping();
-    await (await fetch('zav-bridge.js', { cache: 'no-store' })).text();
-    for (let i = 0; i < rounds; i += 1) {
-      let t = performance.now();
-      await (await fetch('zav-bridge.js', { cache: 'no-store' })).text();
-      out.fetch.push(performance.now() - t);
-      t = performance.now();
+  const page_ms = await page.evaluate(
+    async ({ rounds, bytes }) => {
+      const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
+      const S = window.ZAVStorage;
+      const text = 'x'.repeat(bytes);
+      const out = { fetch: [], ping: [], put: [] };
       S.ping();
-      out.ping.push(performance.now() - t);
-      t = performance.now();
-      if (!S.rcPut('bench.json', text)) throw new Error('rcPut failed');
-      out.put.push(performance.now() - t);
-    }
-    return { fetch: median(out.fetch), ping: median(out.ping), put: median(out.put) };
-  }, { rounds: ROUNDS, bytes: BYTES });
+      await (await fetch('zav-bridge.js', { cache: 'no-store' })).text();
+      for (let i = 0; i < rounds; i += 1) {
+        let t = performance.now();
+        await (await fetch('zav-bridge.js', { cache: 'no-store' })).text();
+        out.fetch.push(performance.now() - t);
+        t = performance.now();
+        S.ping();
+        out.ping.push(performance.now() - t);
+        t = performance.now();
+        if (!S.rcPut('bench.json', text)) throw new Error('rcPut failed');
+        out.put.push(performance.now() - t);
+      }
+      return { fetch: median(out.fetch), ping: median(out.ping), put: median(out.put) };
+    },
+    { rounds: ROUNDS, bytes: BYTES },
+  );
 
   const exe = join(build.dir, 'bridge-write-baseline');
   execFileSync('c++', ['-O2', '-std=c++17', '-o', exe, join(ROOT, 'bench', 'bridge-write-baseline.cc')]);
@@ -47,7 +50,9 @@ try {
   const write_ms = Number(execFileSync(exe, [folder, String(BYTES), String(ROUNDS)], { encoding: 'utf8' }));
 
   const row = (name, ms, base, baseName) =>
-    console.log(`${name.padEnd(22)} ${ms.toFixed(3).padStart(8)} ms   ${(ms / base).toFixed(2).padStart(6)} x ${baseName} (${base.toFixed(3)} ms)`);
+    console.log(
+      `${name.padEnd(22)} ${ms.toFixed(3).padStart(8)} ms   ${(ms / base).toFixed(2).padStart(6)} x ${baseName} (${base.toFixed(3)} ms)`,
+    );
   row('sync ping', page_ms.ping, page_ms.fetch, 'asset fetch');
   row('rcPut 250 KB', page_ms.put, write_ms, 'C++ write+fsync+rename');
 } finally {

@@ -4,14 +4,15 @@
 import { openModulePage } from './module-page.mjs';
 
 const COUNT = Number(process.argv[2]) || 1_000_000;
-const { page, close } = await openModulePage(`import { initDB } from './app/core/db.js';
-  import { state } from './app/core/state.js';
-  import { zavDsReadBatch } from './app/core/db-read.js';
-  import { zavGetDeadStockData } from './app/core/dead-stock.js';
+const { page, close } = await openModulePage(`import { initDB } from './app/store/db.js';
+  import { state } from './app/store/state.js';
+  import { zavDsReadBatch } from './app/store/db-read.js';
+  import { zavGetDeadStockData } from './app/store/dead-stock.js';
   window.B = { initDB, state, zavDsReadBatch, zavGetDeadStockData };`);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');
-const heap = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'JSHeapUsedSize').value;
+const heap = async () =>
+  (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'JSHeapUsedSize').value;
 
 console.log(`seeding ${COUNT.toLocaleString('en')} invoices...`);
 await page.evaluate(async (count) => {
@@ -24,8 +25,15 @@ await page.evaluate(async (count) => {
       const os = tx.objectStore('sales');
       for (let id = start; id < start + CHUNK && id <= count; id += 1) {
         os.put({
-          id, date: new Date(Date.UTC(2020, 0, 1) + id * 60000).toISOString(), branch: 'Main Branch', isReversed: id % 97 === 0,
-          totalPayable: 100, items: [{ product: { id: id % 5000, name: `P${id % 5000}` }, ctn: 1, pcs: 0 }, { product: { id: (id * 7) % 5000 }, ctn: 0, pcs: 2 }],
+          id,
+          date: new Date(Date.UTC(2020, 0, 1) + id * 60000).toISOString(),
+          branch: 'Main Branch',
+          isReversed: id % 97 === 0,
+          totalPayable: 100,
+          items: [
+            { product: { id: id % 5000, name: `P${id % 5000}` }, ctn: 1, pcs: 0 },
+            { product: { id: (id * 7) % 5000 }, ctn: 0, pcs: 2 },
+          ],
         });
       }
       tx.oncomplete = resolve;
@@ -33,14 +41,28 @@ await page.evaluate(async (count) => {
     });
   }
   const logs = db.transaction('inventory_logs', 'readwrite').objectStore('inventory_logs');
-  for (let id = 1; id <= 20000; id += 1) logs.put({ id, type: 'ADJUST_ADD', product: `P${id % 5000}`, date: new Date(Date.UTC(2019, 0, 1) + id * 3600000).toISOString() });
-  await new Promise((r) => { logs.transaction.oncomplete = r; });
+  for (let id = 1; id <= 20000; id += 1)
+    logs.put({
+      id,
+      type: 'ADJUST_ADD',
+      product: `P${id % 5000}`,
+      date: new Date(Date.UTC(2019, 0, 1) + id * 3600000).toISOString(),
+    });
+  await new Promise((r) => {
+    logs.transaction.oncomplete = r;
+  });
 }, COUNT);
 
 async function measure(label, fn) {
   let peak = await heap();
   const base = peak;
-  const probe = setInterval(async () => { try { peak = Math.max(peak, await heap()); } catch { /* page busy */ } }, 100);
+  const probe = setInterval(async () => {
+    try {
+      peak = Math.max(peak, await heap());
+    } catch {
+      /* page busy */
+    }
+  }, 100);
   const t0 = Date.now();
   const extra = await page.evaluate(fn);
   const ms = Date.now() - t0;
@@ -65,13 +87,20 @@ const ds = await measure('zavGetDeadStockData first build', async () => {
   let paused = 0;
   const result = await window.B.zavGetDeadStockData({
     storage: window.localStorage,
-    pause: (ms) => { paused += ms; return new Promise((r) => { setTimeout(r, ms); }); },
+    pause: (ms) => {
+      paused += ms;
+      return new Promise((r) => {
+        setTimeout(r, ms);
+      });
+    },
     onFirstBuild: () => {},
   });
   return { paused, products: result.sales.length, names: result.logs.length };
 });
 for (const r of [bare, ds]) console.log(JSON.stringify(r));
-console.log(`first build ${(ds.ms / 1000).toFixed(1)} s (of which ${(ds.paused / 1000).toFixed(1)} s the 30 ms pauses), `
-  + `bare read ${(bare.ms / 1000).toFixed(1)} s; ratio ${(ds.ms / bare.ms).toFixed(2)}x, `
-  + `${((ds.ms - ds.paused) / bare.ms).toFixed(2)}x without pauses; peak heap +${ds.peakMb.toFixed(1)} MB (bare +${bare.peakMb.toFixed(1)} MB)`);
+console.log(
+  `first build ${(ds.ms / 1000).toFixed(1)} s (of which ${(ds.paused / 1000).toFixed(1)} s the 30 ms pauses), ` +
+    `bare read ${(bare.ms / 1000).toFixed(1)} s; ratio ${(ds.ms / bare.ms).toFixed(2)}x, ` +
+    `${((ds.ms - ds.paused) / bare.ms).toFixed(2)}x without pauses; peak heap +${ds.peakMb.toFixed(1)} MB (bare +${bare.peakMb.toFixed(1)} MB)`,
+);
 await close();

@@ -9,15 +9,21 @@ const root = fileURLToPath(new URL('../', import.meta.url));
 
 /** `markup` goes before the script; `close()` ends the browser and the server. */
 export async function openModulePage(entry, markup = '') {
-  const bundle = (await build({
-    stdin: { contents: entry, resolveDir: root },
-    bundle: true, format: 'iife', write: false,
-  })).outputFiles[0].text;
+  const bundle = (
+    await build({
+      stdin: { contents: entry, resolveDir: root },
+      bundle: true,
+      format: 'iife',
+      write: false,
+    })
+  ).outputFiles[0].text;
   const server = createServer((req, res) => {
     res.setHeader('content-type', 'text/html');
     res.end(`<!doctype html>${markup}<script>${bundle.replace(/<\/script/g, '<\\/script')}</script>`);
   });
-  await new Promise((r) => { server.listen(0, '127.0.0.1', r); });
+  await new Promise((r) => {
+    server.listen(0, '127.0.0.1', r);
+  });
   const browser = await launchBrowser();
   const page = await (await browser.newContext()).newPage();
   await page.goto(`http://127.0.0.1:${server.address().port}/`);

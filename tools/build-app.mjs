@@ -4,7 +4,7 @@
 // files (see host/assets).
 import { build } from 'esbuild';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync, copyFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { dirname, join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -30,44 +30,134 @@ function put(key, data) {
   writeFileSync(file, data);
 }
 
-// Every module of the subsystem folders is imported, in a fixed order, ahead
-// of main.js, so each one's window names exist before start-up runs.
-export const SUBSYSTEMS = ['core', 'selling', 'backoffice', 'safety', 'printing', 'selforders', 'updates'];
-
-function listModules() {
-  const mods = [];
-  const walk = (dir) => {
-    if (!existsSync(dir)) return;
-    for (const e of readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
-      const p = join(dir, e.name);
-      if (e.isDirectory()) walk(p);
-      else if (e.name.endsWith('.js')) mods.push(p);
-    }
-  };
-  for (const s of SUBSYSTEMS) walk(join(root, 'app', s));
-  return mods;
-}
+const appDir = join(root, 'app');
+const rel = (p) => relative(appDir, p).split(sep).join('/');
 
 async function bundleScript() {
-  const imports = listModules().map((m) => `import ${JSON.stringify(m)};`);
-  imports.push(`import ${JSON.stringify(join(root, 'app', 'main.js'))};`);
   const result = await build({
-    stdin: { contents: imports.join('\n'), resolveDir: root, sourcefile: 'entry.js' },
+    entryPoints: [join(appDir, 'main.js')],
     bundle: true,
     format: 'iife',
     target: ['chrome100', 'safari15'],
     write: false,
+    metafile: true,
     charset: 'utf8',
     legalComments: 'none',
   });
-  return result.outputFiles[0].text;
+  const inputs = Object.keys(result.metafile.inputs).map((p) => rel(join(root, p)));
+  return { text: result.outputFiles[0].text, inputs };
 }
 
-// Styles are plain files inlined in name order, so their order is fixed.
-function collectStyles() {
-  const dir = join(root, 'app', 'styles');
-  return readdirSync(dir).filter((f) => f.endsWith('.css')).sort()
-    .map((f) => `/* ${f} */\n` + readFileSync(join(dir, f), 'utf8')).join('\n');
+function listModules(dir = appDir, found = []) {
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const p = join(dir, e.name);
+    if (e.isDirectory()) listModules(p, found);
+    else if (e.name.endsWith('.js')) found.push(rel(p));
+  }
+  return found;
+}
+
+// Every module is reached from main.js; the bridge script is loaded on its own.
+export function unusedModules(bundled) {
+  const used = new Set(bundled);
+  return listModules()
+    .filter((m) => m !== 'zav-bridge.js' && !used.has(m))
+    .sort();
+}
+
+// The screens in registry order: a folder (its markup view-<id>.html and
+// styles beside it) for each imported screen, only an id for a `later` line.
+export function readRegistry() {
+  const src = readFileSync(join(appDir, 'screens.js'), 'utf8');
+  const folders = new Map();
+  for (const m of src.matchAll(/^import (\w+) from '\.\/([\w./-]+)\/screen\.js';$/gm)) folders.set(m[1], m[2]);
+  const list = src.match(/export const SCREENS = \[([\s\S]*?)\];/);
+  if (!list) throw new Error('screens.js lacks SCREENS');
+  const screens = [];
+  for (const m of list[1].matchAll(/^\s*(?:later\('([\w-]+)'|(\w+)),/gm)) {
+    if (m[1]) {
+      screens.push({ id: m[1] });
+      continue;
+    }
+    const folder = folders.get(m[2]);
+    if (!folder) throw new Error(`screens.js lists ${m[2]}, which it does not import`);
+    const dir = join(appDir, folder);
+    const views = readdirSync(dir).filter((f) => /^view-[\w-]+\.html$/.test(f));
+    if (views.length !== 1) throw new Error(`${folder} needs one view-<id>.html`);
+    const styles = readdirSync(dir)
+      .filter((f) => f.endsWith('.css'))
+      .sort()
+      .map((f) => join(dir, f));
+    screens.push({ id: views[0].slice(5, -5), markup: join(dir, views[0]), styles });
+  }
+  return screens;
+}
+
+function screenSections(screens) {
+  return screens
+    .map((s, i) => {
+      const attrs = i === 0 ? 'class="view active"' : 'class="view" hidden';
+      const body = s.markup ? expandIncludes(readFileSync(s.markup, 'utf8')) : '';
+      return `      <section id="view-${s.id}" ${attrs}>\n${body}      </section>`;
+    })
+    .join('\n');
+}
+
+// Names the modules put on window: the keys of their expose({...}) calls
+// and the fields of the objects they expose field by field.
+export function exposedNames(files) {
+  const names = new Set();
+  for (const f of files) {
+    const src = readFileSync(join(appDir, f), 'utf8');
+    for (const m of src.matchAll(/\bexpose\(\{([^}]*)\}\)/g)) {
+      for (const item of m[1].split(',')) {
+        const key = item.split(':')[0].trim();
+        if (key) names.add(key);
+      }
+    }
+  }
+  return names;
+}
+
+// Functions a handler calls by bare name: `name(` not after a dot; `${...}`
+// parts of built markup are left out, and `window.name && name()` marks a
+// handler of a later feature that runs only once it exists.
+const KEYWORDS = new Set(['if', 'return', 'function', 'typeof', 'void', 'new', 'while', 'for', 'switch']);
+export function handlerCalls(code) {
+  const plain = code.replace(/\$\{[^}]*\}/g, '').replace(/&amp;/g, '&');
+  const guarded = new Set([...plain.matchAll(/window\.(\w+)\s*&&/g)].map((m) => m[1]));
+  return [...plain.matchAll(/(^|[^.\w$])([A-Za-z_$][\w$]*)\s*\(/g)]
+    .map((m) => m[2])
+    .filter((n) => !KEYWORDS.has(n) && !guarded.has(n));
+}
+
+export function markupHandlers(text) {
+  return [...text.matchAll(/\bon[a-z]+=\\?(["'])([\s\S]*?)\\?\1/g)].map((m) => m[2]);
+}
+
+const PAGE_GLOBALS = new Set(['alert', 'confirm', 'print', 'open', 'close', 'setTimeout', 'clearTimeout', 'event']);
+
+export function missingHandlers(texts, names) {
+  const missing = new Set();
+  for (const text of texts) {
+    for (const handler of markupHandlers(text)) {
+      for (const name of handlerCalls(handler)) {
+        if (!names.has(name) && !PAGE_GLOBALS.has(name)) missing.add(name);
+      }
+    }
+  }
+  return [...missing].sort();
+}
+
+// Styles: the shell's files in name order, then each screen's, in registry order.
+function collectStyles(screens) {
+  const dir = join(appDir, 'styles');
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith('.css'))
+    .sort()
+    .map((f) => join(dir, f));
+  for (const s of screens) files.push(...(s.styles || []));
+  return files.map((f) => `/* ${rel(f)} */\n` + readFileSync(f, 'utf8')).join('\n');
 }
 
 // "<!-- @include markup/x.html -->" inlines a markup file (it must exist);
@@ -80,8 +170,19 @@ function expandIncludes(html, depth = 0) {
     const base = rel.split('/').pop();
     let files;
     if (base.includes('*')) {
-      const re = new RegExp('^' + base.split('*').map((x) => x.replace(/[.]/g, '\\.')).join('.*') + '$');
-      files = existsSync(dir) ? readdirSync(dir).filter((f) => re.test(f)).sort() : [];
+      const re = new RegExp(
+        '^' +
+          base
+            .split('*')
+            .map((x) => x.replace(/[.]/g, '\\.'))
+            .join('.*') +
+          '$',
+      );
+      files = existsSync(dir)
+        ? readdirSync(dir)
+            .filter((f) => re.test(f))
+            .sort()
+        : [];
     } else if (existsSync(join(dir, base))) files = [base];
     else if (optional) files = [];
     else throw new Error(`index.html includes missing ${rel}`);
@@ -95,9 +196,21 @@ async function main() {
     mkdirSync(dirname(join(out, key)), { recursive: true });
     copyFileSync(src, join(out, key));
   }
-  const template = expandIncludes(readFileSync(join(root, 'app', 'index.html'), 'utf8'));
-  const script = (await bundleScript()).replace(/<\/script/gi, '<\\/script');
-  const styles = collectStyles().replace(/<\/style/gi, '<\\/style');
+  const screens = readRegistry();
+  const template = expandIncludes(readFileSync(join(appDir, 'index.html'), 'utf8')).replace('<!-- @screens -->', () =>
+    screenSections(screens),
+  );
+  const bundle = await bundleScript();
+  const unused = unusedModules(bundle.inputs);
+  if (unused.length) throw new Error(`modules imported by nobody: ${unused.join(', ')}`);
+  const names = exposedNames(bundle.inputs);
+  const missing = missingHandlers(
+    [template, ...bundle.inputs.map((f) => readFileSync(join(appDir, f), 'utf8'))],
+    names,
+  );
+  if (missing.length) throw new Error(`markup handlers name what is not on window: ${missing.join(', ')}`);
+  const script = bundle.text.replace(/<\/script/gi, '<\\/script');
+  const styles = collectStyles(screens).replace(/<\/style/gi, '<\\/style');
   for (const marker of ['<!-- @app-styles -->', '<!-- @app-script -->']) {
     if (!template.includes(marker)) throw new Error(`index.html lacks ${marker}`);
   }
@@ -107,4 +220,9 @@ async function main() {
   put('/index.html', html);
 }
 
-main().catch((e) => { console.error(e.message || e); process.exit(1); });
+if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
+  main().catch((e) => {
+    console.error(e.message || e);
+    process.exit(1);
+  });
+}

@@ -3,9 +3,8 @@
 // to the receipt printer as raw bytes.
 
 import { getPrintSettings } from './print-settings.js';
-import { zavRasterGeometry, encodeEscPosImage, bytesToBase64 } from './escpos.js';
+import { zavRasterGeometry, encodeEscPosImage, bytesToBase64 } from '../lib/escpos.js';
 import { zavSendRasterJob } from './raster-job.js';
-import { expose } from '../core/expose.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 
@@ -15,8 +14,12 @@ function rasterHost(container, paperSize, layoutWidth) {
   host.className = 'zav-bt-host';
   host.dataset.paper = paperSize;
   Object.assign(host.style, {
-    position: 'fixed', left: '-9999px', top: '0', width: `${layoutWidth}px`,
-    background: '#ffffff', color: '#000000',
+    position: 'fixed',
+    left: '-9999px',
+    top: '0',
+    width: `${layoutWidth}px`,
+    background: '#ffffff',
+    color: '#000000',
   });
   for (const child of container.childNodes) host.appendChild(child.cloneNode(true));
   for (const el of host.querySelectorAll('.no-print')) el.remove();
@@ -31,7 +34,10 @@ async function renderJob(container, paperSize, geometry) {
     const draw = globalThis.html2canvas;
     if (typeof draw !== 'function') throw new Error('the page renderer is not loaded');
     const canvas = await draw(host, {
-      scale: geometry.dots / geometry.layoutWidth, backgroundColor: '#ffffff', useCORS: true, logging: false,
+      scale: geometry.dots / geometry.layoutWidth,
+      backgroundColor: '#ffffff',
+      useCORS: true,
+      logging: false,
     });
     const w = geometry.dots;
     const h = Math.max(1, Math.round((canvas.height * w) / canvas.width));
@@ -75,5 +81,3 @@ export function zavBtConfigured() {
     return false;
   }
 }
-
-expose({ zavBtPrint, zavBtConfigured });

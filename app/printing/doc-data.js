@@ -1,11 +1,16 @@
 // What a printed document reads besides its own record: the customer.
 
-import { dbTx } from '../core/db.js';
-import { findCustomer } from '../core/tax.js';
+import { dbTx } from '../store/db.js';
+import { findCustomer } from '../store/tax.js';
 
 /** The stand-in for a sale without a customer. */
 export const WALK_IN_CUSTOMER = Object.freeze({
-  id: 'N/A', name: 'Walk-in Customer', outletName: '-', phone: '-', balance: 0, walkIn: true,
+  id: 'N/A',
+  name: 'Walk-in Customer',
+  outletName: '-',
+  phone: '-',
+  balance: 0,
+  walkIn: true,
 });
 
 /** The customer record of a document (the shared list when the read fails), or the walk-in stand-in. */
@@ -17,5 +22,8 @@ export async function documentCustomer(customerId) {
   } catch (err) {
     console.error('Customer not read for printing:', err);
   }
-  return rec || findCustomer(customerId) || { ...WALK_IN_CUSTOMER, id: customerId, name: `Customer #${customerId}`, walkIn: false };
+  return (
+    rec ||
+    findCustomer(customerId) || { ...WALK_IN_CUSTOMER, id: customerId, name: `Customer #${customerId}`, walkIn: false }
+  );
 }

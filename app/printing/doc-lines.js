@@ -2,9 +2,9 @@
 // stored record with the pricing engine in the record's own context
 // (pricingContext(recordPricingInput(record))). No DOM here.
 
-import { safeFloat, round2, roundQty, piecesPerCarton } from '../core/numbers.js';
-import { priceLine } from '../core/pricing.js';
-import { freePiecesFor, findProduct, getSaleFreePieces } from '../core/promotions.js';
+import { safeFloat, round2, roundQty, piecesPerCarton } from '../lib/numbers.js';
+import { priceLine } from '../store/pricing.js';
+import { freePiecesFor, findProduct, getSaleFreePieces } from '../store/promotions.js';
 
 /**
  * Whole cartons and loose pieces of a line. A rest within 0.001 of a full
@@ -15,7 +15,10 @@ export function splitLineQuantity(ctn, pcs, ppcRaw) {
   const total = roundQty(safeFloat(ctn) * ppc + safeFloat(pcs));
   let cartons = Math.floor(total / ppc);
   let pieces = roundQty(total - cartons * ppc);
-  if (pieces >= ppc - 0.001) { cartons += 1; pieces = 0; }
+  if (pieces >= ppc - 0.001) {
+    cartons += 1;
+    pieces = 0;
+  }
   if (pieces < 0) pieces = 0;
   return { ppc, cartons, pieces, total };
 }
@@ -91,11 +94,13 @@ export function documentLines(record, ctx, { money = (v) => round2(v).toFixed(2)
  */
 export function freePiecesGiven(record, ctx) {
   const entries = getSaleFreePieces(record, { products: ctx.products });
-  return entries.filter((e) => safeFloat(e.qty) > 0).map((e) => {
-    const fromLine = (record.items || []).find((l) => l?.product && Number(l.product.id) === Number(e.productId));
-    const name = fromLine?.product?.name || findProduct(e.productId, ctx.products)?.name || `Product #${e.productId}`;
-    return { qty: roundQty(e.qty), name };
-  });
+  return entries
+    .filter((e) => safeFloat(e.qty) > 0)
+    .map((e) => {
+      const fromLine = (record.items || []).find((l) => l?.product && Number(l.product.id) === Number(e.productId));
+      const name = fromLine?.product?.name || findProduct(e.productId, ctx.products)?.name || `Product #${e.productId}`;
+      return { qty: roundQty(e.qty), name };
+    });
 }
 
 /** Carton, piece and free totals of the lines. */

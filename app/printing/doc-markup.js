@@ -1,8 +1,8 @@
 // Markup pieces shared by the printed invoice and credit note (the
 // "classic-invoice" frame). Every value goes through `esc`. No DOM here.
 
-import { esc } from '../core/text.js';
-import { safeFloat, formatQtyNumber, formatCustomerId, formatMoney } from '../core/numbers.js';
+import { esc } from '../lib/text.js';
+import { safeFloat, formatQtyNumber, formatCustomerId, formatMoney } from '../lib/numbers.js';
 
 /** "<symbol> 12.50" like the rest of the application. */
 export function moneyText(value, symbol) {
@@ -12,7 +12,8 @@ export function moneyText(value, symbol) {
 // Older records keep only the rate as a fraction.
 function taxRatePct(record) {
   return record?.taxRatePct !== undefined && record?.taxRatePct !== null
-    ? safeFloat(record.taxRatePct) : safeFloat(record?.taxRate) * 100;
+    ? safeFloat(record.taxRatePct)
+    : safeFloat(record?.taxRate) * 100;
 }
 
 /** Whether a record's tax was charged: a tax mode and a rate above 0. */
@@ -31,18 +32,25 @@ export function taxLabel(record) {
  * @param {{title:string, slogan:string, label:string, labelClass?:string, number:string, date:string}} h
  */
 export function headerHtml(h) {
-  return `<div class="mc-header">
+  return (
+    `<div class="mc-header">
   <div class="mc-brand"><div class="mc-title">${esc(h.title)}</div><div class="mc-subtitle">${esc(h.slogan)}</div></div>
-  <div class="mc-doc"><div class="mc-doc-label${h.labelClass ? ` ${h.labelClass}` : ''}">${esc(h.label)}</div>`
-    + `<div class="mc-doc-number">${esc(h.number)}</div><div class="mc-doc-date">Date: ${esc(h.date)}</div></div>
-</div>`;
+  <div class="mc-doc"><div class="mc-doc-label${h.labelClass ? ` ${h.labelClass}` : ''}">${esc(h.label)}</div>` +
+    `<div class="mc-doc-number">${esc(h.number)}</div><div class="mc-doc-date">Date: ${esc(h.date)}</div></div>
+</div>`
+  );
 }
 
 /** One meta cell: a heading and [label, value] rows (a null value skips the row). */
 export function metaCellHtml(heading, rows) {
-  const body = rows.filter(([, v]) => v !== null && v !== undefined)
-    .map(([label, value]) => `<div class="mc-meta-row">${label ? `<span class="mc-meta-label">${esc(label)}</span> ` : ''}`
-      + `<span class="mc-meta-value">${esc(value)}</span></div>`).join('');
+  const body = rows
+    .filter(([, v]) => v !== null && v !== undefined)
+    .map(
+      ([label, value]) =>
+        `<div class="mc-meta-row">${label ? `<span class="mc-meta-label">${esc(label)}</span> ` : ''}` +
+        `<span class="mc-meta-value">${esc(value)}</span></div>`,
+    )
+    .join('');
   return `<td><div class="mc-meta-head">${heading}</div>${body}</td>`;
 }
 
@@ -74,10 +82,12 @@ export function summaryLineHtml(totals, given = []) {
 
 /** Totals rows [label, amount text, extra class]; the last is the grand total. */
 export function totalsHtml(rows) {
-  return `<div class="mc-totals">${rows.map(([label, value, cls], i) => {
-    const classes = ['mc-totals-row', i === rows.length - 1 ? 'grand' : '', cls || ''].filter(Boolean).join(' ');
-    return `<div class="${classes}"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
-  }).join('')}</div>`;
+  return `<div class="mc-totals">${rows
+    .map(([label, value, cls], i) => {
+      const classes = ['mc-totals-row', i === rows.length - 1 ? 'grand' : '', cls || ''].filter(Boolean).join(' ');
+      return `<div class="${classes}"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
+    })
+    .join('')}</div>`;
 }
 
 /** The footer: the QR block (left out without a support number) and the signature. */

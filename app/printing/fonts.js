@@ -2,8 +2,7 @@
 // machine. The decorative families come from the web-font service when the
 // machine is online; offline the stack's system fonts stand in.
 
-import { byId } from '../core/shell/dom.js';
-import { expose } from '../core/expose.js';
+import { byId } from '../shell/dom.js';
 
 /** [key, label, font stack] */
 export const LAYOUT_FONTS = Object.freeze([
@@ -13,15 +12,27 @@ export const LAYOUT_FONTS = Object.freeze([
   ['great-vibes', 'Great Vibes style', "'Great Vibes', 'Snell Roundhand', 'Monotype Corsiva', 'Segoe Script', cursive"],
   ['sacramento', 'Sacramento style', "Sacramento, 'Segoe Script', 'Comic Sans MS', cursive"],
   ['rock-salt', 'Rock Salt style', "'Rock Salt', 'Segoe Print', 'Comic Sans MS', 'Bradley Hand', cursive"],
-  ['josefin-slab', 'Josefin Slab style', "'Josefin Slab', Rockwell, 'Palatino Linotype', 'Book Antiqua', Georgia, serif"],
+  [
+    'josefin-slab',
+    'Josefin Slab style',
+    "'Josefin Slab', Rockwell, 'Palatino Linotype', 'Book Antiqua', Georgia, serif",
+  ],
   ['special-elite', 'Special Elite style', "'Special Elite', 'Courier New', Courier, 'Lucida Console', monospace"],
   ['kaushan-script', 'Kaushan Script style', "'Kaushan Script', 'Brush Script MT', 'Segoe Script', cursive"],
 ]);
 
 export const INVOICE_FONTS = Object.freeze([
   ['default-invoice', 'Default Invoice Font (Recommended)', "Georgia, 'Times New Roman', serif"],
-  ['special-elite', 'Special Elite / Typewriter style', "'Special Elite', 'Courier New', Courier, 'Lucida Console', monospace"],
-  ['josefin-slab', 'Josefin Slab style', "'Josefin Slab', Rockwell, 'Palatino Linotype', 'Book Antiqua', Cambria, serif"],
+  [
+    'special-elite',
+    'Special Elite / Typewriter style',
+    "'Special Elite', 'Courier New', Courier, 'Lucida Console', monospace",
+  ],
+  [
+    'josefin-slab',
+    'Josefin Slab style',
+    "'Josefin Slab', Rockwell, 'Palatino Linotype', 'Book Antiqua', Cambria, serif",
+  ],
   ['black-ops-one', 'Black Ops One style', "'Black Ops One', Impact, 'Arial Black', sans-serif"],
   ['yellowtail', 'Yellowtail style', "Yellowtail, 'Brush Script MT', 'Segoe Script', cursive"],
   ['great-vibes', 'Great Vibes style', "'Great Vibes', 'Monotype Corsiva', 'Snell Roundhand', 'Segoe Script', cursive"],
@@ -41,7 +52,11 @@ export function fontEntry(list, key) {
 }
 
 function stored(key) {
-  try { return globalThis.localStorage?.getItem(key) ?? null; } catch { return null; }
+  try {
+    return globalThis.localStorage?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
 }
 
 function applyChoice(choice, key) {
@@ -64,11 +79,13 @@ export function zavApplyFontSettings() {
     if (!select.dataset.zavFontBound) {
       select.dataset.zavFontBound = '1';
       select.addEventListener('change', () => {
-        try { globalThis.localStorage?.setItem(choice.key, select.value); } catch { /* kept for this page only */ }
+        try {
+          globalThis.localStorage?.setItem(choice.key, select.value);
+        } catch {
+          /* kept for this page only */
+        }
         applyChoice(choice, select.value);
       });
     }
   }
 }
-
-expose({ zavApplyFontSettings });

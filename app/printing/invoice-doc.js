@@ -1,25 +1,35 @@
 // The printed invoice: the stored sale rendered into the print container,
 // every line with its amount, discounts, tax and final amount.
 
-import { state } from '../core/state.js';
-import { esc, fmtDateTime } from '../core/text.js';
-import { round2, safeFloat } from '../core/numbers.js';
-import { isSlimmed, invoiceNumber } from '../core/records.js';
-import { facility } from '../core/hooks.js';
-import { pricingContext, recordPricingInput } from '../core/pricing.js';
-import { say } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { esc, fmtDateTime } from '../lib/text.js';
+import { round2, safeFloat } from '../lib/numbers.js';
+import { isSlimmed, invoiceNumber } from '../lib/records.js';
+import { facility } from '../lib/hooks.js';
+import { pricingContext, recordPricingInput } from '../store/pricing.js';
+import { say } from '../shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals, promoSavings } from './doc-lines.js';
 import {
-  moneyText, taxApplies, taxLabel, headerHtml, metaCellHtml, customerCellHtml, metaTableHtml, summaryLineHtml, totalsHtml,
-  footerHtml, nameRowHtml, qty,
+  moneyText,
+  taxApplies,
+  taxLabel,
+  headerHtml,
+  metaCellHtml,
+  customerCellHtml,
+  metaTableHtml,
+  summaryLineHtml,
+  totalsHtml,
+  footerHtml,
+  nameRowHtml,
+  qty,
 } from './doc-markup.js';
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
-import { expose } from '../core/expose.js';
 
 // Shown when the lines of a slimmed invoice are asked for; the slimming
 // module's own text wins when it is loaded.
-const SLIM_MSG = 'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
+const SLIM_MSG =
+  'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
 
 function slimMessage() {
   const fn = facility('zavSlimMsg');
@@ -28,17 +38,25 @@ function slimMessage() {
 
 function itemsTableHtml(lines, money) {
   const withFoc = lines.some((l) => l.foc > 0);
-  const head = `<tr><th class="zav-line">Product Description</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th>`
-    + `${withFoc ? '<th>FOC</th>' : ''}<th>Amount<br><small>(Excl. Disc. &amp; Taxes)</small></th>`
-    + `<th>Total<br>Discounts</th><th>Tax</th><th>Final Amount<br><small>(Incl. Disc. &amp; Taxes)</small></th></tr>`;
+  const head =
+    `<tr><th class="zav-line">Product Description</th><th>CTN /<br>CASES</th><th>PCS</th><th>Unit Price</th>` +
+    `${withFoc ? '<th>FOC</th>' : ''}<th>Amount<br><small>(Excl. Disc. &amp; Taxes)</small></th>` +
+    `<th>Total<br>Discounts</th><th>Tax</th><th>Final Amount<br><small>(Incl. Disc. &amp; Taxes)</small></th></tr>`;
   const cols = withFoc ? 9 : 8;
-  const rows = lines.map((l) => {
-    const notes = [l.freeNote, l.dealNote].filter(Boolean).map((n) => `<div class="mc-line-note">${esc(n)}</div>`).join('');
-    return `${nameRowHtml(l.name, notes, cols)}<tr><td class="mc-desc">${esc(l.name)}${notes}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>`
-      + `<td class="num">${esc(money(l.unitPrice))}</td>${withFoc ? `<td class="num">${l.foc > 0 ? qty(l.foc) : '-'}</td>` : ''}`
-      + `<td class="num">${esc(money(l.amount))}</td><td class="num">${esc(money(l.discounts))}</td>`
-      + `<td class="num">${esc(money(l.tax))}</td><td class="num mc-final">${esc(money(l.final))}</td></tr>`;
-  }).join('');
+  const rows = lines
+    .map((l) => {
+      const notes = [l.freeNote, l.dealNote]
+        .filter(Boolean)
+        .map((n) => `<div class="mc-line-note">${esc(n)}</div>`)
+        .join('');
+      return (
+        `${nameRowHtml(l.name, notes, cols)}<tr><td class="mc-desc">${esc(l.name)}${notes}</td><td class="num">${qty(l.cartons)}</td><td class="num">${qty(l.pieces)}</td>` +
+        `<td class="num">${esc(money(l.unitPrice))}</td>${withFoc ? `<td class="num">${l.foc > 0 ? qty(l.foc) : '-'}</td>` : ''}` +
+        `<td class="num">${esc(money(l.amount))}</td><td class="num">${esc(money(l.discounts))}</td>` +
+        `<td class="num">${esc(money(l.tax))}</td><td class="num mc-final">${esc(money(l.final))}</td></tr>`
+      );
+    })
+    .join('');
   return `<table class="mc-items-table"><thead>${head}</thead><tbody>${rows}</tbody></table>`;
 }
 
@@ -50,8 +68,9 @@ function paymentRows(sale, customer, money) {
   ];
   if (sale.paymentMethod === 'Credit') {
     // The tendered amount grows with every later payment; the till only took the rest.
-    const later = round2((Array.isArray(sale.sidePayments) ? sale.sidePayments : [])
-      .reduce((a, p) => a + safeFloat(p?.amount), 0));
+    const later = round2(
+      (Array.isArray(sale.sidePayments) ? sale.sidePayments : []).reduce((a, p) => a + safeFloat(p?.amount), 0),
+    );
     rows.push(['Paid at Till:', money(Math.max(0, round2(safeFloat(sale.tenderedAmount) - later)))]);
     if (later > 0) rows.push(['Paid Later:', money(later)]);
     rows.push(['Credit on this Invoice:', money(sale.creditAdded)]);
@@ -75,7 +94,10 @@ export function invoiceHtml(sale, id, customer, opts = {}) {
   const totals = lineTotals(lines, given);
 
   const gross = round2(lines.reduce((a, l) => a + l.amount, 0));
-  const rows = [['Subtotal:', money(sale.subtotal ?? gross)], ['LTO Promo Savings:', money(promoSavings(sale))]];
+  const rows = [
+    ['Subtotal:', money(sale.subtotal ?? gross)],
+    ['LTO Promo Savings:', money(promoSavings(sale))],
+  ];
   if (safeFloat(sale.ctnOffDiscount) > 0) rows.push(['Carton Deal:', money(sale.ctnOffDiscount)]);
   rows.push([`Wholesale Disc. (${safeFloat(sale.wholesalePct)}%):`, money(sale.wholesaleDiscount)]);
   rows.push(['Cash Purchase Disc.:', money(sale.cashDiscount)]);
@@ -89,10 +111,12 @@ export function invoiceHtml(sale, id, customer, opts = {}) {
 
   return `<div class="classic-invoice">
 ${headerHtml({
-    title: opts.title || sale.businessTitle || state.currentBusinessTitle,
-    slogan: opts.slogan ?? state.currentBusinessSlogan,
-    label: 'INVOICE', number: `# ${invoiceNumber(id)}`, date: fmtDateTime(sale.date),
-  })}
+  title: opts.title || sale.businessTitle || state.currentBusinessTitle,
+  slogan: opts.slogan ?? state.currentBusinessSlogan,
+  label: 'INVOICE',
+  number: `# ${invoiceNumber(id)}`,
+  date: fmtDateTime(sale.date),
+})}
 ${metaTableHtml(billed, details)}
 ${itemsTableHtml(lines, money)}
 ${summaryLineHtml(totals, given)}
@@ -111,5 +135,3 @@ export async function printInvoice(sale, id) {
   }
   await printDocument(sale.customerId, (customer) => invoiceHtml(sale, id ?? sale.id, customer), '#qrcode');
 }
-
-expose({ printInvoice });

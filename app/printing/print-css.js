@@ -55,14 +55,28 @@ export const PAPER_SIZES = Object.freeze({
 });
 
 const UNIFORM_BORDERS = {
-  hairline: '0.5px solid', thin: '1px solid', medium: '1.5px solid', thick: '2px solid',
-  double: '3px double', dashed: '1px dashed', dotted: '1px dotted', groove: '2px groove',
-  ridge: '2px ridge', inset: '2px inset', outset: '2px outset',
+  hairline: '0.5px solid',
+  thin: '1px solid',
+  medium: '1.5px solid',
+  thick: '2px solid',
+  double: '3px double',
+  dashed: '1px dashed',
+  dotted: '1px dotted',
+  groove: '2px groove',
+  ridge: '2px ridge',
+  inset: '2px inset',
+  outset: '2px outset',
 };
 
 const PAGE_BORDERS = {
-  thin: '1px solid', medium: '2px solid', thick: '3px solid', double: '3px double',
-  dashed: '1px dashed', dotted: '1px dotted', groove: '3px groove', ridge: '3px ridge',
+  thin: '1px solid',
+  medium: '2px solid',
+  thick: '3px solid',
+  double: '3px double',
+  dashed: '1px dashed',
+  dotted: '1px dotted',
+  groove: '3px groove',
+  ridge: '3px ridge',
 };
 
 /** The defaults with the stored JSON text merged over them; unreadable text gives the defaults. */
@@ -109,7 +123,13 @@ function documentRules(s, scope) {
   const k = num(s.scale, 100) / 100;
   const px = (n) => `${Math.round(n * k)}px`;
   const r = [];
-  const add = (sel, body) => r.push(`${sel.split(',').map((x) => `${scope} ${x.trim()}`.trim()).join(', ')} { ${body} }`);
+  const add = (sel, body) =>
+    r.push(
+      `${sel
+        .split(',')
+        .map((x) => `${scope} ${x.trim()}`.trim())
+        .join(', ')} { ${body} }`,
+    );
 
   r.push(`${scope} { font-size: ${baseFontPx(s)}px; width: 100%; }`);
   if (s.fitToPage) {
@@ -131,13 +151,18 @@ function documentRules(s, scope) {
 
   if (s.showPageBorder && s.pageBorderStyle && s.pageBorderStyle !== 'none') {
     const pad = num(s.pageBorderPadding, 8);
-    add('.classic-invoice', `border: ${pageBorder(s.pageBorderStyle)} ${s.pageBorderColor || '#000000'}; padding: ${pad}px;`);
+    add(
+      '.classic-invoice',
+      `border: ${pageBorder(s.pageBorderStyle)} ${s.pageBorderColor || '#000000'}; padding: ${pad}px;`,
+    );
   }
   if (!s.showSignature) add('.mc-footer > :last-child', 'display: none !important;');
 
   if (!s.showBorders) {
-    add('.mc-items-table, .mc-items-table th, .mc-items-table td, .mc-meta-table, .mc-meta-table td, .mc-header, .mc-totals, .mc-totals-row, .mc-footer',
-      'border: none !important;');
+    add(
+      '.mc-items-table, .mc-items-table th, .mc-items-table td, .mc-meta-table, .mc-meta-table td, .mc-header, .mc-totals, .mc-totals-row, .mc-footer',
+      'border: none !important;',
+    );
   } else if (s.borderStyle && s.borderStyle !== 'original') {
     const b = `${uniformBorder(s.borderStyle)} ${s.borderColor || '#000000'}`;
     if (s.borderInvoice) {

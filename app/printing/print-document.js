@@ -2,7 +2,7 @@
 // customer and the support number are read first (the markup shows both),
 // the QR code is drawn once the markup is in place.
 
-import { playSound } from '../core/shell/sound.js';
+import { playSound } from '../shell/sound.js';
 import { documentCustomer } from './doc-data.js';
 import { loadSupportContact, renderQRSafe } from './qr.js';
 import { zavPrintNow } from './print-now.js';

@@ -3,7 +3,6 @@
 
 import { getPrintSettings, applyPrintSettings } from './print-settings.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
-import { expose } from '../core/expose.js';
 
 export const ZAV_PRINT_START_DELAY_MS = 400;
 export const ZAV_DIALOG_HIDE_MS = 45000;
@@ -36,7 +35,12 @@ export function zavPrintNow(container) {
     }
   }
   const settle = (run) => {
-    Promise.resolve().then(run).then((printed) => (printed ? hide() : dialogPrint()), () => dialogPrint());
+    Promise.resolve()
+      .then(run)
+      .then(
+        (printed) => (printed ? hide() : dialogPrint()),
+        () => dialogPrint(),
+      );
   };
 
   setTimeout(() => {
@@ -46,5 +50,3 @@ export function zavPrintNow(container) {
     else dialogPrint();
   }, ZAV_PRINT_START_DELAY_MS);
 }
-
-expose({ zavPrintNow });

@@ -1,9 +1,8 @@
 // Print settings kept per machine in Web Storage, and the generated style
 // sheet "dynamic-print-css" that applies them to the print container.
 
-import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss, printPageMm } from './print-css.js';
-import { expose } from '../core/expose.js';
-import { zavRequireAdmin } from '../core/auth/session.js';
+import { ZAV_PRINT_SETTINGS_KEY, parsePrintSettings, buildPrintCss } from './print-css.js';
+import { zavRequireAdmin } from '../auth/session.js';
 
 function storage() {
   try {
@@ -16,7 +15,11 @@ function storage() {
 /** The stored record merged over the defaults. */
 export function getPrintSettings() {
   let text = null;
-  try { text = storage()?.getItem(ZAV_PRINT_SETTINGS_KEY) ?? null; } catch { text = null; }
+  try {
+    text = storage()?.getItem(ZAV_PRINT_SETTINGS_KEY) ?? null;
+  } catch {
+    text = null;
+  }
   return parsePrintSettings(text);
 }
 
@@ -39,7 +42,11 @@ export function savePrintSettings(patch) {
 /** Forgets the stored record (administrators only); the next read gives the defaults. */
 export function resetPrintSettings() {
   if (!zavRequireAdmin()) return false;
-  try { storage()?.removeItem(ZAV_PRINT_SETTINGS_KEY); } catch { /* nothing stored then */ }
+  try {
+    storage()?.removeItem(ZAV_PRINT_SETTINGS_KEY);
+  } catch {
+    /* nothing stored then */
+  }
   applyPrintSettings();
   return true;
 }
@@ -55,6 +62,3 @@ export function applyPrintSettings(settings) {
   }
   el.textContent = buildPrintCss(settings || getPrintSettings());
 }
-
-// printPageMm: the bridge tells the desktop host the page of a driver print.
-expose({ getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings, printPageMm });

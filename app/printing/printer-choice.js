@@ -2,11 +2,10 @@
 // choice; the bridge lists each physical printer a second time with the
 // direct tag " [thermal direct]", which means raw thermal printing.
 
-import { esc } from '../core/text.js';
-import { byId } from '../core/shell/dom.js';
-import { callFacility } from '../core/hooks.js';
-import { expose } from '../core/expose.js';
-import { zavRequireAdmin } from '../core/auth/session.js';
+import { esc } from '../lib/text.js';
+import { byId } from '../shell/dom.js';
+import { emit, EVENTS } from '../lib/events.js';
+import { zavRequireAdmin } from '../auth/session.js';
 
 const bridge = () => globalThis.ZAVStorage || null;
 
@@ -67,19 +66,37 @@ export async function zavLoadPrinters() {
   const b = bridge();
   if (b && typeof b.getPrinters === 'function') {
     let list = [];
-    try { list = await b.getPrinters(); } catch { list = []; }
+    try {
+      list = await b.getPrinters();
+    } catch {
+      list = [];
+    }
     let current = '';
-    try { current = String(b.getPrinter?.() ?? ''); } catch { current = ''; }
+    try {
+      current = String(b.getPrinter?.() ?? '');
+    } catch {
+      current = '';
+    }
     select.innerHTML = printerOptionsHtml(Array.isArray(list) ? list : [], current);
     if (hint) hint.textContent = printerHint(inBrowser());
     box.hidden = false;
   } else if (b && typeof b.getBtPrinters === 'function') {
     let list = [];
-    try { list = parseList(await b.getBtPrinters()); } catch { list = []; }
+    try {
+      list = parseList(await b.getBtPrinters());
+    } catch {
+      list = [];
+    }
     let current = '';
-    try { current = String(b.getBtPrinter?.() ?? ''); } catch { current = ''; }
+    try {
+      current = String(b.getBtPrinter?.() ?? '');
+    } catch {
+      current = '';
+    }
     select.innerHTML = bluetoothOptionsHtml(list, current);
-    if (hint) hint.textContent = 'Pair the printer in Android Bluetooth settings first, allow the Bluetooth permission, tap Refresh, then choose it. Set Paper Size above to Thermal 58mm or 80mm.';
+    if (hint)
+      hint.textContent =
+        'Pair the printer in Android Bluetooth settings first, allow the Bluetooth permission, tap Refresh, then choose it. Set Paper Size above to Thermal 58mm or 80mm.';
     box.hidden = false;
   } else {
     box.hidden = true;
@@ -96,8 +113,6 @@ export function zavPrinterChosen(value) {
   } catch (err) {
     console.error('Printer choice not stored:', err);
   }
-  callFacility('zavToast', 'Printer saved.', 'success', 2500);
+  emit(EVENTS.notice, 'Printer saved.', 'success', 2500);
   return true;
 }
-
-expose({ zavLoadPrinters, zavPrinterChosen });

@@ -2,8 +2,7 @@
 // contact. The number is the settings record's `supportContact`; without one
 // the documents carry no QR block.
 
-import { dbTx } from '../core/db.js';
-import { expose } from '../core/expose.js';
+import { dbTx } from '../store/db.js';
 
 export const ZAV_QR_SIZE = 70;
 
@@ -45,12 +44,14 @@ export function renderQRSafe(element) {
     element.innerHTML = '';
     // eslint-disable-next-line no-new -- the library draws in its constructor
     new QR(element, {
-      text, width: ZAV_QR_SIZE, height: ZAV_QR_SIZE, colorDark: '#000000', colorLight: '#ffffff',
+      text,
+      width: ZAV_QR_SIZE,
+      height: ZAV_QR_SIZE,
+      colorDark: '#000000',
+      colorLight: '#ffffff',
       correctLevel: QR.CorrectLevel ? QR.CorrectLevel.M : undefined,
     });
   } catch (err) {
     console.warn('QR code generation failed:', err);
   }
 }
-
-expose({ renderQRSafe });

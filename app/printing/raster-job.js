@@ -7,7 +7,7 @@
 // failure sends it to the dialog while the printer prints it too, a late
 // success reports a receipt that never printed.
 
-import { callFacility } from '../core/hooks.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 /** How long a job waits for the host's answer. */
 export const ZAV_BT_TIMEOUT_MS = 25000;
@@ -19,7 +19,7 @@ let unanswered = null;
 let queueTail = Promise.resolve();
 
 function failToast(message) {
-  callFacility('zavToast', `Bluetooth print failed:\n${message || 'Unknown error'}`, 'danger', 7000);
+  emit(EVENTS.notice, `Bluetooth print failed:\n${message || 'Unknown error'}`, 'danger', 7000);
 }
 
 /**
@@ -48,11 +48,19 @@ export function zavSendRasterJob(bridge, base64, { timeoutMs = ZAV_BT_TIMEOUT_MS
 
     let release;
     const previous = queueTail;
-    queueTail = new Promise((r) => { release = r; });
+    queueTail = new Promise((r) => {
+      release = r;
+    });
     previous.then(() => {
-      if (job.done) { release(); return; } // gave up while waiting its turn
+      if (job.done) {
+        release();
+        return;
+      } // gave up while waiting its turn
       unanswered = job;
-      const answered = () => { unanswered = null; release(); };
+      const answered = () => {
+        unanswered = null;
+        release();
+      };
       // Stays installed until the next job is sent, so a late answer to this
       // job lands here (and only frees the queue) instead of in the next one.
       globalThis.zavBtResult = (ok, message) => {

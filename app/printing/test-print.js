@@ -1,12 +1,11 @@
 // The test page of the Print Settings screen: a short document in the
 // invoice frame that shows what the current settings do to paper.
 
-import { state } from '../core/state.js';
-import { esc, fmtDateTime } from '../core/text.js';
+import { state } from '../store/state.js';
+import { esc, fmtDateTime } from '../lib/text.js';
 import { getPrintSettings } from './print-settings.js';
 import { headerHtml, metaCellHtml, metaTableHtml, totalsHtml, nameRowHtml, moneyText } from './doc-markup.js';
 import { zavPrintNow } from './print-now.js';
-import { expose } from '../core/expose.js';
 
 const SAMPLE_ROWS = [
   ['Sample Product A', 2, 0, 250, 500],
@@ -30,17 +29,25 @@ export function testPageHtml(s, now = new Date()) {
     ['Borders:', s.showBorders ? s.borderStyle : 'None'],
     ['Page border:', s.showPageBorder ? s.pageBorderStyle : 'None'],
   ]);
-  const rows = SAMPLE_ROWS.map(([name, ctn, pcs, price, total]) => `${nameRowHtml(name, '', 5)}<tr><td class="mc-desc">${esc(name)}</td>`
-    + `<td class="num">${ctn}</td><td class="num">${pcs}</td><td class="num">${esc(money(price))}</td>`
-    + `<td class="num mc-final">${esc(money(total))}</td></tr>`).join('');
-  return `<div class="classic-invoice">
+  const rows = SAMPLE_ROWS.map(
+    ([name, ctn, pcs, price, total]) =>
+      `${nameRowHtml(name, '', 5)}<tr><td class="mc-desc">${esc(name)}</td>` +
+      `<td class="num">${ctn}</td><td class="num">${pcs}</td><td class="num">${esc(money(price))}</td>` +
+      `<td class="num mc-final">${esc(money(total))}</td></tr>`,
+  ).join('');
+  return (
+    `<div class="classic-invoice">
 ${headerHtml({ title: state.currentBusinessTitle, slogan: state.currentBusinessSlogan, label: 'TEST PRINT', number: '', date: fmtDateTime(now) })}
 ${metaTableHtml(summary, shown)}
 <table class="mc-items-table"><thead><tr><th class="zav-line">Product Description</th><th>CTN</th><th>PCS</th><th>Unit Price</th><th>Amount</th></tr></thead><tbody>${rows}</tbody></table>
-${totalsHtml([['Subtotal:', money(980)], ['Total To Pay:', money(980)]])}
-<div class="mc-footer"><div id="qrcode" class="mc-qr mc-qr-test">QR</div><div class="mc-qr-text">QR code position</div>`
-    + `<div class="mc-sign"><div class="mc-sign-line"></div><div>Authorized Signature</div></div></div>
-</div>`;
+${totalsHtml([
+  ['Subtotal:', money(980)],
+  ['Total To Pay:', money(980)],
+])}
+<div class="mc-footer"><div id="qrcode" class="mc-qr mc-qr-test">QR</div><div class="mc-qr-text">QR code position</div>` +
+    `<div class="mc-sign"><div class="mc-sign-line"></div><div>Authorized Signature</div></div></div>
+</div>`
+  );
 }
 
 /** Fills the print container with the test page and prints it. */
@@ -50,5 +57,3 @@ export function printTestPage() {
   container.innerHTML = testPageHtml(getPrintSettings());
   zavPrintNow(container);
 }
-
-expose({ printTestPage });

@@ -4,12 +4,17 @@
 // used where there is one; every frame it cannot read goes through the
 // built-in decoder, the only one in the desktop window.
 
-import { playSound } from '../core/shell/sound.js';
-import { zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize } from './barcode-decoder.js';
-import { expose } from '../core/expose.js';
+import { playSound } from '../shell/sound.js';
+import { zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize } from '../lib/barcode/decoder.js';
 
 const DETECTOR_FORMATS = ['ean_13', 'ean_8', 'upc_a', 'upc_e', 'code_128', 'code_39', 'code_93', 'itf', 'codabar'];
-export const SCAN_TIMING = Object.freeze({ detectorMs: 90, builtInMs: 110, repeatMs: 700, singleCloseMs: 350, vibrateMs: 40 });
+export const SCAN_TIMING = Object.freeze({
+  detectorMs: 90,
+  builtInMs: 110,
+  repeatMs: 700,
+  singleCloseMs: 350,
+  vibrateMs: 40,
+});
 
 /**
  * Why the camera did not start, as the failure panel says it.
@@ -21,20 +26,23 @@ export function cameraFailure(err) {
     return {
       title: 'Camera access is off',
       text: 'Allow the camera for ZAV POS to scan barcodes. If no popup appears, open Settings > Apps > ZAV POS > Permissions > Camera.',
-      retry: true, line: 'Camera permission needed',
+      retry: true,
+      line: 'Camera permission needed',
     };
   }
   if (name === 'NotFoundError' || name === 'OverconstrainedError') {
     return {
       title: 'No camera found',
       text: 'This device has no usable camera. You can type the barcode or use a barcode scanner instead.',
-      retry: false, line: 'Camera unavailable',
+      retry: false,
+      line: 'Camera unavailable',
     };
   }
   return {
     title: 'Camera not available',
     text: 'The camera could not be started. Close other apps that use the camera and try again.',
-    retry: true, line: 'Camera unavailable',
+    retry: true,
+    line: 'Camera unavailable',
   };
 }
 
@@ -124,11 +132,19 @@ export function zavOpenScanner(o) {
     document.removeEventListener('visibilitychange', onHidden);
     root.remove();
     if (active === handle) active = null;
-    try { o.onClose?.(count); } catch (err) { console.error('Scanner close handler failed:', err); }
+    try {
+      o.onClose?.(count);
+    } catch (err) {
+      console.error('Scanner close handler failed:', err);
+    }
   }
 
   function onKey(e) {
-    if (e.key === 'Escape') { e.preventDefault(); e.stopPropagation(); close(); }
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      close();
+    }
   }
   function onHidden() {
     if (document.visibilityState === 'hidden') close();
@@ -148,7 +164,11 @@ export function zavOpenScanner(o) {
     root.classList.remove('flash');
     void root.offsetWidth; // restart the flash animation
     root.classList.add('flash');
-    try { navigator.vibrate?.(SCAN_TIMING.vibrateMs); } catch { /* no vibration */ }
+    try {
+      navigator.vibrate?.(SCAN_TIMING.vibrateMs);
+    } catch {
+      /* no vibration */
+    }
     let answer;
     try {
       answer = await o.onCode(code);
@@ -201,7 +221,10 @@ export function zavOpenScanner(o) {
 
   async function tick() {
     if (closed) return;
-    if (busy || video.readyState < 2 || !video.videoWidth || o.paused?.() || dialogOpen()) { schedule(); return; }
+    if (busy || video.readyState < 2 || !video.videoWidth || o.paused?.() || dialogOpen()) {
+      schedule();
+      return;
+    }
     busy = true;
     try {
       const code = await examine();
@@ -218,7 +241,8 @@ export function zavOpenScanner(o) {
     const Detector = globalThis.BarcodeDetector;
     if (typeof Detector !== 'function') return null;
     try {
-      const supported = typeof Detector.getSupportedFormats === 'function' ? await Detector.getSupportedFormats() : DETECTOR_FORMATS;
+      const supported =
+        typeof Detector.getSupportedFormats === 'function' ? await Detector.getSupportedFormats() : DETECTOR_FORMATS;
       const formats = DETECTOR_FORMATS.filter((f) => supported.includes(f));
       return formats.length ? new Detector({ formats }) : null;
     } catch (err) {
@@ -247,7 +271,8 @@ export function zavOpenScanner(o) {
     $('.scn-fail').hidden = true;
     message('Starting camera...');
     try {
-      if (!navigator.mediaDevices?.getUserMedia) throw Object.assign(new Error('no media devices'), { name: 'NotSupportedError' });
+      if (!navigator.mediaDevices?.getUserMedia)
+        throw Object.assign(new Error('no media devices'), { name: 'NotSupportedError' });
       stream = await navigator.mediaDevices.getUserMedia({
         audio: false,
         video: { facingMode: { ideal: 'environment' }, width: { ideal: 1280 }, height: { ideal: 720 } },
@@ -256,7 +281,10 @@ export function zavOpenScanner(o) {
       if (!closed) showFailure(err);
       return;
     }
-    if (closed) { stopCamera(); return; }
+    if (closed) {
+      stopCamera();
+      return;
+    }
     video.srcObject = stream;
     video.play?.().catch(() => {});
     tuneTrack(stream.getVideoTracks?.()[0]);
@@ -267,8 +295,14 @@ export function zavOpenScanner(o) {
 
   $('.scn-close').addEventListener('click', close);
   $('.scn-done')?.addEventListener('click', close);
-  $('.scn-retry').addEventListener('click', () => { stopCamera(); start(); });
-  $('.scn-keyboard')?.addEventListener('click', () => { close(); o.onKeyboard?.(); });
+  $('.scn-retry').addEventListener('click', () => {
+    stopCamera();
+    start();
+  });
+  $('.scn-keyboard')?.addEventListener('click', () => {
+    close();
+    o.onKeyboard?.();
+  });
   document.addEventListener('keydown', onKey, true);
   document.addEventListener('visibilitychange', onHidden);
 
@@ -277,5 +311,3 @@ export function zavOpenScanner(o) {
   start();
   return handle;
 }
-
-expose({ zavOpenScanner });

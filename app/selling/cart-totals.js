@@ -1,5 +1,5 @@
 // The cart totals panel of the POS screen, the B2C price toggle and the tax
-// badge of lists. The arithmetic lives in core/pricing.js; this file only
+// badge of lists. The arithmetic lives in store/pricing.js; this file only
 // shows it.
 //
 // The POS markup holds an empty <div id="pos-totals">; the panel builds its
@@ -7,15 +7,19 @@
 // #pos-special-discount) and updates them in place, so typing in the input is
 // never interrupted. The B2C button is #pos-b2c-toggle.
 
-import { state } from '../core/state.js';
-import { esc } from '../core/text.js';
-import { safeFloat, formatMoney } from '../core/numbers.js';
-import { callFacility, facility } from '../core/hooks.js';
-import { isTaxEnabled } from '../core/tax.js';
+import { state } from '../store/state.js';
+import { esc } from '../lib/text.js';
+import { safeFloat, formatMoney } from '../lib/numbers.js';
+import { emit, EVENTS } from '../lib/events.js';
+import { isTaxEnabled } from '../store/tax.js';
 import {
-  computeTaxTotals, zavApplySpecial, posState, priceMode, zavB2CActive, zavB2CForced,
-} from '../core/pricing.js';
-import { expose } from '../core/expose.js';
+  computeTaxTotals,
+  zavApplySpecial,
+  posState,
+  priceMode,
+  zavB2CActive,
+  zavB2CForced,
+} from '../store/pricing.js';
 
 const RECALC_DELAY_MS = 80;
 const COUNT_UP_MS = 400;
@@ -47,8 +51,10 @@ export function taxModeBadgeHtml(record) {
   }
   const incl = mode === 'inclusive';
   const title = taxModeText(mode, record.taxGroupName);
-  return `<span class="zav-tax-badge ${incl ? 'zav-tax-incl' : 'zav-tax-excl'}" title="${esc(title)}">`
-    + `${incl ? 'Incl Tax' : 'Excl Tax'}</span>`;
+  return (
+    `<span class="zav-tax-badge ${incl ? 'zav-tax-incl' : 'zav-tax-excl'}" title="${esc(title)}">` +
+    `${incl ? 'Incl Tax' : 'Excl Tax'}</span>`
+  );
 }
 
 /** Puts the tax module's switch on the page root ("zav-tax-off" hides tax rows and controls). */
@@ -72,22 +78,35 @@ function panel() {
   const root = document.getElementById('pos-totals');
   if (!root) return null;
   if (!root.zavParts) {
-    const html = ROWS.map(([key, label, cls]) => `<div class="pos-tot-row ${cls || ''}" data-row="${key}">`
-      + `<span class="pos-tot-label">${esc(label)}</span><span class="pos-tot-value"></span></div>`);
-    html.push('<div class="pos-tot-row" data-row="special"><label class="pos-tot-label" for="pos-special-discount">'
-      + 'Special Discount</label><input id="pos-special-discount" type="number" min="0" step="0.01" '
-      + 'inputmode="decimal" placeholder="0.00" autocomplete="off"></div>');
-    html.push('<div class="pos-tot-row pos-tot-grand" data-row="total"><span class="pos-tot-label">Total To Pay</span>'
-      + '<span class="pos-tot-value"></span></div>');
-    html.push('<div class="pos-tot-row pos-tot-grand" data-row="cnvalue"><span class="pos-tot-label">'
-      + 'Credit Note Value (Reversal)</span><span class="pos-tot-value"></span></div>');
-    html.push('<div class="pos-tot-row" data-row="profit"><span class="pos-tot-label">Real-time Profit</span>'
-      + '<span class="pos-tot-value"></span></div>');
+    const html = ROWS.map(
+      ([key, label, cls]) =>
+        `<div class="pos-tot-row ${cls || ''}" data-row="${key}">` +
+        `<span class="pos-tot-label">${esc(label)}</span><span class="pos-tot-value"></span></div>`,
+    );
+    html.push(
+      '<div class="pos-tot-row" data-row="special"><label class="pos-tot-label" for="pos-special-discount">' +
+        'Special Discount</label><input id="pos-special-discount" type="number" min="0" step="0.01" ' +
+        'inputmode="decimal" placeholder="0.00" autocomplete="off"></div>',
+    );
+    html.push(
+      '<div class="pos-tot-row pos-tot-grand" data-row="total"><span class="pos-tot-label">Total To Pay</span>' +
+        '<span class="pos-tot-value"></span></div>',
+    );
+    html.push(
+      '<div class="pos-tot-row pos-tot-grand" data-row="cnvalue"><span class="pos-tot-label">' +
+        'Credit Note Value (Reversal)</span><span class="pos-tot-value"></span></div>',
+    );
+    html.push(
+      '<div class="pos-tot-row" data-row="profit"><span class="pos-tot-label">Real-time Profit</span>' +
+        '<span class="pos-tot-value"></span></div>',
+    );
     root.innerHTML = html.join('');
     const parts = {};
     for (const row of root.querySelectorAll('[data-row]')) {
       parts[row.dataset.row] = {
-        row, label: row.querySelector('.pos-tot-label'), value: row.querySelector('.pos-tot-value'),
+        row,
+        label: row.querySelector('.pos-tot-label'),
+        value: row.querySelector('.pos-tot-value'),
       };
     }
     root.querySelector('#pos-special-discount').addEventListener('input', () => calculateCartTotals());
@@ -164,14 +183,15 @@ export function _doCartCalc() {
   parts.tax.value.textContent = money(totals.taxAmount);
   show(parts.tax, taxOn);
   parts.taxmode.value.textContent = taxApplies(totals.taxMode, ratePct)
-    ? taxModeText(totals.taxMode, totals.taxGroupName) : 'No Tax';
+    ? taxModeText(totals.taxMode, totals.taxGroupName)
+    : 'No Tax';
   show(parts.taxmode, isTaxEnabled());
 
   const margin = totals.total > 0 ? ((totals.profit / totals.total) * 100).toFixed(1) : '0';
   parts.profit.value.textContent = `${margin}% (${money(totals.profit)})`;
   parts.profit.value.style.color = totals.profit < 0 ? DANGER : SUCCESS;
 
-  callFacility('updateCnCreditHint', totals.total);
+  emit(EVENTS.cartTotals, totals.total);
 
   if (shown.total === null || Math.abs(totals.total - shown.total) > 0.01) {
     if (shown.total !== null && typeof requestAnimationFrame === 'function') {
@@ -217,20 +237,21 @@ export function zavB2CUI() {
 }
 
 function redrawCart() {
-  const render = facility('renderCart');
-  if (render) render();
-  else { zavB2CUI(); calculateCartTotals(); }
+  if (!emit(EVENTS.priceModeChanged)) {
+    zavB2CUI();
+    calculateCartTotals();
+  }
 }
 
 /** The cashier's B2C toggle. */
 export function toggleB2CMode() {
   const pos = posState();
   if (pos.editingInvoice) {
-    callFacility('zavToast', 'This invoice keeps the price mode it was created with.', 'info', 3500);
+    emit(EVENTS.notice, 'This invoice keeps the price mode it was created with.', 'info', 3500);
     return;
   }
   if (zavB2CForced(pos)) {
-    callFacility('zavToast', 'Individual customers always use B2C pricing.', 'info', 3500);
+    emit(EVENTS.notice, 'Individual customers always use B2C pricing.', 'info', 3500);
     return;
   }
   priceMode.isB2CMode = !priceMode.isB2CMode;
@@ -244,7 +265,3 @@ export function zavB2CCustChanged() {
   if (before !== null && before !== now) redrawCart();
   else zavB2CUI();
 }
-
-expose({
-  calculateCartTotals, _doCartCalc, zavCartTotalsNow, taxModeBadgeHtml, zavApplyTaxSwitch, zavB2CUI, toggleB2CMode, zavB2CCustChanged,
-});

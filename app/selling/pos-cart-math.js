@@ -2,13 +2,26 @@
 // of adding and editing, fitting a typed amount to a quantity, and the
 // promotion hint. The screen (pos-cart.js) shows what these decide.
 
-import { state } from '../core/state.js';
-import { round2, roundQty, safeFloat, piecesPerCarton, formatCtnPcs, formatQtyNumber, hasValidPrice } from '../core/numbers.js';
-import { getActiveFreeLto, getActiveCtnOffLto, freePiecesFor, findProduct, getFreeProductId } from '../core/promotions.js';
-import { zavLineFinalAmount, posPricingInput } from '../core/pricing.js';
-import { linePieces } from '../core/records.js';
-import { expose } from '../core/expose.js';
-import { nameText } from '../core/text.js';
+import { state } from '../store/state.js';
+import {
+  round2,
+  roundQty,
+  safeFloat,
+  piecesPerCarton,
+  formatCtnPcs,
+  formatQtyNumber,
+  hasValidPrice,
+} from '../lib/numbers.js';
+import {
+  getActiveFreeLto,
+  getActiveCtnOffLto,
+  freePiecesFor,
+  findProduct,
+  getFreeProductId,
+} from '../store/promotions.js';
+import { zavLineFinalAmount, posPricingInput } from '../store/pricing.js';
+import { linePieces } from '../lib/records.js';
+import { nameText } from '../lib/text.js';
 
 const q = (name) => `"${nameText(name)}"`;
 
@@ -20,7 +33,10 @@ export function normalizeCartItem(line) {
   const total = Math.max(0, roundQty(safeFloat(line.ctn) * ppc + safeFloat(line.pcs)));
   let ctn = Math.floor(total / ppc);
   let pcs = roundQty(total - ctn * ppc);
-  if (pcs >= ppc - 0.001) { ctn += 1; pcs = 0; }
+  if (pcs >= ppc - 0.001) {
+    ctn += 1;
+    pcs = 0;
+  }
   line.ctn = ctn;
   line.pcs = Math.max(0, pcs);
   return line;
@@ -41,10 +57,13 @@ export function zavAddDecision(cart, product, creditNoteMode) {
   }
   if (index >= 0) {
     const remaining = roundQty(stock - linePieces(cart[index]));
-    if (remaining <= 0) return { refused: true, sound: 'warning', message: `STOCK EXCEEDED: ${q(product.name)} exceeds stock.` };
+    if (remaining <= 0)
+      return { refused: true, sound: 'warning', message: `STOCK EXCEEDED: ${q(product.name)} exceeds stock.` };
     if (remaining < 1) {
       return {
-        index, qty: remaining, sound: 'warning',
+        index,
+        qty: remaining,
+        sound: 'warning',
         message: `⚠️ LOW STOCK: Only ${formatQtyNumber(remaining)} piece(s) of ${q(product.name)} were left in stock.\n\nAdded ${formatQtyNumber(remaining)} instead of 1.`,
       };
     }
@@ -52,7 +71,9 @@ export function zavAddDecision(cart, product, creditNoteMode) {
   }
   if (stock < 1) {
     return {
-      index, qty: stock, sound: 'warning',
+      index,
+      qty: stock,
+      sound: 'warning',
       message: `⚠️ LOW STOCK: Only ${formatQtyNumber(stock)} piece(s) of ${q(product.name)} in stock.\n\nAdded ${formatQtyNumber(stock)} to the cart instead of 1.`,
     };
   }
@@ -114,7 +135,8 @@ export function zavAmountToQty(product, amount, creditNoteMode, input = posPrici
   const a = safeFloat(amount);
   if (a <= 0) return { ctn: 0, pcs: 0 };
   const prices = zavUnitPrices(product, input);
-  if (prices.carton <= 0 && prices.piece <= 0) return { stop: true, message: 'Cannot calculate quantity: effective price is zero.' };
+  if (prices.carton <= 0 && prices.piece <= 0)
+    return { stop: true, message: 'Cannot calculate quantity: effective price is zero.' };
   const ctn = prices.carton > 0 ? Math.floor(a / prices.carton) : 0;
   const remaining = round2(a - ctn * prices.carton);
   const pcs = remaining > 0 && prices.piece > 0 ? roundQty(remaining / prices.piece) : 0;
@@ -134,10 +156,12 @@ export function zavAmountToQty(product, amount, creditNoteMode, input = posPrici
   if (stock <= 0) return { stop: true, message: 'Insufficient stock for this amount.' };
   const cut = normalizeCartItem({ product, ctn: 0, pcs: stock });
   return {
-    ctn: cut.ctn, pcs: cut.pcs,
+    ctn: cut.ctn,
+    pcs: cut.pcs,
     amountShown: round2(zavLineFinalAmount(product, cut.ctn, cut.pcs, input)),
-    warn: `⚠️ STOCK LIMIT REACHED!\n\nProduct: ${q(product.name)}\nAvailable Stock: ${formatCtnPcs(stock, ppc)}\n\n`
-      + 'Quantity AND Amount have been REDUCED to match available stock.\nEntered amount exceeds available stock.',
+    warn:
+      `⚠️ STOCK LIMIT REACHED!\n\nProduct: ${q(product.name)}\nAvailable Stock: ${formatCtnPcs(stock, ppc)}\n\n` +
+      'Quantity AND Amount have been REDUCED to match available stock.\nEntered amount exceeds available stock.',
   };
 }
 
@@ -162,5 +186,3 @@ export function zavCartPromoText(product, cartons, date = null) {
   }
   return text;
 }
-
-expose({ zavCartPromoText, zavFitQtyWithCtnOff });

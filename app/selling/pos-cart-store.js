@@ -2,11 +2,10 @@
 // Only keys and quantities are saved; lines are re-linked to the current
 // product records when restored.
 
-import { state } from '../core/state.js';
-import { safeFloat } from '../core/numbers.js';
-import { findProduct } from '../core/promotions.js';
+import { state } from '../store/state.js';
+import { safeFloat } from '../lib/numbers.js';
+import { findProduct } from '../store/promotions.js';
 import { pos } from './pos-state.js';
-import { expose } from '../core/expose.js';
 
 export const CART_KEY = 'zav_cart';
 
@@ -15,7 +14,8 @@ const storage = () => globalThis.localStorage;
 /** Saves the cart as [{productId, ctn, pcs}]. A full storage is only logged. */
 export function saveCartToStorage(cart = pos.cart) {
   try {
-    const rows = (cart || []).filter((l) => l && l.product)
+    const rows = (cart || [])
+      .filter((l) => l && l.product)
       .map((l) => ({ productId: l.product.id, ctn: safeFloat(l.ctn), pcs: safeFloat(l.pcs) }));
     storage().setItem(CART_KEY, JSON.stringify(rows));
   } catch (err) {
@@ -51,7 +51,9 @@ export function restoreCartFromStorage() {
 }
 
 export function clearCartStorage() {
-  try { storage().removeItem(CART_KEY); } catch { /* storage off */ }
+  try {
+    storage().removeItem(CART_KEY);
+  } catch {
+    /* storage off */
+  }
 }
-
-expose({ saveCartToStorage, restoreCartFromStorage, clearCartStorage });

@@ -1,20 +1,23 @@
 // The cart on the POS screen: adding products, editing lines by cartons,
 // pieces or amount within the stock, removing, and drawing the lines.
 
-import { esc, debounce, nameText } from '../core/text.js';
-import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { zavLineFinalAmount } from '../core/pricing.js';
-import { lineQuantity } from '../core/promotions.js';
-import { playSound } from '../core/shell/sound.js';
-import { say } from '../core/shell/dom.js';
-import { zavToast } from '../core/toast.js';
+import { esc, debounce, nameText } from '../lib/text.js';
+import { round2, formatQtyNumber, piecesPerCarton, roundQty } from '../lib/numbers.js';
+import { calculateCartTotals, zavB2CUI } from './cart-totals.js';
+import { zavLineFinalAmount } from '../store/pricing.js';
+import { lineQuantity } from '../store/promotions.js';
+import { playSound } from '../shell/sound.js';
+import { say } from '../shell/dom.js';
+import { zavToast } from '../shell/toast.js';
 import { pos, POS_IDS } from './pos-state.js';
 import { saveCartToStorage } from './pos-cart-store.js';
 import {
-  normalizeCartItem, zavAddDecision, zavQtyDecision, zavAmountToQty, zavCartPromoText,
+  normalizeCartItem,
+  zavAddDecision,
+  zavQtyDecision,
+  zavAmountToQty,
+  zavCartPromoText,
 } from './pos-cart-math.js';
-import { expose } from '../core/expose.js';
 
 const REMOVE_MS = 280;
 const AMOUNT_TYPING_MS = 350;
@@ -107,7 +110,7 @@ export function updateCartByAmount(index, amount) {
   line.pcs = fit.pcs;
   normalizeCartItem(line);
   refreshRow(index, fit.amountShown);
-  callFacility('calculateCartTotals');
+  calculateCartTotals();
   saveCartToStorage();
 }
 
@@ -117,11 +120,14 @@ export function removeFromCart(index) {
   const line = pos.cart[index];
   if (!line) return;
   if (row) row.classList.add('removing');
-  setTimeout(() => {
-    const at = pos.cart.indexOf(line);
-    if (at >= 0) pos.cart.splice(at, 1);
-    renderCart();
-  }, row ? REMOVE_MS : 0);
+  setTimeout(
+    () => {
+      const at = pos.cart.indexOf(line);
+      if (at >= 0) pos.cart.splice(at, 1);
+      renderCart();
+    },
+    row ? REMOVE_MS : 0,
+  );
 }
 
 function promoHint(line) {
@@ -155,15 +161,16 @@ export function renderCart() {
   if (box) {
     bindCart(box);
     if (!pos.cart.length) {
-      box.innerHTML = '<div class="cart-empty"><i class="fa-solid fa-basket-shopping" aria-hidden="true"></i><span>Cart is empty</span></div>';
+      box.innerHTML =
+        '<div class="cart-empty"><i class="fa-solid fa-basket-shopping" aria-hidden="true"></i><span>Cart is empty</span></div>';
     } else {
       const rows = [];
       for (let i = pos.cart.length - 1; i >= 0; i--) rows.push(rowHtml(pos.cart[i], i));
       box.innerHTML = rows.join('');
     }
   }
-  callFacility('zavB2CUI');
-  callFacility('calculateCartTotals');
+  zavB2CUI();
+  calculateCartTotals();
   saveCartToStorage();
 }
 
@@ -173,7 +180,9 @@ function bindCart(box) {
   if (box.dataset.bound) return;
   box.dataset.bound = '1';
   const indexOf = (t) => Number(t.closest('.cart-item')?.dataset.index);
-  box.addEventListener('focusin', (e) => { if (e.target.matches('input')) e.target.select?.(); });
+  box.addEventListener('focusin', (e) => {
+    if (e.target.matches('input')) e.target.select?.();
+  });
   box.addEventListener('change', (e) => {
     const t = e.target;
     if (t.classList.contains('ci-ctn')) updateCartQty(indexOf(t), 'ctn', t.value);
@@ -187,5 +196,3 @@ function bindCart(box) {
     if (btn) removeFromCart(Number(btn.dataset.remove));
   });
 }
-
-expose({ addToCart, updateCartQty, updateCartByAmount, removeFromCart, normalizeCartItem, normalizeCart, renderCart });

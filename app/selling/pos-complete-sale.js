@@ -1,32 +1,39 @@
 // "Complete & Print": validates the cart, asks what the business rules ask,
 // commits the sale in one transaction and hands the invoice to printing.
 
-import { state } from '../core/state.js';
-import { dbTx, zavIdbReq, isFallbackMode } from '../core/db.js';
-import { round2, safeFloat, piecesPerCarton } from '../core/numbers.js';
-import { facility } from '../core/hooks.js';
-import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../core/pricing.js';
-import { showLoader, hideLoader } from '../core/shell/loader.js';
-import { playSound } from '../core/shell/sound.js';
-import { say } from '../core/shell/dom.js';
-import { showRedWarning } from '../core/shell/confirm.js';
-import { invoiceNumber } from '../core/records.js';
-import { getCurrentUserDisplay, getCurrentUserRole } from '../core/auth/session.js';
+import { state } from '../store/state.js';
+import { dbTx, zavIdbReq, isFallbackMode } from '../store/db.js';
+import { round2, safeFloat, piecesPerCarton } from '../lib/numbers.js';
+import { facility } from '../lib/hooks.js';
+import { printInvoice } from '../printing/index.js';
+import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../store/pricing.js';
+import { showLoader, hideLoader } from '../shell/loader.js';
+import { playSound } from '../shell/sound.js';
+import { say } from '../shell/dom.js';
+import { showRedWarning } from '../shell/confirm.js';
+import { invoiceNumber } from '../lib/records.js';
+import { getCurrentUserDisplay, getCurrentUserRole } from '../auth/session.js';
 import { pos, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { normalizeCart } from './pos-cart.js';
 import { resetPOSInvoice } from './pos-screen.js';
 import { zavCommitSale, zavAfterSaleCommit } from './sale-commit.js';
 import {
-  zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavLossBullets, zavStockMessage,
-  zavBuildSaleRecord, zavLinesWithQty,
+  zavSaleAmounts,
+  zavSaleStockDeltas,
+  zavEditLogEntries,
+  zavLossBullets,
+  zavStockMessage,
+  zavBuildSaleRecord,
+  zavLinesWithQty,
 } from './pos-sale-plan.js';
-import { zavToast } from '../core/toast.js';
-import { expose } from '../core/expose.js';
+import { zavToast } from '../shell/toast.js';
 
 function who() {
   return {
-    branch: state.currentBranch, businessTitle: state.currentBusinessTitle,
-    user: getCurrentUserDisplay(), role: getCurrentUserRole(),
+    branch: state.currentBranch,
+    businessTitle: state.currentBusinessTitle,
+    user: getCurrentUserDisplay(),
+    role: getCurrentUserRole(),
   };
 }
 
@@ -82,7 +89,10 @@ export async function completeSale() {
 async function runSale(draftId) {
   normalizeCart(false);
   const cart = zavLinesWithQty(pos.cart);
-  if (!cart.length) { refuse('Cart is empty!', null); return undefined; }
+  if (!cart.length) {
+    refuse('Cart is empty!', null);
+    return undefined;
+  }
 
   const paymentMethod = posValue('payment') || 'Cash';
   const customerId = posCustomerId();
@@ -109,7 +119,10 @@ async function runSale(draftId) {
   }
 
   const amounts = zavSaleAmounts(totals.total, paymentMethod, posValue('tendered'));
-  if (!amounts.ok) { refuse(amounts.message); return undefined; }
+  if (!amounts.ok) {
+    refuse(amounts.message);
+    return undefined;
+  }
 
   if (paymentMethod === 'Credit' && amounts.credit > 0) {
     const c = await dbTx('customers', 'readonly', (s) => s.get(customerId));
@@ -124,8 +137,12 @@ async function runSale(draftId) {
   const now = new Date();
   let original = null;
   if (posEditing()) {
-    original = pos.originalInvoice || await dbTx('sales', 'readonly', (s) => s.get(pos.activeEditingInvoiceId)) || null;
-    if (!original) { refuse(`Invoice ${invoiceNumber(pos.activeEditingInvoiceId)} no longer exists.`); return undefined; }
+    original =
+      pos.originalInvoice || (await dbTx('sales', 'readonly', (s) => s.get(pos.activeEditingInvoiceId))) || null;
+    if (!original) {
+      refuse(`Invoice ${invoiceNumber(pos.activeEditingInvoiceId)} no longer exists.`);
+      return undefined;
+    }
   }
   const { deltas, free } = zavSaleStockDeltas(cart, original, now);
   const stored = await readProducts(deltas.map(([id]) => id));
@@ -134,7 +151,10 @@ async function runSale(draftId) {
     const [id, change] = deltas[i];
     const p = stored[i];
     if (!p) {
-      if (change > 0) { fail('Product not found.'); return undefined; }
+      if (change > 0) {
+        fail('Product not found.');
+        return undefined;
+      }
       continue;
     }
     byId.set(Number(id), p);
@@ -145,17 +165,31 @@ async function runSale(draftId) {
   }
   const w = who();
   const saleRecord = zavBuildSaleRecord({
-    cart, totals, amounts, customerId, paymentMethod,
+    cart,
+    totals,
+    amounts,
+    customerId,
+    paymentMethod,
     tenderedMethod: posValue('tenderedMethod') || 'Cash',
-    saleType: posValue('saleType') || 'Sale at Store', supplyDate: posValue('supplyDate') || 'today',
-    b2c: zavB2CActive(), free, originalInvoice: original, who: w, now,
+    saleType: posValue('saleType') || 'Sale at Store',
+    supplyDate: posValue('supplyDate') || 'today',
+    b2c: zavB2CActive(),
+    free,
+    originalInvoice: original,
+    who: w,
+    now,
   });
   const plan = {
-    saleRecord, editingId: original ? pos.activeEditingInvoiceId : null, originalInvoice: original,
+    saleRecord,
+    editingId: original ? pos.activeEditingInvoiceId : null,
+    originalInvoice: original,
     stockDeltas: deltas,
     editLogs: original ? zavEditLogEntries(deltas, byId, pos.activeEditingInvoiceId, { ...w, now }) : [],
-    draftId: draftId ?? null, paymentMethod, creditAdded: amounts.credit,
-    tenderedAmount: amounts.paid, totalPayable: totals.total,
+    draftId: draftId ?? null,
+    paymentMethod,
+    creditAdded: amounts.credit,
+    tenderedAmount: amounts.paid,
+    totalPayable: totals.total,
   };
 
   let result;
@@ -164,9 +198,13 @@ async function runSale(draftId) {
   } catch (err) {
     if (err && err.code === 'STOCK' && err.details) {
       const d = err.details;
-      fail(`${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`);
+      fail(
+        `${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`,
+      );
     } else {
-      const how = isFallbackMode() ? 'Please check your data.' : 'Nothing was changed: stock, invoice and customer are untouched.';
+      const how = isFallbackMode()
+        ? 'Please check your data.'
+        : 'Nothing was changed: stock, invoice and customer are untouched.';
       fail(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
     }
     return undefined;
@@ -187,13 +225,9 @@ async function runSale(draftId) {
 }
 
 function handToPrinter(record, id) {
-  const print = facility('printInvoice');
-  if (!print) return;
   try {
-    Promise.resolve(print(record, id)).catch((err) => console.error('Printing the invoice failed:', err));
+    Promise.resolve(printInvoice(record, id)).catch((err) => console.error('Printing the invoice failed:', err));
   } catch (err) {
     console.error('Printing the invoice failed:', err);
   }
 }
-
-expose({ completeSale });

@@ -1,16 +1,15 @@
 // The customer of the open invoice: the search list, "Prev Credit" and the
 // alerts about overdue credit, the credit limit and the automatic discount.
 
-import { state } from '../core/state.js';
-import { esc, nameText } from '../core/text.js';
-import { safeFloat, formatCustomerId, formatMoney } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { findCustomer } from '../core/tax.js';
-import { getCustomerOverdueInfo } from '../core/overdue.js';
-import { byId } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { esc, nameText } from '../lib/text.js';
+import { safeFloat, formatCustomerId, formatMoney } from '../lib/numbers.js';
+import { calculateCartTotals, zavB2CCustChanged } from './cart-totals.js';
+import { findCustomer } from '../store/tax.js';
+import { getCustomerOverdueInfo } from '../lib/overdue.js';
+import { byId } from '../shell/dom.js';
 import { POS_IDS, posCustomerId } from './pos-state.js';
-import { makeSearchableDropdown } from './searchable-dropdown.js';
-import { expose } from '../core/expose.js';
+import { makeSearchableDropdown } from '../shell/searchable-dropdown.js';
 
 const money = (v) => formatMoney(v);
 let customerList = null;
@@ -33,9 +32,13 @@ export function customerAlertLines(c, now = Date.now()) {
   const { overdue } = getCustomerOverdueInfo(c, now);
   if (overdue > 0) lines.push({ kind: 'danger', text: `OVERDUE ALERT: ${sym} ${money(overdue)} pending > 60 DAYS.` });
   if (safeFloat(c.creditLimit) > 0) {
-    lines.push({ kind: 'info', text: `Credit Limit: ${sym} ${money(c.creditLimit)} | Bal: ${sym} ${money(c.balance)}` });
+    lines.push({
+      kind: 'info',
+      text: `Credit Limit: ${sym} ${money(c.creditLimit)} | Bal: ${sym} ${money(c.balance)}`,
+    });
   }
-  if (safeFloat(c.discountPct) > 0) lines.push({ kind: 'success', text: `Auto-Discount: ${safeFloat(c.discountPct)}%` });
+  if (safeFloat(c.discountPct) > 0)
+    lines.push({ kind: 'success', text: `Auto-Discount: ${safeFloat(c.discountPct)}%` });
   return lines;
 }
 
@@ -58,8 +61,8 @@ export function posCustomerChanged() {
   const c = findCustomer(posCustomerId());
   showPrevCredit(c);
   updatePosCustomerAlerts();
-  callFacility('calculateCartTotals');
-  callFacility('zavB2CCustChanged');
+  calculateCartTotals();
+  zavB2CCustChanged();
 }
 
 /**
@@ -97,5 +100,3 @@ export function setupCustomerSearch() {
   });
   return customerList;
 }
-
-expose({ updatePosCustomerAlerts, zavPosSetCustomer });

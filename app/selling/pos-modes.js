@@ -1,19 +1,21 @@
 // Credit note mode's screen side, the settlement hint, the amount-paid field
 // and the sale type / supply date preferences.
 
-import { state } from '../core/state.js';
-import { round2, formatMoney } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { findCustomer } from '../core/tax.js';
-import { playSound } from '../core/shell/sound.js';
-import { byId } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { round2, formatMoney } from '../lib/numbers.js';
+import { renderCart } from './pos-cart.js';
+import { findCustomer } from '../store/tax.js';
+import { playSound } from '../shell/sound.js';
+import { byId } from '../shell/dom.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
-import { expose } from '../core/expose.js';
 
 export const SALE_TYPE_KEY = 'zav_pos_sale_type';
 export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
 
-const show = (id, on) => { const el = byId(id); if (el) el.hidden = !on; };
+const show = (id, on) => {
+  const el = byId(id);
+  if (el) el.hidden = !on;
+};
 const DANGER_CLASS = 'text-danger';
 
 function setCompleteButton(creditNote) {
@@ -47,17 +49,20 @@ function showMode(creditNote) {
 
 /** Switches credit note mode on or off; the cart is kept. */
 export function toggleCreditNoteMode() {
-  if (pos.isCreditNoteMode) { exitCreditNoteMode(); return; }
+  if (pos.isCreditNoteMode) {
+    exitCreditNoteMode();
+    return;
+  }
   pos.isCreditNoteMode = true;
   showMode(true);
   playSound('warning');
-  callFacility('renderCart');
+  renderCart();
 }
 
 export function exitCreditNoteMode() {
   pos.isCreditNoteMode = false;
   showMode(false);
-  callFacility('renderCart');
+  renderCart();
 }
 
 /** The settlement hint under "Credit" settlement in credit note mode. */
@@ -66,7 +71,10 @@ export function updateCnCreditHint(total) {
   if (!hint) return;
   const on = pos.isCreditNoteMode && posValue('settlement') === 'Credit';
   hint.hidden = !on;
-  if (!on) { hint.textContent = ''; return; }
+  if (!on) {
+    hint.textContent = '';
+    return;
+  }
   const c = findCustomer(posCustomerId());
   if (!c) {
     hint.textContent = 'Select a customer to use Credit settlement.';
@@ -76,7 +84,8 @@ export function updateCnCreditHint(total) {
   const balance = round2(c.balance);
   let text = `Customer outstanding credit: ${formatMoney(c.balance, state.currencySymbol)}`;
   const over = round2(total) - balance > 0.009;
-  if (over) text += ' — the credit note is higher. Credit settlement is not allowed; choose Cash, Digital or Record Only.';
+  if (over)
+    text += ' — the credit note is higher. Credit settlement is not allowed; choose Cash, Digital or Record Only.';
   hint.textContent = text;
   hint.classList.toggle(DANGER_CLASS, over);
 }
@@ -104,7 +113,9 @@ export function saveSaleTypePreference() {
   try {
     storage().setItem(SALE_TYPE_KEY, posValue('saleType') || 'Sale at Store');
     storage().setItem(SUPPLY_DATE_KEY, posValue('supplyDate') || 'today');
-  } catch { /* storage off */ }
+  } catch {
+    /* storage off */
+  }
 }
 
 /** Puts the saved sale type (default "Sale at Store") and supply date (default "today") back. */
@@ -114,7 +125,9 @@ export function loadSaleTypePreference() {
   try {
     type = storage().getItem(SALE_TYPE_KEY) || type;
     day = storage().getItem(SUPPLY_DATE_KEY) || day;
-  } catch { /* storage off */ }
+  } catch {
+    /* storage off */
+  }
   const typeSel = byId(POS_IDS.saleType);
   if (typeSel) typeSel.value = type === 'Supply' ? 'Supply' : 'Sale at Store';
   const daySel = byId(POS_IDS.supplyDate);
@@ -126,8 +139,3 @@ export function loadSaleTypePreference() {
 export function showPosMode() {
   showMode(pos.isCreditNoteMode);
 }
-
-expose({
-  toggleCreditNoteMode, exitCreditNoteMode, updateCnCreditHint, toggleTenderedInput,
-  handleSaleTypeChange, saveSaleTypePreference, loadSaleTypePreference,
-});

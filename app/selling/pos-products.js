@@ -1,19 +1,18 @@
 // Finding products on the POS: the search list, Enter on an exact code
 // (keyboard-wedge scanners), the category filter and the product grid.
 
-import { state } from '../core/state.js';
-import { esc, debounce, nameText, BAD_AMOUNT_HTML } from '../core/text.js';
-import { safeFloat, formatCtnPcs, piecesPerCarton, hasValidPrice } from '../core/numbers.js';
-import { findProduct } from '../core/promotions.js';
-import { playSound } from '../core/shell/sound.js';
-import { byId } from '../core/shell/dom.js';
+import { state } from '../store/state.js';
+import { esc, debounce, nameText, BAD_AMOUNT_HTML } from '../lib/text.js';
+import { safeFloat, formatCtnPcs, piecesPerCarton, hasValidPrice } from '../lib/numbers.js';
+import { findProduct } from '../store/promotions.js';
+import { playSound } from '../shell/sound.js';
+import { byId } from '../shell/dom.js';
 import { POS_IDS } from './pos-state.js';
-import { makeSearchableDropdown } from './searchable-dropdown.js';
+import { makeSearchableDropdown } from '../shell/searchable-dropdown.js';
 import { findProductByExactCode } from './product-code.js';
-import { makeTextIndex } from './search-texts.js';
+import { makeTextIndex } from '../lib/search-texts.js';
 import { addToCart } from './pos-cart.js';
-import { zavToast } from '../core/toast.js';
-import { expose } from '../core/expose.js';
+import { zavToast } from '../shell/toast.js';
 
 export const POS_GRID_LIMIT = 30;
 const GRID_DELAY_MS = 130;
@@ -29,9 +28,11 @@ export function productSearchText(p) {
 
 // Name, barcodes, SKU and brand of a product, lower-cased once per record.
 const lower = (v) => (v === null || v === undefined ? '' : String(v).toLowerCase());
-const gridHaystack = makeTextIndex((p) => (p
-  ? [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001')
-  : ''));
+const gridHaystack = makeTextIndex((p) =>
+  p
+    ? [p.name, p.barcode, p.sku, p.brand, ...(Array.isArray(p.barcodes) ? p.barcodes : [])].map(lower).join('\u0001')
+    : '',
+);
 
 /** Products the grid shows for a search text and a category ("NONE" = none), at most `limit`. */
 export function gridMatches(products, text, category, limit = Infinity) {
@@ -98,10 +99,14 @@ export function populateCategoryFilter() {
   const cats = [];
   for (const p of state.productsList || []) {
     const c = p && typeof p.category === 'string' ? p.category : '';
-    if (c && !seen.has(c)) { seen.add(c); cats.push(c); }
+    if (c && !seen.has(c)) {
+      seen.add(c);
+      cats.push(c);
+    }
   }
-  select.innerHTML = '<option value="NONE">None (Hide Products Grid)</option><option value="">All Categories</option>'
-    + cats.map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
+  select.innerHTML =
+    '<option value="NONE">None (Hide Products Grid)</option><option value="">All Categories</option>' +
+    cats.map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
   select.value = previous === '' || seen.has(previous) ? previous : NONE;
 }
 
@@ -161,5 +166,3 @@ export function handleMergedSearchEnter(event) {
   addToCart(product); // puts the focus back into the search 60 ms later
   drawGrid();
 }
-
-expose({ filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter, POS_GRID_LIMIT });

@@ -2,13 +2,21 @@
 // amounts paid and owed, the stock changes, an edit's stock log entries and
 // the invoice record. No DOM: Node tests import it directly.
 
-import { round2, roundQty, safeFloat, formatCtnPcs } from '../core/numbers.js';
-import { computeFreePiecesFromItems, getSaleFreePieces } from '../core/promotions.js';
-import { linePieces, normaliseRecord, snapshotLines, invoiceCreditState, invoiceNumber, userShortName } from '../core/records.js';
+import { round2, roundQty, safeFloat, formatCtnPcs } from '../lib/numbers.js';
+import { computeFreePiecesFromItems, getSaleFreePieces } from '../store/promotions.js';
+import {
+  linePieces,
+  normaliseRecord,
+  snapshotLines,
+  invoiceCreditState,
+  invoiceNumber,
+  userShortName,
+} from '../lib/records.js';
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
-export const MSG_NEGATIVE_PAID = 'Amount paid cannot be negative.\nEnter the amount received now (0 or more), or leave it empty.';
+export const MSG_NEGATIVE_PAID =
+  'Amount paid cannot be negative.\nEnter the amount received now (0 or more), or leave it empty.';
 
 /**
  * Paid now, credit and status. Only "Credit" sales take a typed amount: at
@@ -18,7 +26,8 @@ export const MSG_NEGATIVE_PAID = 'Amount paid cannot be negative.\nEnter the amo
 export function zavSaleAmounts(total, paymentMethod, typedPaid) {
   const bill = round2(total);
   if (paymentMethod !== 'Credit') return { ok: true, paid: bill, credit: 0, status: 'Paid' };
-  const typed = typedPaid === null || typedPaid === undefined || String(typedPaid).trim() === '' ? 0 : safeFloat(typedPaid);
+  const typed =
+    typedPaid === null || typedPaid === undefined || String(typedPaid).trim() === '' ? 0 : safeFloat(typedPaid);
   if (typed < 0) return { ok: false, message: MSG_NEGATIVE_PAID };
   const paid = round2(Math.min(typed, bill));
   const { creditAdded, status } = invoiceCreditState(bill, paid);
@@ -56,9 +65,17 @@ export function zavEditLogEntries(deltas, productsById, invoiceId, { branch, use
     if (Math.abs(change) <= 0.001) continue;
     const product = productsById.get(Number(id));
     out.push({
-      date: now.toISOString(), type: 'ADJUST_EDIT', product: product ? product.name : `#${id}`,
-      productId: Number(id), qtyChange: roundQty(-change), supplier: 'N/A', cost: 0, expiry: null,
-      note: `Stock adjustment from editing Invoice ${invoiceNumber(invoiceId)}`, branch, user,
+      date: now.toISOString(),
+      type: 'ADJUST_EDIT',
+      product: product ? product.name : `#${id}`,
+      productId: Number(id),
+      qtyChange: roundQty(-change),
+      supplier: 'N/A',
+      cost: 0,
+      expiry: null,
+      note: `Stock adjustment from editing Invoice ${invoiceNumber(invoiceId)}`,
+      branch,
+      user,
     });
   }
   return out;
@@ -73,8 +90,10 @@ export function zavLossBullets(totals, symbol) {
     }
   }
   if (totals.specialDiscount > 0 && totals.profit <= 0) {
-    bullets.push(`• Special Discount ${symbol} ${round2(totals.specialDiscount).toFixed(2)} is equal to/higher than `
-      + `the bill profit of ${symbol} ${round2(totals.profitBeforeSpecial).toFixed(2)}.`);
+    bullets.push(
+      `• Special Discount ${symbol} ${round2(totals.specialDiscount).toFixed(2)} is equal to/higher than ` +
+        `the bill profit of ${symbol} ${round2(totals.profitBeforeSpecial).toFixed(2)}.`,
+    );
   }
   return bullets;
 }
@@ -102,21 +121,40 @@ export function zavBuildSaleRecord(s) {
   const { totals, amounts, originalInvoice: old, who, now } = s;
   const record = {
     date: zavSaleDate(old, s.saleType, s.supplyDate, now),
-    branch: who.branch, businessTitle: who.businessTitle, user: who.user,
-    userRole: who.role || 'admin', userName: userShortName(who.user),
-    customerId: s.customerId === null || s.customerId === undefined || s.customerId === '' ? null : Number(s.customerId),
+    branch: who.branch,
+    businessTitle: who.businessTitle,
+    user: who.user,
+    userRole: who.role || 'admin',
+    userName: userShortName(who.user),
+    customerId:
+      s.customerId === null || s.customerId === undefined || s.customerId === '' ? null : Number(s.customerId),
     items: snapshotLines(s.cart),
-    subtotal: totals.subtotal, ltoDiscount: totals.ltoDiscount, ctnOffDiscount: totals.ctnOffDiscount,
-    ctnOffDeals: totals.ctnOffDeals || {}, cashDiscount: totals.cashDiscount,
-    wholesaleDiscount: totals.wholesaleDiscount, wholesalePct: totals.wholesalePct,
-    specialDiscount: totals.specialDiscount || 0, taxableAmount: totals.taxableAmount,
-    taxMode: totals.taxMode, taxRate: totals.taxRate, taxRatePct: totals.taxRatePct,
-    taxGroupId: totals.taxGroupId ?? null, taxGroupName: totals.taxGroupName || '', taxAmount: totals.taxAmount,
-    totalPayable: totals.total, tenderedAmount: amounts.paid,
+    subtotal: totals.subtotal,
+    ltoDiscount: totals.ltoDiscount,
+    ctnOffDiscount: totals.ctnOffDiscount,
+    ctnOffDeals: totals.ctnOffDeals || {},
+    cashDiscount: totals.cashDiscount,
+    wholesaleDiscount: totals.wholesaleDiscount,
+    wholesalePct: totals.wholesalePct,
+    specialDiscount: totals.specialDiscount || 0,
+    taxableAmount: totals.taxableAmount,
+    taxMode: totals.taxMode,
+    taxRate: totals.taxRate,
+    taxRatePct: totals.taxRatePct,
+    taxGroupId: totals.taxGroupId ?? null,
+    taxGroupName: totals.taxGroupName || '',
+    taxAmount: totals.taxAmount,
+    totalPayable: totals.total,
+    tenderedAmount: amounts.paid,
     tenderedMethod: s.tenderedMethod === 'Digital' ? 'Digital' : 'Cash',
-    creditAdded: amounts.credit, originalCreditAdded: amounts.credit, profit: totals.profit,
-    paymentMethod: s.paymentMethod, saleType: s.saleType === 'Supply' ? 'Supply' : 'Sale at Store',
-    priceMode: s.b2c ? 'B2C' : 'NORMAL', status: amounts.status, isReversed: false,
+    creditAdded: amounts.credit,
+    originalCreditAdded: amounts.credit,
+    profit: totals.profit,
+    paymentMethod: s.paymentMethod,
+    saleType: s.saleType === 'Supply' ? 'Supply' : 'Sale at Store',
+    priceMode: s.b2c ? 'B2C' : 'NORMAL',
+    status: amounts.status,
+    isReversed: false,
     freePiecesApplied: s.free || [],
     sidePayments: old ? old.sidePayments || [] : [],
     editedAt: old ? now.toISOString() : null,

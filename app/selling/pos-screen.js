@@ -1,31 +1,39 @@
 // The POS view: entering it, the reset to an empty invoice, "New Invoice",
 // "Save Draft" and camera scanning into the cart.
 
-import { state } from '../core/state.js';
-import { dbTx } from '../core/db.js';
-import { round2, formatCtnPcs, piecesPerCarton } from '../core/numbers.js';
-import { callFacility } from '../core/hooks.js';
-import { zavLineFinalAmount, zavB2CActive, priceMode } from '../core/pricing.js';
-import { normaliseRecord, linePieces, invoiceNumber } from '../core/records.js';
-import { findProduct } from '../core/promotions.js';
-import { playSound } from '../core/shell/sound.js';
-import { say, byId } from '../core/shell/dom.js';
-import { showRedWarning } from '../core/shell/confirm.js';
-import { addSignOutCheck } from '../core/auth/sign-out-checks.js';
+import { state } from '../store/state.js';
+import { dbTx } from '../store/db.js';
+import { round2, formatCtnPcs, piecesPerCarton } from '../lib/numbers.js';
+import { calculateCartTotals, toggleB2CMode } from './cart-totals.js';
+import { refreshAllData } from '../backoffice/settings/index.js';
+import { zavLineFinalAmount, zavB2CActive, priceMode } from '../store/pricing.js';
+import { normaliseRecord, linePieces, invoiceNumber } from '../lib/records.js';
+import { findProduct } from '../store/promotions.js';
+import { playSound } from '../shell/sound.js';
+import { say, byId } from '../shell/dom.js';
+import { showRedWarning } from '../shell/confirm.js';
+import { addSignOutCheck } from '../auth/sign-out-checks.js';
 import { pos, POS_IDS, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { clearCartStorage, restoreCartFromStorage } from './pos-cart-store.js';
 import { renderCart, addToCart, normalizeCart } from './pos-cart.js';
 import { setupProductSearch, populateCategoryFilter, drawGridNow, primeProductSearch } from './pos-products.js';
 import { setupCustomerSearch, zavPosSetCustomer, updatePosCustomerAlerts } from './pos-customer.js';
 import {
-  toggleCreditNoteMode, exitCreditNoteMode, handleSaleTypeChange, saveSaleTypePreference,
-  loadSaleTypePreference, showPosMode, toggleTenderedInput,
+  toggleCreditNoteMode,
+  exitCreditNoteMode,
+  handleSaleTypeChange,
+  saveSaleTypePreference,
+  loadSaleTypePreference,
+  showPosMode,
+  toggleTenderedInput,
 } from './pos-modes.js';
 import { zavFindProductByCode } from './product-code.js';
 import { zavOpenScanner } from './camera-scanner.js';
-import { expose } from '../core/expose.js';
 
-const setValue = (id, v) => { const el = byId(id); if (el) el.value = v; };
+const setValue = (id, v) => {
+  const el = byId(id);
+  if (el) el.value = v;
+};
 
 function bindControls() {
   const view = byId('view-pos');
@@ -33,16 +41,23 @@ function bindControls() {
   view.dataset.bound = '1';
   setupCustomerSearch();
   setupProductSearch();
-  byId(POS_IDS.saleType)?.addEventListener('change', () => { handleSaleTypeChange(); saveSaleTypePreference(); });
+  byId(POS_IDS.saleType)?.addEventListener('change', () => {
+    handleSaleTypeChange();
+    saveSaleTypePreference();
+  });
   byId(POS_IDS.supplyDate)?.addEventListener('change', saveSaleTypePreference);
-  byId(POS_IDS.settlement)?.addEventListener('change', () => callFacility('calculateCartTotals'));
+  byId(POS_IDS.settlement)?.addEventListener('change', () => calculateCartTotals());
   view.addEventListener('click', (e) => {
     const t = e.target;
-    if (t.closest('#btn-new-invoice, [data-pos="new-invoice"]')) { e.preventDefault(); confirmNewInvoice(); }
-    else if (t.closest('#' + POS_IDS.cnToggle)) toggleCreditNoteMode();
-    else if (t.closest('[data-pos="exit-cn"]')) { e.preventDefault(); exitCreditNoteMode(); }
-    else if (t.closest('#pos-camera-btn')) zavPosCamera();
-    else if (t.closest('#pos-b2c-toggle')) callFacility('toggleB2CMode');
+    if (t.closest('#btn-new-invoice, [data-pos="new-invoice"]')) {
+      e.preventDefault();
+      confirmNewInvoice();
+    } else if (t.closest('#' + POS_IDS.cnToggle)) toggleCreditNoteMode();
+    else if (t.closest('[data-pos="exit-cn"]')) {
+      e.preventDefault();
+      exitCreditNoteMode();
+    } else if (t.closest('#pos-camera-btn')) zavPosCamera();
+    else if (t.closest('#pos-b2c-toggle')) toggleB2CMode();
   });
 }
 
@@ -90,7 +105,7 @@ export function renderPOS() {
 async function enterPos() {
   bindControls();
   try {
-    await callFacility('refreshAllData');
+    await refreshAllData();
   } catch (err) {
     console.error('POS data refresh failed:', err);
   }
@@ -147,15 +162,18 @@ export function resetPOSInvoice() {
 }
 
 // The next user must not find this user's cart: a sign-out asks, then clears it.
-addSignOutCheck(() => (pos.cart.length
-  ? { note: `The cart has ${pos.cart.length} item(s). Signing out clears it.`, beforeSignOut: resetPOSInvoice }
-  : null));
+addSignOutCheck(() =>
+  pos.cart.length
+    ? { note: `The cart has ${pos.cart.length} item(s). Signing out clears it.`, beforeSignOut: resetPOSInvoice }
+    : null,
+);
 
 /** "New Invoice": asks before throwing work away. */
 export async function confirmNewInvoice() {
   let question = null;
   if (posEditing()) question = '⚠️ EXIT EDITING MODE?\nStarting a new invoice will discard changes.\nContinue?';
-  else if (pos.isCreditNoteMode && pos.cart.length) question = '⚠️ EXIT CREDIT NOTE MODE?\nDiscard current credit note cart?\nContinue?';
+  else if (pos.isCreditNoteMode && pos.cart.length)
+    question = '⚠️ EXIT CREDIT NOTE MODE?\nDiscard current credit note cart?\nContinue?';
   else if (pos.cart.length) question = `⚠️ CLEAR CART\nCart has ${pos.cart.length} item(s).\nClear the cart?`;
   if (question && !(await showRedWarning(question))) return false;
   resetPOSInvoice();
@@ -165,7 +183,10 @@ export async function confirmNewInvoice() {
 
 /** "Save Draft": parks the cart as a pending draft. */
 export async function saveDraft() {
-  if (!pos.cart.length) { say('Cart is empty!'); return null; }
+  if (!pos.cart.length) {
+    say('Cart is empty!');
+    return null;
+  }
   if (pos.isCreditNoteMode) {
     say('Cannot save as draft in Credit Note mode. Please complete the Credit Note or exit CN mode first.');
     return null;
@@ -204,5 +225,3 @@ export function zavPosCamera() {
     onClose: () => byId(POS_IDS.search)?.focus(),
   });
 }
-
-expose({ renderPOS, resetPOSInvoice, confirmNewInvoice, saveDraft, zavPosCamera });

@@ -1,8 +1,7 @@
 // The POS screen's own state: the cart and the modes. The invoices register
 // (drafts, editing) and the console set these by their window names.
 
-import { byId } from '../core/shell/dom.js';
-import { expose, exposeFields } from '../core/expose.js';
+import { byId } from '../shell/dom.js';
 
 /**
  * @typedef {{product: object, ctn: number, pcs: number}} CartLine
@@ -51,6 +50,7 @@ export const POS_IDS = Object.freeze({
   editBanner: 'editing-mode-banner',
   editId: 'editing-invoice-id',
   complete: 'btn-complete-sale',
+  saveDraft: 'btn-save-draft',
   special: 'pos-special-discount',
 });
 
@@ -84,8 +84,3 @@ export function zavPosState() {
     specialDiscount: posValue('special'),
   };
 }
-
-// Other screens and the console read and set the POS state by name.
-exposeFields(pos);
-
-expose({ zavPosState });

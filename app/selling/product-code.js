@@ -2,8 +2,7 @@
 // SKU, ignoring case and surrounding spaces. Camera scans also try the other
 // form of a UPC-A: scanners and suppliers disagree on whether it carries the
 // leading 0 of its EAN-13 form.
-import { expose } from '../core/expose.js';
-import { state } from '../core/state.js';
+import { state } from '../store/state.js';
 
 const norm = (v) => (v === null || v === undefined ? '' : String(v).trim().toLowerCase());
 
@@ -32,8 +31,8 @@ export function zavBcAll(product) {
 
 // `want` is already trimmed and lower-cased: lookups test every product
 // against one code.
-const hasBarcode = (product, want) => norm(product.barcode) === want
-  || (Array.isArray(product.barcodes) && product.barcodes.some((b) => norm(b) === want));
+const hasBarcode = (product, want) =>
+  norm(product.barcode) === want || (Array.isArray(product.barcodes) && product.barcodes.some((b) => norm(b) === want));
 const hasCode = (product, want) => !!product && (hasBarcode(product, want) || norm(product.sku) === want);
 
 /** True when one of the product's barcodes equals `code` (trimmed, ignoring case). */
@@ -83,5 +82,3 @@ export function zavFindProductByCode(code, products = state.productsList) {
   }
   return null;
 }
-
-expose({ zavBcAll, zavBcHas, zavFindProductByCode });

@@ -2,15 +2,13 @@
 // credit ledger, an edit's stock log entries and the draft removal, in one
 // transaction. No DOM here: Node tests drive it against fake-indexeddb.
 
-import { state } from '../core/state.js';
-import { zavCommit, zavIdbReq } from '../core/db.js';
-import { invalidateCache } from '../core/cache.js';
-import { callFacility } from '../core/hooks.js';
-import { round2, roundQty, safeFloat, piecesPerCarton } from '../core/numbers.js';
-import { deductStockBatches, addStockBatch } from '../core/batches.js';
-import { invoiceNumber, isSlimmed } from '../core/records.js';
-import { findProduct } from '../core/promotions.js';
-import { expose } from '../core/expose.js';
+import { state } from '../store/state.js';
+import { zavCommit, zavIdbReq } from '../store/db.js';
+import { invalidateCache } from '../store/cache.js';
+import { round2, roundQty, safeFloat, piecesPerCarton } from '../lib/numbers.js';
+import { deductStockBatches, addStockBatch } from '../store/batches.js';
+import { invoiceNumber, isSlimmed } from '../lib/records.js';
+import { findProduct } from '../store/promotions.js';
 
 export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
 
@@ -24,8 +22,11 @@ export class ZavSaleError extends Error {
   }
 }
 
-const sumSidePayments = (invoice) => (Array.isArray(invoice?.sidePayments) ? invoice.sidePayments : [])
-  .reduce((s, p) => round2(s + safeFloat(p?.amount)), 0);
+const sumSidePayments = (invoice) =>
+  (Array.isArray(invoice?.sidePayments) ? invoice.sidePayments : []).reduce(
+    (s, p) => round2(s + safeFloat(p?.amount)),
+    0,
+  );
 
 /**
  * Undoes an invoice's effects on a customer record, in memory: its
@@ -53,7 +54,10 @@ async function currentEditedInvoice(sales, id, copy) {
   const stored = await zavIdbReq(sales.get(id));
   const no = invoiceNumber(id);
   if (!stored) {
-    throw new ZavSaleError(`Invoice ${no} no longer exists (it may have been archived while it was being edited).`, 'EDIT_GONE');
+    throw new ZavSaleError(
+      `Invoice ${no} no longer exists (it may have been archived while it was being edited).`,
+      'EDIT_GONE',
+    );
   }
   if (stored.isReversed || stored.status === 'Reversed') {
     throw new ZavSaleError(`Invoice ${no} was reversed while it was being edited.`, 'EDIT_REVERSED');
@@ -62,7 +66,10 @@ async function currentEditedInvoice(sales, id, copy) {
     throw new ZavSaleError(`Invoice ${no} was slimmed while it was being edited; its lines are gone.`, 'EDIT_SLIMMED');
   }
   if (copy && (copy.editedAt ?? null) !== (stored.editedAt ?? null)) {
-    throw new ZavSaleError(`Invoice ${no} was changed by another edit meanwhile. Open it again to edit it.`, 'EDIT_CHANGED');
+    throw new ZavSaleError(
+      `Invoice ${no} was changed by another edit meanwhile. Open it again to edit it.`,
+      'EDIT_CHANGED',
+    );
   }
   return stored;
 }
@@ -97,7 +104,10 @@ async function applyStock(products, deltas, now) {
     const next = roundQty(available - change);
     if (next < -0.001) {
       throw new ZavSaleError(`Stock insufficient for ${product.name}`, 'STOCK', {
-        name: product.name, available, required: change, piecesPerCarton: piecesPerCarton(product),
+        name: product.name,
+        available,
+        required: change,
+        piecesPerCarton: piecesPerCarton(product),
       });
     }
     if (change > 0) deductStockBatches(product, change);
@@ -118,66 +128,73 @@ const hasId = (id) => id !== null && id !== undefined && id !== '';
  * once committed; rejects (having written nothing) on any failure.
  */
 export function zavCommitSale(plan, { now = new Date() } = {}) {
-  return zavCommit(SALE_STORES, async (tx) => {
-    const products = tx.objectStore('products');
-    const sales = tx.objectStore('sales');
-    const customers = tx.objectStore('customers');
-    const editing = hasId(plan.editingId);
-    const original = editing ? await currentEditedInvoice(sales, plan.editingId, plan.originalInvoice) : null;
+  return zavCommit(
+    SALE_STORES,
+    async (tx) => {
+      const products = tx.objectStore('products');
+      const sales = tx.objectStore('sales');
+      const customers = tx.objectStore('customers');
+      const editing = hasId(plan.editingId);
+      const original = editing ? await currentEditedInvoice(sales, plan.editingId, plan.originalInvoice) : null;
 
-    const prods = await applyStock(products, plan.stockDeltas, now);
+      const prods = await applyStock(products, plan.stockDeltas, now);
 
-    const record = { ...plan.saleRecord };
-    const newId = hasId(record.customerId) ? record.customerId : null;
-    const oldId = editing && hasId(original.customerId) ? original.customerId : null;
-    const oldCust = oldId !== null ? await zavIdbReq(customers.get(oldId)) || null : null;
-    let cust = null;
-    if (newId !== null) {
-      cust = oldCust && Number(oldId) === Number(newId) ? oldCust : await zavIdbReq(customers.get(newId)) || null;
-    }
-    if (oldCust) zavReverseSaleOnCustomer(oldCust, original);
-
-    const credit = round2(plan.creditAdded);
-    if (newId !== null && !cust && plan.paymentMethod === 'Credit' && credit > 0) {
-      throw new ZavSaleError('The customer of this credit sale no longer exists.', 'CUSTOMER_GONE');
-    }
-
-    if (editing) {
-      record.id = original.id;
-      // Payments taken against the invoice while it was open stay with it.
-      record.sidePayments = Array.isArray(original.sidePayments) ? original.sidePayments : [];
-      await zavIdbReq(sales.put(record));
-    } else {
-      delete record.id;
-      record.id = await zavIdbReq(sales.add(record));
-    }
-    const saleId = record.id;
-
-    if (cust) {
-      if (plan.paymentMethod === 'Credit' && credit > 0 && safeFloat(cust.balance) <= 0.009) {
-        cust.creditLedger = [];
-        delete cust.overdueSticky;
+      const record = { ...plan.saleRecord };
+      const newId = hasId(record.customerId) ? record.customerId : null;
+      const oldId = editing && hasId(original.customerId) ? original.customerId : null;
+      const oldCust = oldId !== null ? (await zavIdbReq(customers.get(oldId))) || null : null;
+      let cust = null;
+      if (newId !== null) {
+        cust = oldCust && Number(oldId) === Number(newId) ? oldCust : (await zavIdbReq(customers.get(newId))) || null;
       }
-      if (plan.paymentMethod === 'Credit') cust.balance = round2(safeFloat(cust.balance) + credit);
-      cust.totalTrades = round2(safeFloat(cust.totalTrades) + safeFloat(plan.totalPayable));
-      if (credit > 0) {
-        if (!Array.isArray(cust.creditLedger)) cust.creditLedger = [];
-        cust.creditLedger.push({
-          date: now.toISOString(), invoiceId: invoiceNumber(saleId),
-          totalPayable: round2(plan.totalPayable), paid: round2(plan.tenderedAmount), left: credit,
-        });
+      if (oldCust) zavReverseSaleOnCustomer(oldCust, original);
+
+      const credit = round2(plan.creditAdded);
+      if (newId !== null && !cust && plan.paymentMethod === 'Credit' && credit > 0) {
+        throw new ZavSaleError('The customer of this credit sale no longer exists.', 'CUSTOMER_GONE');
       }
-    }
-    const otherOld = oldCust && oldCust !== cust ? oldCust : null;
-    if (otherOld) await zavIdbReq(customers.put(otherOld));
-    if (cust) await zavIdbReq(customers.put(cust));
 
-    const logs = tx.objectStore('inventory_logs');
-    for (const entry of plan.editLogs || []) await zavIdbReq(logs.add({ ...entry }));
-    if (hasId(plan.draftId)) await zavIdbReq(tx.objectStore('drafts').delete(plan.draftId));
+      if (editing) {
+        record.id = original.id;
+        // Payments taken against the invoice while it was open stay with it.
+        record.sidePayments = Array.isArray(original.sidePayments) ? original.sidePayments : [];
+        await zavIdbReq(sales.put(record));
+      } else {
+        delete record.id;
+        record.id = await zavIdbReq(sales.add(record));
+      }
+      const saleId = record.id;
 
-    return { saleId, saleRecord: record, prods, cust, oldCust: otherOld };
-  }, { label: 'Sale' });
+      if (cust) {
+        if (plan.paymentMethod === 'Credit' && credit > 0 && safeFloat(cust.balance) <= 0.009) {
+          cust.creditLedger = [];
+          delete cust.overdueSticky;
+        }
+        if (plan.paymentMethod === 'Credit') cust.balance = round2(safeFloat(cust.balance) + credit);
+        cust.totalTrades = round2(safeFloat(cust.totalTrades) + safeFloat(plan.totalPayable));
+        if (credit > 0) {
+          if (!Array.isArray(cust.creditLedger)) cust.creditLedger = [];
+          cust.creditLedger.push({
+            date: now.toISOString(),
+            invoiceId: invoiceNumber(saleId),
+            totalPayable: round2(plan.totalPayable),
+            paid: round2(plan.tenderedAmount),
+            left: credit,
+          });
+        }
+      }
+      const otherOld = oldCust && oldCust !== cust ? oldCust : null;
+      if (otherOld) await zavIdbReq(customers.put(otherOld));
+      if (cust) await zavIdbReq(customers.put(cust));
+
+      const logs = tx.objectStore('inventory_logs');
+      for (const entry of plan.editLogs || []) await zavIdbReq(logs.add({ ...entry }));
+      if (hasId(plan.draftId)) await zavIdbReq(tx.objectStore('drafts').delete(plan.draftId));
+
+      return { saleId, saleRecord: record, prods, cust, oldCust: otherOld };
+    },
+    { label: 'Sale' },
+  );
 }
 
 /** Brings the shared lists up to date after a commit; never throws. */
@@ -197,10 +214,7 @@ export function zavAfterSaleCommit(result) {
       if (i >= 0) state.customersList[i] = c;
     }
     for (const store of ['products', 'sales', 'customers', 'inventory_logs']) invalidateCache(store);
-    callFacility('zavRcNotify');
   } catch (err) {
     console.error('After-sale refresh failed:', err);
   }
 }
-
-expose({ zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit });

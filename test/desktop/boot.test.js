@@ -25,5 +25,8 @@ test('boots to the sign-in screen on a real IndexedDB with every store', async (
 test('the message symbols are drawn in colour in the window', async () => {
   await desk.waitFor('return window.zavBoot && window.zavBoot.phase === "signed-out"');
   const counts = await desk.eval(COLOURED_PIXELS);
-  assert.ok(counts.every((n) => n > 20), `coloured pixels per symbol: ${counts}`);
+  assert.ok(
+    counts.every((n) => n > 20),
+    `coloured pixels per symbol: ${counts}`,
+  );
 });

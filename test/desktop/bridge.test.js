@@ -6,7 +6,11 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDesktop } from '../support/desktop.js';
 import {
-  ABORTED_EXPORT, NAMED_FILES, REFUSED, RELATIVE_WINDOW_OPEN, STREAMED_LIVE_FILE,
+  ABORTED_EXPORT,
+  NAMED_FILES,
+  REFUSED,
+  RELATIVE_WINDOW_OPEN,
+  STREAMED_LIVE_FILE,
 } from '../support/bridge-scenarios.js';
 
 let desk;

@@ -16,7 +16,9 @@ before(async () => {
   office = await cups.addRawQueue('Office');
   thermal = await cups.addRawQueue('Thermal');
   desk = await startDesktop({ wm: true, env: cups.env });
-  await desk.waitFor('return !!(window.zavBoot && window.zavBoot.phase !== "loading" && window.zavBoot.phase !== "idle" && window.printInvoice)');
+  await desk.waitFor(
+    'return !!(window.zavBoot && window.zavBoot.phase !== "loading" && window.zavBoot.phase !== "idle" && window.printInvoice)',
+  );
 });
 after(async () => {
   await desk?.stop();

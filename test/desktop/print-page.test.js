@@ -22,7 +22,9 @@ before(async () => {
   cups = await startCups();
   office = await cups.addRawQueue('Office');
   desk = await startDesktop({ wm: true, env: cups.env });
-  await desk.waitFor('return !!(window.zavBoot && window.zavBoot.phase !== "loading" && window.zavBoot.phase !== "idle" && window.printInvoice)');
+  await desk.waitFor(
+    'return !!(window.zavBoot && window.zavBoot.phase !== "loading" && window.zavBoot.phase !== "idle" && window.printInvoice)',
+  );
   await desk.eval('ZAVStorage.setPrinter("Office"); return true;');
 });
 after(async () => {
@@ -53,7 +55,11 @@ function mediaBox(file) {
 
 /** [left, bottom, right, top] in pt of everything drawn on the first page. */
 function inkBox(file) {
-  const gs = spawnSync('gs', ['-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=bbox', '-dFirstPage=1', '-dLastPage=1', file], { encoding: 'utf8' });
+  const gs = spawnSync(
+    'gs',
+    ['-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=bbox', '-dFirstPage=1', '-dLastPage=1', file],
+    { encoding: 'utf8' },
+  );
   assert.equal(gs.status, 0, gs.stderr);
   // The bbox device reports on stderr.
   const m = /%%HiResBoundingBox:\s+([\d.-]+)\s+([\d.-]+)\s+([\d.-]+)\s+([\d.-]+)/.exec(gs.stderr);
@@ -75,16 +81,23 @@ const BARE_PRINT = `
   return true;`;
 
 const hide = () => desk.eval('document.getElementById("printable-invoice").style.display = "none"; return true;');
-const waitHidden = () => desk.waitFor('return document.getElementById("printable-invoice").style.display === "none"', 30000);
+const waitHidden = () =>
+  desk.waitFor('return document.getElementById("printable-invoice").style.display === "none"', 30000);
 const margins = (mm) => ({ marginTop: mm, marginRight: mm, marginBottom: mm, marginLeft: mm });
 const A5_LANDSCAPE = { paperSize: 'A5', orientation: 'landscape', ...margins(30) };
 
 /** Within 1 pt: the PDF's page size is whole points. */
-const near = (actual, want, what) => assert.ok(Math.abs(actual - want) <= 1, `${what}: ${actual} pt, want ${want.toFixed(2)} pt`);
+const near = (actual, want, what) =>
+  assert.ok(Math.abs(actual - want) <= 1, `${what}: ${actual} pt, want ${want.toFixed(2)} pt`);
 
 for (const c of [
   { name: 'A5 landscape with 30 mm margins', settings: A5_LANDSCAPE, mm: [210, 148], margin: 30 },
-  { name: 'Thermal-80', settings: { paperSize: 'Thermal-80', orientation: 'portrait', ...margins(5) }, mm: [80, 297], margin: 5 },
+  {
+    name: 'Thermal-80',
+    settings: { paperSize: 'Thermal-80', orientation: 'portrait', ...margins(5) },
+    mm: [80, 297],
+    margin: 5,
+  },
 ]) {
   test(`a driver print on ${c.name} has that page and keeps inside the margins`, async () => {
     const file = await nextJob(printWith(c.settings));
@@ -99,7 +112,10 @@ for (const c of [
     // just under the top one.
     near(left, m, 'left edge of the ink');
     near(right, pw - m, 'right edge of the ink');
-    assert.ok(top <= ph - m + 1 && top >= ph - m - 3 * PT_PER_MM, `top edge of the ink: ${top} pt, margin at ${(ph - m).toFixed(2)} pt`);
+    assert.ok(
+      top <= ph - m + 1 && top >= ph - m - 3 * PT_PER_MM,
+      `top edge of the ink: ${top} pt, margin at ${(ph - m).toFixed(2)} pt`,
+    );
     assert.ok(bottom >= m - 1, `ink below the bottom margin: ${bottom} pt`);
   });
 }

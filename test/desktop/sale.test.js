@@ -15,7 +15,9 @@ before(async () => {
   office = await cups.addRawQueue('Office');
   cups.setDefault('Office');
   desk = await startDesktop({ env: cups.env });
-  await desk.waitFor('return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")');
+  await desk.waitFor(
+    'return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")',
+  );
 });
 after(async () => {
   await desk?.stop();
@@ -23,9 +25,20 @@ after(async () => {
 });
 
 const TEA = {
-  id: 1, name: 'Tea', category: 'Drinks', barcode: '8901234567890', barcodes: ['8901234567890'], sku: 'TEA-1',
-  piecesPerCarton: 12, costPrice: 80, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, minStock: 5,
-  stock: 60, batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
+  id: 1,
+  name: 'Tea',
+  category: 'Drinks',
+  barcode: '8901234567890',
+  barcodes: ['8901234567890'],
+  sku: 'TEA-1',
+  piecesPerCarton: 12,
+  costPrice: 80,
+  basePricePiece: 100,
+  desiredPriceCarton: 1200,
+  desiredPricePiece: 100,
+  minStock: 5,
+  stock: 60,
+  batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
 };
 
 test('the first account is created and the POS opens', async () => {
@@ -36,13 +49,17 @@ test('the first account is created and the POS opens', async () => {
   await desk.waitFor('return !!document.querySelector("#backup-pass-modal.open")');
   await desk.eval(`document.getElementById('backup-pass-confirm').click();
     document.querySelector('#backup-pass-modal .auth-primary').click();`);
-  await desk.waitFor('return window.currentUser && window.currentUser.username === "owner" && !document.querySelector("#backup-pass-modal.open")');
+  await desk.waitFor(
+    'return window.currentUser && window.currentUser.username === "owner" && !document.querySelector("#backup-pass-modal.open")',
+  );
 });
 
 test('a cash sale of cartons and pieces is stored, takes the stock and prints', async () => {
   await desk.eval(`await dbTx('products', 'readwrite', (s) => s.put(${JSON.stringify(TEA)})); await renderPOS();`);
   await desk.waitFor('return window.productsList.some((p) => p.id === 1)');
-  await desk.eval(`addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'ctn', 2); updateCartQty(0, 'pcs', 3);`);
+  await desk.eval(
+    `addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'ctn', 2); updateCartQty(0, 'pcs', 3);`,
+  );
   assert.deepEqual(await desk.eval('return cart.map((l) => [l.product.name, l.ctn, l.pcs])'), [['Tea', 2, 3]]);
   await desk.eval('completeSale()');
   await desk.waitFor('return window.cart.length === 0');
@@ -57,9 +74,15 @@ test('a cash sale of cartons and pieces is stored, takes the stock and prints', 
 test('a parked cart is kept as a draft and the screen starts a new invoice', async () => {
   await desk.eval(`addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'pcs', 4); await saveDraft();`);
   await desk.waitFor('return window.cart.length === 0');
-  const drafts = await desk.eval(`return (await dbTx('drafts', 'readonly', (s) => s.getAll())).map((d) => d.items.map((l) => [l.product.name, l.ctn, l.pcs]));`);
+  const drafts = await desk.eval(
+    `return (await dbTx('drafts', 'readonly', (s) => s.getAll())).map((d) => d.items.map((l) => [l.product.name, l.ctn, l.pcs]));`,
+  );
   assert.deepEqual(drafts, [[['Tea', 0, 4]]]);
-  assert.equal(await desk.eval(`return (await dbTx('products', 'readonly', (s) => s.get(1))).stock`), 33, 'a draft takes no stock');
+  assert.equal(
+    await desk.eval(`return (await dbTx('products', 'readonly', (s) => s.get(1))).stock`),
+    33,
+    'a draft takes no stock',
+  );
 });
 
 test('the parked draft is resumed and sold; the draft is gone', async () => {
@@ -74,11 +97,21 @@ test('the parked draft is resumed and sold; the draft is gone', async () => {
 
 test('an invoice opened for editing gives back the old stock and takes the new', async () => {
   await desk.eval(EDIT_FIRST_INVOICE);
-  await desk.waitFor('return (document.getElementById("editing-mode-banner")?.textContent || "").includes("EDITING MODE")');
+  await desk.waitFor(
+    'return (document.getElementById("editing-mode-banner")?.textContent || "").includes("EDITING MODE")',
+  );
   await desk.eval(`updateCartQty(0, 'ctn', 1); completeSale();`);
   await desk.waitFor('return window.cart.length === 0 && window.activeEditingInvoiceId === null');
-  const after = await desk.eval(`return { sales: (await dbTx('sales', 'readonly', (s) => s.getAll())).map((s) => [s.totalPayable, s.items[0].ctn, s.items[0].pcs]),
+  const after =
+    await desk.eval(`return { sales: (await dbTx('sales', 'readonly', (s) => s.getAll())).map((s) => [s.totalPayable, s.items[0].ctn, s.items[0].pcs]),
     stock: (await dbTx('products', 'readonly', (s) => s.get(1))).stock,
     logs: (await dbTx('inventory_logs', 'readonly', (s) => s.getAll())).map((l) => [l.type, l.qtyChange]) };`);
-  assert.deepEqual(after, { sales: [[1500, 1, 3], [400, 0, 4]], stock: 41, logs: [['ADJUST_EDIT', 12]] });
+  assert.deepEqual(after, {
+    sales: [
+      [1500, 1, 3],
+      [400, 0, 4],
+    ],
+    stock: 41,
+    logs: [['ADJUST_EDIT', 12]],
+  });
 });

@@ -106,7 +106,9 @@ test('a window that cannot open says so and exits 1', async () => {
   delete env.WAYLAND_DISPLAY;
   const p = spawn(HOST_BIN, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let err = '';
-  p.stderr.on('data', (c) => { err += c; });
+  p.stderr.on('data', (c) => {
+    err += c;
+  });
   const code = await new Promise((r) => p.on('exit', r));
   home.cleanup();
   assert.equal(code, 1);

@@ -11,7 +11,11 @@ import { stopProcess } from '../support/process.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { runScript } from '../support/app-page.js';
 import {
-  ABORTED_EXPORT, NAMED_FILES, REFUSED, RELATIVE_WINDOW_OPEN, STREAMED_LIVE_FILE,
+  ABORTED_EXPORT,
+  NAMED_FILES,
+  REFUSED,
+  RELATIVE_WINDOW_OPEN,
+  STREAMED_LIVE_FILE,
 } from '../support/bridge-scenarios.js';
 
 let host;
@@ -73,7 +77,10 @@ describe('recovery folder through the page', () => {
 
   test('an aborted export leaves nothing behind', async () => {
     assert.deepEqual(await run(ABORTED_EXPORT), [true, true, true, true, false, false]);
-    assert.deepEqual(readdirSync(base()).filter((n) => n.startsWith('ZAV_ENTERPRISES')), []);
+    assert.deepEqual(
+      readdirSync(base()).filter((n) => n.startsWith('ZAV_ENTERPRISES')),
+      [],
+    );
   });
 
   test('without a desktop there is no folder picker: the choice answers false', async () => {
@@ -84,7 +91,9 @@ describe('recovery folder through the page', () => {
 test('window.open with a relative URL returns null and sends nothing', async () => {
   const seen = [];
   // The application's own background bridge calls (the printer list, ...) are not the window.open's.
-  const onRequest = (r) => { if (!/\/zavbridge\/[0-9a-f]+\/(?!openExternal)/.test(r.url())) seen.push(r.url()); };
+  const onRequest = (r) => {
+    if (!/\/zavbridge\/[0-9a-f]+\/(?!openExternal)/.test(r.url())) seen.push(r.url());
+  };
   page.on('request', onRequest);
   const got = await run(RELATIVE_WINDOW_OPEN);
   page.off('request', onRequest);
@@ -101,8 +110,11 @@ describe('links out of the application', () => {
   let cleanup;
 
   async function recorded(n) {
-    for (let i = 0; i < 200 && readdirSync(calls).filter((f) => !f.endsWith('.tmp')).length < n; i += 1) await sleep(50);
-    return readdirSync(calls).filter((f) => !f.endsWith('.tmp')).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+    for (let i = 0; i < 200 && readdirSync(calls).filter((f) => !f.endsWith('.tmp')).length < n; i += 1)
+      await sleep(50);
+    return readdirSync(calls)
+      .filter((f) => !f.endsWith('.tmp'))
+      .sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
       .map((f) => readFileSync(join(calls, f), 'utf8').split('\0').slice(0, -1));
   }
 
@@ -117,14 +129,26 @@ describe('links out of the application', () => {
     mkdirSync(join(t.dir, 'none'));
     const recorder = join(t.dir, 'open-url');
     // One file per start, named by a counter so the order is kept.
-    writeFileSync(recorder, `#!/bin/sh\nn=$(ls "${calls}" | wc -l)\nprintf '%s\\0' "$@" > "${calls}/$n.tmp" && mv "${calls}/$n.tmp" "${calls}/$n"\n`);
+    writeFileSync(
+      recorder,
+      `#!/bin/sh\nn=$(ls "${calls}" | wc -l)\nprintf '%s\\0' "$@" > "${calls}/$n.tmp" && mv "${calls}/$n.tmp" "${calls}/$n"\n`,
+    );
     chmodSync(recorder, 0o755);
-    writeFileSync(join(home, '.local', 'share', 'applications', 'zav-test-links.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Link recorder\nExec=${recorder} %u\nNoDisplay=true\n`);
-    writeFileSync(join(home, '.config', 'mimeapps.list'), `[Default Applications]\n${
-      ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=zav-test-links.desktop\n`).join('')}`);
+    writeFileSync(
+      join(home, '.local', 'share', 'applications', 'zav-test-links.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Link recorder\nExec=${recorder} %u\nNoDisplay=true\n`,
+    );
+    writeFileSync(
+      join(home, '.config', 'mimeapps.list'),
+      `[Default Applications]\n${['http', 'https', 'mailto', 'tel']
+        .map((s) => `x-scheme-handler/${s}=zav-test-links.desktop\n`)
+        .join('')}`,
+    );
     const none = join(t.dir, 'none');
-    linkHost = await startServe({ home, env: { XDG_DATA_DIRS: none, XDG_CONFIG_DIRS: none, PATH: `${none}:/usr/bin:/bin` } });
+    linkHost = await startServe({
+      home,
+      env: { XDG_DATA_DIRS: none, XDG_CONFIG_DIRS: none, PATH: `${none}:/usr/bin:/bin` },
+    });
     linkPage = await newPage(browser);
     await linkPage.goto(linkHost.url);
   });
@@ -137,13 +161,16 @@ describe('links out of the application', () => {
   test('the URL reaches the system handler as one argument, never through a shell', async () => {
     const marker = join(linkHost.home, 'shell-ran');
     const tricky = `https://x.test/a?q=1;touch ${marker}&b=$(touch ${marker})'"\` x`;
-    const got = await linkPage.evaluate(([url]) => {
-      // Upper-case schemes pass the page's test but not the host's.
-      const upper = window.open('HTTPS://x.test/upper');
-      const file = window.open('file:///etc/passwd');
-      const w = window.open(url);
-      return { upper: upper && upper.closed, file, closed: w && w.closed };
-    }, [tricky]);
+    const got = await linkPage.evaluate(
+      ([url]) => {
+        // Upper-case schemes pass the page's test but not the host's.
+        const upper = window.open('HTTPS://x.test/upper');
+        const file = window.open('file:///etc/passwd');
+        const w = window.open(url);
+        return { upper: upper && upper.closed, file, closed: w && w.closed };
+      },
+      [tricky],
+    );
     assert.deepEqual(got, { upper: false, file: null, closed: false });
     assert.deepEqual(await recorded(1), [[tricky]]);
     assert.equal(existsSync(marker), false);
@@ -156,7 +183,7 @@ describe('links out of the application', () => {
       a.href = 'mailto:shop@x.test?subject=Order%2042';
       a.target = '_blank';
       a.innerHTML = '<span>Write to us</span>';
-      a.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647';  // above the sign-in overlay
+      a.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647'; // above the sign-in overlay
       document.body.append(a);
     });
     await linkPage.click('#zav-test-link span');
@@ -209,16 +236,26 @@ describe('a host killed in the middle of a write', () => {
   const post = (url, body = '') => fetch(url, { method: 'POST', body }).then((r) => r.text());
 
   const scenarios = [
-    ['rcPut', (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_Recovery', 'sales_0001.json'),
-      (b, text) => post(`${b}rcPut?n=sales_0001.json`, text)],
-    ['legacyWrite', (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_Live_Recovery.json'),
-      (b, text) => post(`${b}legacyWrite`, text)],
-    ['streamed export', (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_ENTERPRISES_BACKUP_2026-01-02.json'),
+    [
+      'rcPut',
+      (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_Recovery', 'sales_0001.json'),
+      (b, text) => post(`${b}rcPut?n=sales_0001.json`, text),
+    ],
+    [
+      'legacyWrite',
+      (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_Live_Recovery.json'),
+      (b, text) => post(`${b}legacyWrite`, text),
+    ],
+    [
+      'streamed export',
+      (home) => join(home, 'Documents', 'ZAV_Backup', 'ZAV_ENTERPRISES_BACKUP_2026-01-02.json'),
       async (b, text) => {
         await post(`${b}exportBegin?n=ZAV_ENTERPRISES_BACKUP_2026-01-02.json`);
-        for (let at = 0; at < text.length; at += 1024 * 1024) await post(`${b}exportAppend`, text.slice(at, at + 1024 * 1024));
+        for (let at = 0; at < text.length; at += 1024 * 1024)
+          await post(`${b}exportAppend`, text.slice(at, at + 1024 * 1024));
         return post(`${b}exportEnd`);
-      }],
+      },
+    ],
   ];
 
   for (const [name, finalPath, write] of scenarios) {

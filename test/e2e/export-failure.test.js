@@ -31,7 +31,11 @@ after(async () => {
 
 /** Writes a previous good file `name` in the base folder; returns its bytes. */
 function previous(name) {
-  const bytes = Buffer.concat([Buffer.from('{"old":"'), Buffer.from(randomBytes(30000).toString('base64')), Buffer.from('"}')]);
+  const bytes = Buffer.concat([
+    Buffer.from('{"old":"'),
+    Buffer.from(randomBytes(30000).toString('base64')),
+    Buffer.from('"}'),
+  ]);
   mkdirSync(base(), { recursive: true });
   writeFileSync(join(base(), name), bytes);
   return bytes;
@@ -39,13 +43,16 @@ function previous(name) {
 
 test('an export whose append failed does not replace the previous backup', async () => {
   const old = previous(BACKUP);
-  const got = await runScript(page, `
+  const got = await runScript(
+    page,
+    `
     const S = window.ZAVStorage;
     const piece = '"' + 'x'.repeat(100 * 1024) + '",';
     const begin = S.exportBegin(${JSON.stringify(BACKUP)});
     const appends = [];
     for (let i = 0; i < 4; i += 1) appends.push(S.exportAppend(piece));
-    return { begin, appends, end: S.exportEnd() };`);
+    return { begin, appends, end: S.exportEnd() };`,
+  );
   assert.equal(got.begin, true);
   // The third piece crosses the limit; once a piece is lost no later one lands.
   assert.deepEqual(got.appends, [true, true, false, false]);
@@ -55,18 +62,27 @@ test('an export whose append failed does not replace the previous backup', async
   assert.match(host.output(), /exportAppend failed: write .*\.part: File too large/);
 
   // An export that fits still goes through.
-  const small = await runScript(page, `
+  const small = await runScript(
+    page,
+    `
     const S = window.ZAVStorage;
-    return [S.exportBegin(${JSON.stringify(BACKUP)}), S.exportAppend('{"new":'), S.exportAppend('1}'), S.exportEnd()];`);
+    return [S.exportBegin(${JSON.stringify(BACKUP)}), S.exportAppend('{"new":'), S.exportAppend('1}'), S.exportEnd()];`,
+  );
   assert.deepEqual(small, [true, true, true, true]);
   assert.equal(readFileSync(join(base(), BACKUP), 'utf8'), '{"new":1}');
 });
 
 test('a live file too large to write keeps the previous one and leaves no .part', async () => {
   const old = previous('ZAV_Live_Recovery.json');
-  const ok = await runScript(page, `return window.ZAVStorage.writeRecoveryFile('"' + 'y'.repeat(${LIMIT + 1024}) + '"');`);
+  const ok = await runScript(
+    page,
+    `return window.ZAVStorage.writeRecoveryFile('"' + 'y'.repeat(${LIMIT + 1024}) + '"');`,
+  );
   assert.equal(ok, false);
   assert.ok(readFileSync(join(base(), 'ZAV_Live_Recovery.json')).equals(old), 'the live file changed');
-  assert.deepEqual(readdirSync(base()).filter((n) => n.endsWith('.part')), []);
+  assert.deepEqual(
+    readdirSync(base()).filter((n) => n.endsWith('.part')),
+    [],
+  );
   assert.equal(await runScript(page, 'return window.ZAVStorage.readRecoveryFile();'), old.toString('utf8'));
 });

@@ -32,7 +32,7 @@ function raw(path, { method = 'GET', headers = {}, body = '' } = {}) {
 async function bridgeBase() {
   const script = (await raw('/zav-bridge.js')).body.toString();
   const m = /'(\/zavbridge\/[0-9a-f]{48}\/)'/.exec(script);
-  assert.ok(m, 'the served bridge script carries this launch\'s token');
+  assert.ok(m, "the served bridge script carries this launch's token");
   return m[1];
 }
 
@@ -71,7 +71,7 @@ describe('who may reach the host', () => {
     assert.equal((await raw('/', { headers: { Host: 'attacker.example' } })).status, 403);
   });
 
-  test('the bridge needs this launch\'s token', async () => {
+  test("the bridge needs this launch's token", async () => {
     const base = await bridgeBase();
     assert.equal((await raw(`${base}ping`, { method: 'POST' })).body.toString(), 'ok');
     const forged = base.replace(/[0-9a-f]{48}/, '0'.repeat(48));

@@ -22,16 +22,51 @@ after(async () => {
 
 // 12 pieces a carton at 100 a piece (no discount: desired = base); a dated batch leaves first.
 const TEA = {
-  id: 1, name: 'Tea', category: 'Drinks', barcode: '8901234567890', barcodes: ['8901234567890'], sku: 'TEA-1',
-  piecesPerCarton: 12, costPrice: 80, basePricePiece: 100, desiredPriceCarton: 1200, desiredPricePiece: 100, minStock: 5,
-  stock: 60, batches: [{ qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }, { qty: 24, expiry: '2027-06-01', addedAt: '2025-02-01T00:00:00.000Z' }],
+  id: 1,
+  name: 'Tea',
+  category: 'Drinks',
+  barcode: '8901234567890',
+  barcodes: ['8901234567890'],
+  sku: 'TEA-1',
+  piecesPerCarton: 12,
+  costPrice: 80,
+  basePricePiece: 100,
+  desiredPriceCarton: 1200,
+  desiredPricePiece: 100,
+  minStock: 5,
+  stock: 60,
+  batches: [
+    { qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' },
+    { qty: 24, expiry: '2027-06-01', addedAt: '2025-02-01T00:00:00.000Z' },
+  ],
 };
 const SOAP = {
-  id: 2, name: 'Soap', category: 'Home', barcode: '', barcodes: [], sku: 'SOAP-6', piecesPerCarton: 6, costPrice: 40,
-  basePricePiece: 50, desiredPriceCarton: 300, desiredPricePiece: 50, minStock: 0, stock: 10, batches: [],
+  id: 2,
+  name: 'Soap',
+  category: 'Home',
+  barcode: '',
+  barcodes: [],
+  sku: 'SOAP-6',
+  piecesPerCarton: 6,
+  costPrice: 40,
+  basePricePiece: 50,
+  desiredPriceCarton: 300,
+  desiredPricePiece: 50,
+  minStock: 0,
+  stock: 10,
+  batches: [],
 };
 const EMPTY = { ...SOAP, id: 3, name: 'Empty Jar', sku: 'JAR', stock: 0 };
-const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 900, totalTrades: 0, creditLimit: 1000, creditLedger: [], creditAdjustments: [] };
+const SHOP = {
+  id: 7,
+  name: 'Corner Shop',
+  outletName: 'Main Rd',
+  balance: 900,
+  totalTrades: 0,
+  creditLimit: 1000,
+  creditLedger: [],
+  creditAdjustments: [],
+};
 
 const STORE = { ...SHOP, id: 8, name: 'Corner Store', outletName: 'Market', balance: 0 };
 
@@ -39,13 +74,22 @@ async function openPos(options) {
   const page = await newPage(browser, options);
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await page.waitForFunction(() => document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement));
+  await page.waitForFunction(() =>
+    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
+  );
   await createOwner(page);
-  await page.evaluate(async (records) => {
-    await window.dbTx('products', 'readwrite', (s) => { for (const p of records.products) s.put(p); });
-    await window.dbTx('customers', 'readwrite', (s) => { for (const c of records.customers) s.put(c); });
-    await window.renderPOS();
-  }, { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] });
+  await page.evaluate(
+    async (records) => {
+      await window.dbTx('products', 'readwrite', (s) => {
+        for (const p of records.products) s.put(p);
+      });
+      await window.dbTx('customers', 'readwrite', (s) => {
+        for (const c of records.customers) s.put(c);
+      });
+      await window.renderPOS();
+    },
+    { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] },
+  );
   return page;
 }
 
@@ -88,24 +132,49 @@ describe('selling on the POS', () => {
     await page.selectOption('#pos-category-filter', '');
     await page.locator('.product-card', { hasText: 'Soap' }).click();
     await setQty(page, 'Soap', 'pcs', 10); // 10 pieces of 6 a carton: 1 carton + 4
-    assert.deepEqual(await cartLines(page), [['Tea', 2, 3], ['Soap', 1, 4]]);
-    assert.equal(await page.locator('.cart-item').first().locator('.ci-name').textContent(), 'Soap', 'newest line first');
-    await page.waitForFunction(() => document.querySelector('#pos-totals [data-row="total"] .pos-tot-value')?.textContent.trim().endsWith('3200.00'));
+    assert.deepEqual(await cartLines(page), [
+      ['Tea', 2, 3],
+      ['Soap', 1, 4],
+    ]);
+    assert.equal(
+      await page.locator('.cart-item').first().locator('.ci-name').textContent(),
+      'Soap',
+      'newest line first',
+    );
+    await page.waitForFunction(() =>
+      document.querySelector('#pos-totals [data-row="total"] .pos-tot-value')?.textContent.trim().endsWith('3200.00'),
+    );
 
     await complete(page);
     await page.waitForFunction(() => window.cart.length === 0);
     const [sale] = await allRecords(page, 'sales');
     assert.equal(sale.totalPayable, 2700 + 500);
-    assert.deepEqual([sale.paymentMethod, sale.status, sale.tenderedAmount, sale.creditAdded, sale.customerId], ['Cash', 'Paid', 3200, 0, null]);
-    assert.deepEqual(sale.items.map((l) => [l.product.name, l.ctn, l.pcs]), [['Tea', 2, 3], ['Soap', 1, 4]]);
+    assert.deepEqual(
+      [sale.paymentMethod, sale.status, sale.tenderedAmount, sale.creditAdded, sale.customerId],
+      ['Cash', 'Paid', 3200, 0, null],
+    );
+    assert.deepEqual(
+      sale.items.map((l) => [l.product.name, l.ctn, l.pcs]),
+      [
+        ['Tea', 2, 3],
+        ['Soap', 1, 4],
+      ],
+    );
     assert.equal(sale.user, 'owner');
     const tea = await getRecord(page, 'products', 1);
     assert.equal(tea.stock, 33);
-    assert.deepEqual(tea.batches.map((b) => [b.qty, b.expiry]), [[33, null]], 'the dated batch went first');
+    assert.deepEqual(
+      tea.batches.map((b) => [b.qty, b.expiry]),
+      [[33, null]],
+      'the dated batch went first',
+    );
     assert.equal((await getRecord(page, 'products', 2)).stock, 0);
     assert.equal(await page.evaluate(() => localStorage.getItem('zav_cart')), null);
     assert.equal(await page.evaluate(() => window.productsList.find((p) => p.id === 1).stock), 33);
-    assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
+    assert.deepEqual(
+      page.errors.filter((e) => !e.startsWith('Failed to load resource')),
+      [],
+    );
     await page.context().close();
   });
 
@@ -137,11 +206,16 @@ describe('selling on the POS', () => {
     await answer(page, true);
     await page.waitForFunction(() => window.cart.length === 0);
     const [sale] = await allRecords(page, 'sales');
-    assert.deepEqual([sale.paymentMethod, sale.totalPayable, sale.tenderedAmount, sale.creditAdded, sale.status],
-      ['Credit', 1300, 100, 1200, 'Unpaid / Partial']);
+    assert.deepEqual(
+      [sale.paymentMethod, sale.totalPayable, sale.tenderedAmount, sale.creditAdded, sale.status],
+      ['Credit', 1300, 100, 1200, 'Unpaid / Partial'],
+    );
     const shop = await getRecord(page, 'customers', 7);
     assert.equal(shop.balance, 2100);
-    assert.deepEqual(shop.creditLedger.map((e) => [e.invoiceId, e.left, e.paid]), [[`ZAV-${sale.id}`, 1200, 100]]);
+    assert.deepEqual(
+      shop.creditLedger.map((e) => [e.invoiceId, e.left, e.paid]),
+      [[`ZAV-${sale.id}`, 1200, 100]],
+    );
     await page.context().close();
   });
 
@@ -160,7 +234,10 @@ describe('selling on the POS', () => {
     await page.fill('#pos-special-discount', '20'); // more than the profit of 10
     await complete(page);
     await page.locator('#rw-title', { hasText: 'Loss Transaction' }).waitFor();
-    assert.match(await page.textContent('#rw-body'), /Special Discount\s+20\.00 is equal to\/higher than the bill profit of\s+10\.00\./);
+    assert.match(
+      await page.textContent('#rw-body'),
+      /Special Discount\s+20\.00 is equal to\/higher than the bill profit of\s+10\.00\./,
+    );
     await answer(page, false);
     await page.fill('#pos-customer-search', 'nobody in particular');
     await page.fill('#pos-special-discount', '');
@@ -169,7 +246,10 @@ describe('selling on the POS', () => {
     await answer(page, true);
     await page.waitForFunction(() => window.cart.length === 0);
     const sales = await allRecords(page, 'sales');
-    assert.deepEqual(sales.map((s) => [s.customerId, s.totalPayable, s.specialDiscount]), [[null, 50, 0]]);
+    assert.deepEqual(
+      sales.map((s) => [s.customerId, s.totalPayable, s.specialDiscount]),
+      [[null, 50, 0]],
+    );
     await page.context().close();
   });
 
@@ -184,7 +264,9 @@ describe('selling on the POS', () => {
     await setQty(page, 'Soap', 'pcs', 8);
 
     // Another till sells 5 of them before this sale is completed.
-    await page.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.put({ ...window.productsList.find((p) => p.id === 2), stock: 5 })));
+    await page.evaluate(() =>
+      window.dbTx('products', 'readwrite', (s) => s.put({ ...window.productsList.find((p) => p.id === 2), stock: 5 })),
+    );
     await complete(page);
     await waitToast(page, 'STOCK INSUFFICIENT');
     assert.equal((await allRecords(page, 'sales')).length, 0);
@@ -199,7 +281,10 @@ describe('selling on the POS', () => {
     await page.click('#btn-save-draft');
     await waitToast(page, 'Saved as Pending Draft!');
     const [draft] = await allRecords(page, 'drafts');
-    assert.deepEqual(draft.items.map((l) => [l.product.name, l.ctn, l.pcs]), [['Soap', 0, 1]]);
+    assert.deepEqual(
+      draft.items.map((l) => [l.product.name, l.ctn, l.pcs]),
+      [['Soap', 0, 1]],
+    );
     assert.equal((await cartLines(page)).length, 0, 'saving a draft empties the POS');
 
     await runScript(page, OPEN_FIRST_DRAFT);
@@ -228,15 +313,19 @@ describe('selling on the POS', () => {
 
     const sales = await allRecords(page, 'sales');
     assert.equal(sales.length, 1);
-    assert.deepEqual([sales[0].id, sales[0].date, sales[0].items[0].ctn, sales[0].totalPayable, sales[0].editedBy],
-      [sold.id, sold.date, 1, 1200, 'owner']);
+    assert.deepEqual(
+      [sales[0].id, sales[0].date, sales[0].items[0].ctn, sales[0].totalPayable, sales[0].editedBy],
+      [sold.id, sold.date, 1, 1200, 'owner'],
+    );
     const tea = await getRecord(page, 'products', 1);
     assert.equal(tea.stock, 48);
     assert.equal(tea.batches.at(-1).qty, 24);
     assert.equal(tea.batches.at(-1).expiry, null);
     const logs = await allRecords(page, 'inventory_logs');
-    assert.deepEqual(logs.map((l) => [l.type, l.product, l.qtyChange, l.note]),
-      [['ADJUST_EDIT', 'Tea', 24, `Stock adjustment from editing Invoice ZAV-${sold.id}`]]);
+    assert.deepEqual(
+      logs.map((l) => [l.type, l.product, l.qtyChange, l.note]),
+      [['ADJUST_EDIT', 'Tea', 24, `Stock adjustment from editing Invoice ZAV-${sold.id}`]],
+    );
     assert.equal(await page.locator('#editing-mode-banner').isHidden(), true);
     await page.context().close();
   });
@@ -254,7 +343,10 @@ describe('selling on the POS', () => {
     await page.waitForFunction(() => window.zavBoot?.phase === 'signed-in' && window.cart?.length > 0);
     assert.deepEqual(await cartLines(page), [['Tea', 2, 1]]);
     assert.equal(await page.locator('.cart-item').count(), 1);
-    assert.deepEqual([await page.inputValue('#pos-sale-type'), await page.inputValue('#pos-supply-date')], ['Supply', 'tomorrow']);
+    assert.deepEqual(
+      [await page.inputValue('#pos-sale-type'), await page.inputValue('#pos-supply-date')],
+      ['Supply', 'tomorrow'],
+    );
     assert.equal(await page.locator('#pos-supply-date-wrap').isVisible(), true);
     await page.context().close();
   });
@@ -263,31 +355,41 @@ describe('selling on the POS', () => {
     const page = await openPos();
     const png = await bwipjs.toBuffer({ bcid: 'ean13', text: '890123456789', scale: 4, height: 18 });
     // A camera whose picture is a canvas: the barcode, or an empty sheet while it is "away".
-    await page.evaluate(async (src) => {
-      const img = new Image();
-      img.src = src;
-      await img.decode();
-      const cam = document.createElement('canvas');
-      cam.width = 1280;
-      cam.height = 720;
-      const ctx = cam.getContext('2d');
-      window.__showCode = true;
-      setInterval(() => {
-        ctx.fillStyle = '#fff';
-        ctx.fillRect(0, 0, cam.width, cam.height);
-        if (window.__showCode) ctx.drawImage(img, (cam.width - img.width) / 2, (cam.height - img.height) / 2);
-      }, 40);
-      const stream = cam.captureStream(25);
-      navigator.mediaDevices.getUserMedia = async () => stream;
-    }, `data:image/png;base64,${png.toString('base64')}`);
+    await page.evaluate(
+      async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        const cam = document.createElement('canvas');
+        cam.width = 1280;
+        cam.height = 720;
+        const ctx = cam.getContext('2d');
+        window.__showCode = true;
+        setInterval(() => {
+          ctx.fillStyle = '#fff';
+          ctx.fillRect(0, 0, cam.width, cam.height);
+          if (window.__showCode) ctx.drawImage(img, (cam.width - img.width) / 2, (cam.height - img.height) / 2);
+        }, 40);
+        const stream = cam.captureStream(25);
+        navigator.mediaDevices.getUserMedia = async () => stream;
+      },
+      `data:image/png;base64,${png.toString('base64')}`,
+    );
     await page.click('#pos-camera-btn');
     await page.locator('#zav-scanner .scn-msg', { hasText: 'Added: Tea' }).waitFor();
-    assert.match(await page.textContent('#zav-scanner .scn-msg'), /^Added: Tea\nIn cart: 0 CTN \+ 1 PCS {2}· {2} 100\.00$/);
+    assert.match(
+      await page.textContent('#zav-scanner .scn-msg'),
+      /^Added: Tea\nIn cart: 0 CTN \+ 1 PCS {2}· {2} 100\.00$/,
+    );
     await page.waitForTimeout(1500);
     assert.deepEqual(await cartLines(page), [['Tea', 0, 1]], 'held in view: counted once');
-    await page.evaluate(() => { window.__showCode = false; });
+    await page.evaluate(() => {
+      window.__showCode = false;
+    });
     await page.waitForTimeout(1200);
-    await page.evaluate(() => { window.__showCode = true; });
+    await page.evaluate(() => {
+      window.__showCode = true;
+    });
     await page.locator('#zav-scanner .scn-count', { hasText: '2 added' }).waitFor();
     assert.deepEqual(await cartLines(page), [['Tea', 0, 2]]);
     await page.click('#zav-scanner .scn-done');
@@ -300,7 +402,10 @@ describe('selling on the POS', () => {
     await page.click('#pos-camera-btn');
     await page.locator('#zav-scanner .scn-title', { hasText: 'Scan products to add' }).waitFor();
     await page.locator('#zav-scanner .scn-fail:not([hidden])').waitFor();
-    assert.match(await page.textContent('#zav-scanner .scn-fail-title'), /^(No camera found|Camera not available|Camera access is off)$/);
+    assert.match(
+      await page.textContent('#zav-scanner .scn-fail-title'),
+      /^(No camera found|Camera not available|Camera access is off)$/,
+    );
     await page.keyboard.press('Escape');
     await page.locator('#zav-scanner').waitFor({ state: 'detached' });
     await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
@@ -310,7 +415,8 @@ describe('selling on the POS', () => {
 
 // What a cashier meets at the till when hands and scanners are quicker than the screen.
 describe('at the till', () => {
-  const toastKind = (page, text) => page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().getAttribute('class');
+  const toastKind = (page, text) =>
+    page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().getAttribute('class');
 
   test('a customer name typed and Enter at once picks that customer, never an older highlight', async () => {
     const page = await openPos();
@@ -319,7 +425,10 @@ describe('at the till', () => {
     await page.keyboard.type('Corner');
     await page.locator('#pos-customer-list .dd-item', { hasText: 'Corner Store' }).waitFor();
     await page.keyboard.press('ArrowUp'); // from no highlight: the last match
-    assert.equal(await page.textContent('#pos-customer-list .dd-item.highlighted'), '000008 | Corner Store (Market) - Bal: 0.00');
+    assert.equal(
+      await page.textContent('#pos-customer-list .dd-item.highlighted'),
+      '000008 | Corner Store (Market) - Bal: 0.00',
+    );
     await page.keyboard.press('ArrowUp');
     assert.match(await page.textContent('#pos-customer-list .dd-item.highlighted'), /Corner Shop/);
     // Corner Shop is highlighted; the name is typed on and Enter follows within the redraw delay.
@@ -384,7 +493,9 @@ describe('at the till', () => {
     await page.evaluate((p) => window.dbTx('products', 'readwrite', (s) => s.put(p)), SOAP);
 
     // An invoice at the highest key leaves the key generator nothing to give: the add fails.
-    await page.evaluate(() => window.dbTx('sales', 'readwrite', (s) => s.put({ id: 2 ** 53, date: '2020-01-01T00:00:00.000Z', items: [] })));
+    await page.evaluate(() =>
+      window.dbTx('sales', 'readwrite', (s) => s.put({ id: 2 ** 53, date: '2020-01-01T00:00:00.000Z', items: [] })),
+    );
     await complete(page);
     await waitToast(page, 'Sale could not be saved');
     assert.match(await toastKind(page, 'Sale could not be saved'), /\bt-danger\b/);
@@ -394,13 +505,18 @@ describe('at the till', () => {
     await page.context().close();
   });
 
-  for (const viewport of [{ width: 1366, height: 800 }, { width: 1000, height: 600 }]) {
+  for (const viewport of [
+    { width: 1366, height: 800 },
+    { width: 1000, height: 600 },
+  ]) {
     test(`Complete & Print is in view at ${viewport.width}x${viewport.height}, cash and credit`, async () => {
       const page = await openPos({ viewport });
       await pickCustomer(page, 'Corner Shop');
       // A cart of more lines than the column can show at once.
       await page.evaluate(async (soap) => {
-        await window.dbTx('products', 'readwrite', (s) => { for (let i = 1; i <= 3; i++) s.put({ ...soap, id: 10 + i, name: `Soap ${i}`, sku: `SOAP-X${i}` }); });
+        await window.dbTx('products', 'readwrite', (s) => {
+          for (let i = 1; i <= 3; i++) s.put({ ...soap, id: 10 + i, name: `Soap ${i}`, sku: `SOAP-X${i}` });
+        });
         await window.renderPOS();
       }, SOAP);
       for (const code of ['TEA-1', 'SOAP-6', 'SOAP-X1', 'SOAP-X2', 'SOAP-X3']) await scan(page, code);
@@ -410,12 +526,16 @@ describe('at the till', () => {
         await page.locator('#pos-tendered-wrap').waitFor({ state: method === 'Credit' ? 'visible' : 'hidden' });
         for (const id of ['#btn-complete-sale', '#pos-payment-method']) {
           const box = await page.locator(id).boundingBox();
-          assert.ok(box.y >= 0 && box.y + box.height <= viewport.height && box.x + box.width <= viewport.width,
-            `${id} with ${method}: ${JSON.stringify(box)}`);
+          assert.ok(
+            box.y >= 0 && box.y + box.height <= viewport.height && box.x + box.width <= viewport.width,
+            `${id} with ${method}: ${JSON.stringify(box)}`,
+          );
         }
         const onTop = await page.evaluate(() => {
           const r = document.getElementById('btn-complete-sale').getBoundingClientRect();
-          return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('#btn-complete-sale') !== null;
+          return (
+            document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('#btn-complete-sale') !== null
+          );
         });
         assert.equal(onTop, true, `nothing covers the button with ${method}`);
         assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);

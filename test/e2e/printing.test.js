@@ -29,8 +29,14 @@ after(async () => {
 
 const SALE = {
   ...CASH_SALE,
-  items: [{ product: MANGO_JUICE, ctn: 0, pcs: 23 }, { product: { ...MANGO_JUICE, id: 8, name: 'Orange Juice 1L' }, ctn: 2, pcs: 0 }],
-  subtotal: 470, ltoDiscount: 42.3, cashDiscount: 4.7, totalPayable: 423,
+  items: [
+    { product: MANGO_JUICE, ctn: 0, pcs: 23 },
+    { product: { ...MANGO_JUICE, id: 8, name: 'Orange Juice 1L' }, ctn: 2, pcs: 0 },
+  ],
+  subtotal: 470,
+  ltoDiscount: 42.3,
+  cashDiscount: 4.7,
+  totalPayable: 423,
 };
 
 /**
@@ -41,22 +47,27 @@ const SALE = {
 async function openApp({ printer, paperSize }) {
   const page = await newPage(browser);
   await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle');
-  await page.evaluate(({ printer: p, paperSize: size }) => {
-    window.ZAVStorage.setPrinter(p);
-    // Seeded as stored; saving is for a signed-in administrator.
-    localStorage.setItem('zav_print_settings', JSON.stringify({ paperSize: size }));
-    window.applyPrintSettings();
-    window.__printed = [];
-    window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
-    window.__canvases = [];
-    const render = window.html2canvas;
-    window.html2canvas = async (el, opts) => {
-      const canvas = await render(el, opts);
-      window.__canvases.push({ width: canvas.width, height: canvas.height });
-      return canvas;
-    };
-  }, { printer, paperSize });
+  await page.waitForFunction(
+    () => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle',
+  );
+  await page.evaluate(
+    ({ printer: p, paperSize: size }) => {
+      window.ZAVStorage.setPrinter(p);
+      // Seeded as stored; saving is for a signed-in administrator.
+      localStorage.setItem('zav_print_settings', JSON.stringify({ paperSize: size }));
+      window.applyPrintSettings();
+      window.__printed = [];
+      window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+      window.__canvases = [];
+      const render = window.html2canvas;
+      window.html2canvas = async (el, opts) => {
+        const canvas = await render(el, opts);
+        window.__canvases.push({ width: canvas.width, height: canvas.height });
+        return canvas;
+      };
+    },
+    { printer, paperSize },
+  );
   return page;
 }
 
@@ -64,23 +75,48 @@ async function openApp({ printer, paperSize }) {
 const printStoredSale = (page, sale = SALE) => runScript(page, printStoredSaleScript(sale));
 
 // Long names and five-digit amounts: what breaks a narrow receipt first.
-const TEA = { id: 9, name: 'Premium Basmati Rice 5kg Bag (Super Kernel)', piecesPerCarton: 12, basePricePiece: 1275.5, desiredPriceCarton: 15000, desiredPricePiece: 1260, costPrice: 900 };
+const TEA = {
+  id: 9,
+  name: 'Premium Basmati Rice 5kg Bag (Super Kernel)',
+  piecesPerCarton: 12,
+  basePricePiece: 1275.5,
+  desiredPriceCarton: 15000,
+  desiredPricePiece: 1260,
+  costPrice: 900,
+};
 const WIDE_SALE = {
   ...SALE,
-  items: [{ product: TEA, ctn: 0, pcs: 23 }, { product: { ...TEA, id: 10, name: 'Tea 950g' }, ctn: 11, pcs: 7 }],
-  subtotal: 0, ltoDiscount: 0, cashDiscount: 0, totalPayable: 0,
+  items: [
+    { product: TEA, ctn: 0, pcs: 23 },
+    { product: { ...TEA, id: 10, name: 'Tea 950g' }, ctn: 11, pcs: 7 },
+  ],
+  subtotal: 0,
+  ltoDiscount: 0,
+  cashDiscount: 0,
+  totalPayable: 0,
 };
 
-const blackDots = (bands) => bands.reduce((n, b) => n + b.data.reduce((m, byte) => {
-  let v = byte;
-  let c = 0;
-  while (v) { c += v & 1; v >>= 1; }
-  return m + c;
-}, 0), 0);
+const blackDots = (bands) =>
+  bands.reduce(
+    (n, b) =>
+      n +
+      b.data.reduce((m, byte) => {
+        let v = byte;
+        let c = 0;
+        while (v) {
+          c += v & 1;
+          v >>= 1;
+        }
+        return m + c;
+      }, 0),
+    0,
+  );
 
 /** The job's dots: `dot(x, y)` is 1 where the printer burns. */
 function rasterDots(bands) {
-  const rows = bands.flatMap((b) => Array.from({ length: b.lines }, (_, i) => b.data.subarray(i * b.bytesPerLine, (i + 1) * b.bytesPerLine)));
+  const rows = bands.flatMap((b) =>
+    Array.from({ length: b.lines }, (_, i) => b.data.subarray(i * b.bytesPerLine, (i + 1) * b.bytesPerLine)),
+  );
   return (x, y) => (rows[y][x >> 3] >> (7 - (x & 7))) & 1;
 }
 
@@ -122,9 +158,16 @@ describe('raw thermal printing', () => {
     const [canvas] = await page.evaluate(() => window.__canvases);
     const height = Math.round((canvas.height * 576) / canvas.width);
     const bands = parseJob(job);
-    assert.ok(bands.every((b) => b.bytesPerLine === 72), '576 dots = 72 bytes a line');
+    assert.ok(
+      bands.every((b) => b.bytesPerLine === 72),
+      '576 dots = 72 bytes a line',
+    );
     assert.ok(bands.slice(0, -1).every((b) => b.lines === 200) && bands.at(-1).lines <= 200, 'bands of 200 lines');
-    assert.equal(bands.reduce((n, b) => n + b.lines, 0), height, 'as tall as the rendered receipt');
+    assert.equal(
+      bands.reduce((n, b) => n + b.lines, 0),
+      height,
+      'as tall as the rendered receipt',
+    );
     assert.equal(job.length, 2 + bands.length * 8 + 72 * height + 7);
     const share = blackDots(bands) / (576 * height);
     assert.ok(share > 0.01 && share < 0.5, `printed text, not a blank or solid page (${share})`);
@@ -154,26 +197,47 @@ describe('raw thermal printing', () => {
         const g = range.getBoundingClientRect();
         const h = el.getBoundingClientRect();
         const k = opts.scale;
-        window.__box = { left: (g.left - h.left) * k, right: (g.right - h.left) * k, top: (g.top - h.top) * k, bottom: (g.bottom - h.top) * k };
+        window.__box = {
+          left: (g.left - h.left) * k,
+          right: (g.right - h.left) * k,
+          top: (g.top - h.top) * k,
+          bottom: (g.bottom - h.top) * k,
+        };
         return render(el, opts);
       };
     });
     const read = async (sign) => {
       const before = sink.jobs.length;
-      await page.evaluate((s) => { window.__sign = s; }, sign);
+      await page.evaluate((s) => {
+        window.__sign = s;
+      }, sign);
       await printStoredSale(page, FREE_SALE);
       await sink.waitForJobs(before + 1);
-      const { picture, ...shape } = signShape(rasterDots(parseJob(sink.jobs[before])), await page.evaluate(() => window.__box));
+      const { picture, ...shape } = signShape(
+        rasterDots(parseJob(sink.jobs[before])),
+        await page.evaluate(() => window.__box),
+      );
       return { shape, picture };
     };
     const plus = await read('+');
-    assert.deepEqual(plus.shape, { bar: true, over: true, under: true }, `the plus keeps its upright stroke:\n${plus.picture}`);
+    assert.deepEqual(
+      plus.shape,
+      { bar: true, over: true, under: true },
+      `the plus keeps its upright stroke:\n${plus.picture}`,
+    );
     const minus = await read('\u2212');
-    assert.deepEqual(minus.shape, { bar: true, over: false, under: false }, `the minus is a bar alone:\n${minus.picture}`);
+    assert.deepEqual(
+      minus.shape,
+      { bar: true, over: false, under: false },
+      `the minus is a bar alone:\n${minus.picture}`,
+    );
     assert.deepEqual(page.errors, []);
   });
 
-  for (const [paperSize, width] of [['Thermal-80', 420], ['Thermal-58', 300]]) {
+  for (const [paperSize, width] of [
+    ['Thermal-80', 420],
+    ['Thermal-58', 300],
+  ]) {
     test(`on ${paperSize} every line's name has a row of its own and no figure breaks over two lines`, async () => {
       const before = sink.jobs.length;
       const page = await openApp({ printer: 'receipt [thermal direct]', paperSize });
@@ -181,12 +245,18 @@ describe('raw thermal printing', () => {
       await page.evaluate(() => {
         const render = window.html2canvas;
         window.html2canvas = (el, opts) => {
-          const lines = (cell) => { const r = document.createRange(); r.selectNodeContents(cell); return new Set([...r.getClientRects()].map((x) => Math.round(x.top))).size; };
+          const lines = (cell) => {
+            const r = document.createRange();
+            r.selectNodeContents(cell);
+            return new Set([...r.getClientRects()].map((x) => Math.round(x.top))).size;
+          };
           const visible = (q) => [...el.querySelectorAll(q)].filter((x) => x.getClientRects().length > 0);
           window.__layout = {
             width: el.getBoundingClientRect().width,
             overflow: el.scrollWidth - el.clientWidth,
-            broken: visible('.mc-items-table td.num').filter((c) => lines(c) > 1).map((c) => c.textContent),
+            broken: visible('.mc-items-table td.num')
+              .filter((c) => lines(c) > 1)
+              .map((c) => c.textContent),
             names: visible('.mc-items-table tr.mc-name-row').map((r) => r.textContent),
             nameCells: visible('.mc-items-table tr:not(.mc-name-row) > td.mc-desc').length,
           };
@@ -209,13 +279,17 @@ describe('raw thermal printing', () => {
     const page = await openApp({ printer: 'receipt [thermal direct]', paperSize: 'Thermal-58' });
     const ok = await page.evaluate(() => {
       const box = document.createElement('div');
-      box.innerHTML = '<div class="no-print" style="height:120px;background:#000"></div><div style="height:40px"></div>';
+      box.innerHTML =
+        '<div class="no-print" style="height:120px;background:#000"></div><div style="height:40px"></div>';
       return window.zavBtPrint(box);
     });
     assert.equal(ok, true);
     await sink.waitForJobs(before + 1);
     const bands = parseJob(sink.jobs[before]);
-    assert.ok(bands.every((b) => b.bytesPerLine === 48), '384 dots = 48 bytes a line');
+    assert.ok(
+      bands.every((b) => b.bytesPerLine === 48),
+      '384 dots = 48 bytes a line',
+    );
     assert.equal(blackDots(bands), 0);
   });
 
@@ -264,11 +338,20 @@ describe('driver printing and the dialog', () => {
       await page.waitForFunction(() => window.__printed.length > 0);
       return page.evaluate(() => {
         const qr = document.querySelector('#printable-invoice #qrcode');
-        return qr && { link: qr.title, drawn: Boolean(qr.querySelector('img, canvas')), text: qr.nextElementSibling.textContent };
+        return (
+          qr && {
+            link: qr.title,
+            drawn: Boolean(qr.querySelector('img, canvas')),
+            text: qr.nextElementSibling.textContent,
+          }
+        );
       });
     };
-    assert.deepEqual(await qrAfterPrint('+92 300 1234567'),
-      { link: 'https://wa.me/923001234567', drawn: true, text: 'Need assistance? Scan the QR code' });
+    assert.deepEqual(await qrAfterPrint('+92 300 1234567'), {
+      link: 'https://wa.me/923001234567',
+      drawn: true,
+      text: 'Need assistance? Scan the QR code',
+    });
     assert.equal(await qrAfterPrint(''), null);
     assert.deepEqual(page.errors, []);
   });
@@ -305,15 +388,35 @@ describe('the Print Settings screen', () => {
     await page.selectOption('#ps-density', 'compact');
     await page.uncheck('#ps-show-qr');
     assert.deepEqual(
-      (({ paperSize, customWidth, customHeight, orientation, scale, density, showQR }) => ({ paperSize, customWidth, customHeight, orientation, scale, density, showQR }))(await stored()),
-      { paperSize: 'Custom', customWidth: '100', customHeight: '150', orientation: 'landscape', scale: 150, density: 'compact', showQR: false },
+      (({ paperSize, customWidth, customHeight, orientation, scale, density, showQR }) => ({
+        paperSize,
+        customWidth,
+        customHeight,
+        orientation,
+        scale,
+        density,
+        showQR,
+      }))(await stored()),
+      {
+        paperSize: 'Custom',
+        customWidth: '100',
+        customHeight: '150',
+        orientation: 'landscape',
+        scale: 150,
+        density: 'compact',
+        showQR: false,
+      },
     );
     assert.match(await sheet(), /#printable-invoice \{ font-size: 12px; width: 100%; \}/);
 
     const select = page.locator('#zav-printer-select');
     await page.locator('#zav-printer-box').waitFor();
     await page.waitForFunction(() => document.querySelectorAll('#zav-printer-select option').length >= 3);
-    assert.deepEqual(await select.locator('option').allTextContents(), ['System default printer', 'receipt (default)', 'receipt [thermal direct]']);
+    assert.deepEqual(await select.locator('option').allTextContents(), [
+      'System default printer',
+      'receipt (default)',
+      'receipt [thermal direct]',
+    ]);
     // A browser opens its own print dialog: the hint must not promise none.
     assert.match(await page.textContent('#zav-printer-hint'), /^The browser asks where to print/);
     await select.selectOption('receipt [thermal direct]');

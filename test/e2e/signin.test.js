@@ -39,7 +39,9 @@ async function openApp() {
   const page = await newPage(browser);
   await page.addInitScript(recordToasts);
   await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle');
+  await page.waitForFunction(
+    () => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle',
+  );
   return page;
 }
 
@@ -94,7 +96,10 @@ describe('first run and sign-in', () => {
     assert.equal(await overlayOpen(page), false);
     assert.equal(await isActive(page, 'pos'), true);
     assert.equal(await page.textContent('#active-user-name'), 'owner');
-    assert.match(await page.inputValue('#backup-pass-value'), /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/);
+    assert.match(
+      await page.inputValue('#backup-pass-value'),
+      /^ZAV-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/,
+    );
     assert.match(await page.textContent('#backup-pass-owner'), /^Account: owner$/);
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('text=Save as Text File')]);
@@ -114,7 +119,10 @@ describe('first run and sign-in', () => {
     assert.match(stored.password, /^pbkdf2-sha256\$/);
     assert.equal(stored.role, 'admin');
     // (a missing favicon is the host's business, not a script error)
-    assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
+    assert.deepEqual(
+      page.errors.filter((e) => !e.startsWith('Failed to load resource')),
+      [],
+    );
     await page.context().close();
   });
 
@@ -192,7 +200,12 @@ describe('roles and sessions', () => {
   test('a cashier clicking "Dashboard" is refused and stays; the legacy password is rewritten hashed', async () => {
     const page = await openApp();
     await createOwner(page);
-    await addLegacyUser(page, { username: 'till', password: 'till1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
+    await addLegacyUser(page, {
+      username: 'till',
+      password: 'till1',
+      role: 'cashier',
+      backupPassword: 'ZAV-AAAA-BBBB-CCCC',
+    });
     await signOut(page);
     await signIn(page, 'till', 'till1');
     await signedIn(page);
@@ -208,14 +221,17 @@ describe('roles and sessions', () => {
     // Each privileged operation checks the role itself, whatever started it.
     await page.evaluate(() => window.dbTx('branches', 'readwrite', (s) => s.add({ name: 'Second Branch' })));
     page.on('dialog', (d) => d.accept());
-    const guardedRecords = () => page.evaluate(async () => ({
-      settings: await window.getSettingsRecord(),
-      branches: await window.dbTx('branches', 'readonly', (s) => s.getAll()),
-      users: await window.dbTx('users', 'readonly', (s) => s.getAll()),
-    }));
+    const guardedRecords = () =>
+      page.evaluate(async () => ({
+        settings: await window.getSettingsRecord(),
+        branches: await window.dbTx('branches', 'readonly', (s) => s.getAll()),
+        users: await window.dbTx('users', 'readonly', (s) => s.getAll()),
+      }));
     const before = await guardedRecords();
     await page.evaluate(async () => {
-      const set = (id, value) => { document.getElementById(id).value = value; };
+      const set = (id, value) => {
+        document.getElementById(id).value = value;
+      };
       set('setting-business-name', 'Taken Over');
       set('setting-invoice-note', 'Taken over');
       set('setting-support-contact', '+44 7700 900123');
@@ -236,14 +252,22 @@ describe('roles and sessions', () => {
     assert.deepEqual(after, before);
     const log = await page.evaluate(() => window.__zavToastLog);
     assert.equal(log.filter((m) => m.includes('cannot do this')).length, 6, log.join(' | '));
-    assert.ok(log.some((m) => m.includes('sign in as an administrator to change passwords')), log.join(' | '));
+    assert.ok(
+      log.some((m) => m.includes('sign in as an administrator to change passwords')),
+      log.join(' | '),
+    );
     await page.context().close();
   });
 
   test('a session whose user was deleted is not restored', async () => {
     const page = await openApp();
     await createOwner(page);
-    await addLegacyUser(page, { username: 'temp', password: 'temp1', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
+    await addLegacyUser(page, {
+      username: 'temp',
+      password: 'temp1',
+      role: 'admin',
+      backupPassword: 'ZAV-AAAA-BBBB-CCCC',
+    });
     await signOut(page);
     await signIn(page, 'temp', 'temp1');
     await page.waitForFunction(() => window.zavBoot.phase === 'signed-in');
@@ -266,7 +290,11 @@ describe('setting up the shop', () => {
     await createOwner(page);
     await page.evaluate(() => window.switchView('settings'));
     await page.locator('#branches-settings-list .set-list-row').first().waitFor();
-    assert.equal(await page.locator('#branches-settings-list .set-list-remove').count(), 0, 'the only branch cannot be removed');
+    assert.equal(
+      await page.locator('#branches-settings-list .set-list-remove').count(),
+      0,
+      'the only branch cannot be removed',
+    );
 
     await page.fill('#setting-business-name', 'Corner Shop');
     await page.fill('#setting-currency-symbol', 'Rs');
@@ -350,24 +378,36 @@ describe('toasts and lists show names as text', () => {
   test('a markup-looking name in a toast, a list or the header runs nothing', async () => {
     const page = await openApp();
     await createOwner(page);
-    await page.evaluate(async ([a, b]) => {
-      const add = (store, rec) => window.dbTx(store, 'readwrite', (s) => s.add(rec));
-      const id = await add('customers', { name: a, balance: 0 });
-      const customer = await window.dbTx('customers', 'readonly', (s) => s.get(id));
-      window.zavToast(`Customer:\n${customer.name}`);
-      window.alert(`Customer ${b} has no phone number.`);
-      await Promise.all([a, b].map((name) => add('business_names', { name })));
-      await add('users', { username: b, password: 'pw12', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
-    }, [NAME, PROBE]);
+    await page.evaluate(
+      async ([a, b]) => {
+        const add = (store, rec) => window.dbTx(store, 'readwrite', (s) => s.add(rec));
+        const id = await add('customers', { name: a, balance: 0 });
+        const customer = await window.dbTx('customers', 'readonly', (s) => s.get(id));
+        window.zavToast(`Customer:\n${customer.name}`);
+        window.alert(`Customer ${b} has no phone number.`);
+        await Promise.all([a, b].map((name) => add('business_names', { name })));
+        await add('users', { username: b, password: 'pw12', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' });
+      },
+      [NAME, PROBE],
+    );
     await page.evaluate(() => window.switchView('settings'));
     await page.locator('#business-names-settings-list .set-list-row').nth(2).waitFor();
     await page.focus('#change-pass-user-search');
     await page.waitForFunction(() => document.querySelectorAll('#change-pass-user-list .dd-item').length === 2);
     // Markup taken as markup would have made its elements at once.
-    assert.equal(await page.locator('#zav-toast-stack img, #business-names-settings-list img, #change-pass-user-list img').count(), 0);
+    assert.equal(
+      await page.locator('#zav-toast-stack img, #business-names-settings-list img, #change-pass-user-list img').count(),
+      0,
+    );
     const texts = await toastTexts(page);
-    assert.ok(texts.some((t) => t.includes(NAME)), texts.join(' | '));
-    assert.ok(texts.some((t) => t.includes(PROBE)), texts.join(' | '));
+    assert.ok(
+      texts.some((t) => t.includes(NAME)),
+      texts.join(' | '),
+    );
+    assert.ok(
+      texts.some((t) => t.includes(PROBE)),
+      texts.join(' | '),
+    );
     assert.ok((await page.textContent('#business-names-settings-list')).includes(PROBE));
     assert.ok((await page.locator('#change-pass-user-list .dd-item').allInnerTexts()).includes(`${PROBE} (admin)`));
 
@@ -382,19 +422,46 @@ describe('toasts and lists show names as text', () => {
 
   test('a toast has its kind, title and time; the same text shows once; at most four stay', async () => {
     const page = await openApp();
-    await page.evaluate(() => { window.zavToast('✅ Saved'); window.alert('⚠️ CREDIT LIMIT EXCEEDED!\nCustomer: Shop 12'); });
-    const shown = await page.locator('#zav-toast-stack .zav-toast').evaluateAll((els) => els.map((el) => ({
-      cls: el.className, icon: el.querySelector('.zt-icon').className, td: el.style.getPropertyValue('--td'),
-      title: el.querySelector('.zt-title').textContent, body: el.querySelector('.zt-body').textContent,
-      close: el.querySelector('.zt-close').getAttribute('aria-label'),
-    })));
+    await page.evaluate(() => {
+      window.zavToast('✅ Saved');
+      window.alert('⚠️ CREDIT LIMIT EXCEEDED!\nCustomer: Shop 12');
+    });
+    const shown = await page.locator('#zav-toast-stack .zav-toast').evaluateAll((els) =>
+      els.map((el) => ({
+        cls: el.className,
+        icon: el.querySelector('.zt-icon').className,
+        td: el.style.getPropertyValue('--td'),
+        title: el.querySelector('.zt-title').textContent,
+        body: el.querySelector('.zt-body').textContent,
+        close: el.querySelector('.zt-close').getAttribute('aria-label'),
+      })),
+    );
     assert.deepEqual(shown, [
-      { cls: 'zav-toast t-success', icon: 'zt-icon fa-solid fa-circle-check', td: '3600ms', title: 'Success', body: '✅ Saved', close: 'Close' },
-      { cls: 'zav-toast t-danger', icon: 'zt-icon fa-solid fa-circle-xmark', td: '7500ms', title: 'CREDIT LIMIT EXCEEDED', body: 'Customer: Shop 12', close: 'Close' },
+      {
+        cls: 'zav-toast t-success',
+        icon: 'zt-icon fa-solid fa-circle-check',
+        td: '3600ms',
+        title: 'Success',
+        body: '✅ Saved',
+        close: 'Close',
+      },
+      {
+        cls: 'zav-toast t-danger',
+        icon: 'zt-icon fa-solid fa-circle-xmark',
+        td: '7500ms',
+        title: 'CREDIT LIMIT EXCEEDED',
+        body: 'Customer: Shop 12',
+        close: 'Close',
+      },
     ]);
-    await page.evaluate(() => { window.zavToast('Same text'); window.zavToast('Same text'); });
+    await page.evaluate(() => {
+      window.zavToast('Same text');
+      window.zavToast('Same text');
+    });
     assert.equal((await toastTexts(page)).filter((t) => t.includes('Same text')).length, 1);
-    await page.evaluate(() => { for (let i = 1; i <= 5; i++) window.zavToast(`Toast ${i}`, 'info', 0); });
+    await page.evaluate(() => {
+      for (let i = 1; i <= 5; i++) window.zavToast(`Toast ${i}`, 'info', 0);
+    });
     const texts = await page.locator('#zav-toast-stack .zav-toast').allInnerTexts();
     assert.equal(texts.length, 4);
     assert.ok(!texts.some((t) => t.includes('Toast 1')), 'the oldest went');
@@ -414,11 +481,17 @@ describe('toasts and lists show names as text', () => {
     await page.mouse.move(box.x + 5, box.y + 5);
     await page.mouse.down();
     await page.clock.runFor(10000);
-    assert.equal(await toast.evaluate((el) => el.classList.contains('paused') && !el.classList.contains('leaving')), true);
+    assert.equal(
+      await toast.evaluate((el) => el.classList.contains('paused') && !el.classList.contains('leaving')),
+      true,
+    );
     await page.mouse.move(5, 5); // released outside the card still counts
     await page.mouse.up();
     await page.clock.runFor(1400);
-    assert.equal(await toast.evaluate((el) => el.classList.contains('leaving') || el.classList.contains('paused')), false);
+    assert.equal(
+      await toast.evaluate((el) => el.classList.contains('leaving') || el.classList.contains('paused')),
+      false,
+    );
     await page.clock.runFor(200);
     assert.equal(await toast.evaluate((el) => el.classList.contains('leaving')), true);
     await page.clock.runFor(400);
@@ -429,16 +502,23 @@ describe('toasts and lists show names as text', () => {
 
 describe('sessions that cannot be forged, and throttled sign-in', () => {
   const savedSession = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('zav_session')));
-  const setSession = (page, value) => page.evaluate((v) => sessionStorage.setItem('zav_session', JSON.stringify(v)), value);
+  const setSession = (page, value) =>
+    page.evaluate((v) => sessionStorage.setItem('zav_session', JSON.stringify(v)), value);
 
   test('a hand-written session shows the sign-in panel; a real one survives a reload', async () => {
     const page = await openApp();
     await createOwner(page);
     const real = await savedSession(page);
     assert.match(real.secret, /^[0-9a-f]{64}$/);
-    assert.deepEqual({ ...real, secret: undefined }, { id: real.id, username: 'owner', role: 'admin', secret: undefined });
+    assert.deepEqual(
+      { ...real, secret: undefined },
+      { id: real.id, username: 'owner', role: 'admin', secret: undefined },
+    );
 
-    for (const forged of [{ id: real.id, username: 'owner', role: 'admin' }, { ...real, secret: 'a'.repeat(64) }]) {
+    for (const forged of [
+      { id: real.id, username: 'owner', role: 'admin' },
+      { ...real, secret: 'a'.repeat(64) },
+    ]) {
       await setSession(page, forged);
       await page.reload();
       await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
@@ -484,13 +564,18 @@ describe('sessions that cannot be forged, and throttled sign-in', () => {
     // attempt has to wait 4 s, longer than the button.
     for (let i = 1; i <= 7; i++) {
       await signIn(page, OWNER.username, `wrong-${i}`);
-      await page.locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'Invalid username or password.' }).first().waitFor();
+      await page
+        .locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'Invalid username or password.' })
+        .first()
+        .waitFor();
       await page.evaluate(() => document.getElementById('zav-toast-stack').replaceChildren());
     }
     for (let round = 0; round < 2; round++) {
       await page.reload();
       await page.waitForFunction(() => window.zavBoot.phase === 'signed-out');
-      await page.evaluate(() => { window.__zavToastLog.length = 0; });
+      await page.evaluate(() => {
+        window.__zavToastLog.length = 0;
+      });
       await signIn(page, OWNER.username, OWNER.password);
       await waitToast(page, 'Too many failed sign-ins');
       const log = await page.evaluate(() => window.__zavToastLog.join(' | '));
@@ -499,14 +584,27 @@ describe('sessions that cannot be forged, and throttled sign-in', () => {
       assert.equal(await overlayOpen(page), true, 'the right password is held back too');
     }
     const [settings] = await allRecords(page, 'settings');
-    assert.deepEqual(settings.signInFailures.map((e) => [e.name, e.count]), [['owner', 7]]);
+    assert.deepEqual(
+      settings.signInFailures.map((e) => [e.name, e.count]),
+      [['owner', 7]],
+    );
     await page.context().close();
   });
 });
 
 describe('what the next user finds at the till', () => {
-  const TEA = { id: 1, name: 'Tea', category: 'Drinks', piecesPerCarton: 12, costPrice: 80, basePricePiece: 100,
-    desiredPriceCarton: 1200, desiredPricePiece: 100, stock: 60, batches: [] };
+  const TEA = {
+    id: 1,
+    name: 'Tea',
+    category: 'Drinks',
+    piecesPerCarton: 12,
+    costPrice: 80,
+    basePricePiece: 100,
+    desiredPriceCarton: 1200,
+    desiredPricePiece: 100,
+    stock: 60,
+    batches: [],
+  };
   const BROKEN = { ...TEA, id: 2, name: 'Broken Price', basePricePiece: Number.NaN };
   const NAMELESS = { ...TEA, id: 3, name: undefined, basePricePiece: 1e308 };
 
@@ -522,10 +620,15 @@ describe('what the next user finds at the till', () => {
     await signedIn(page);
     assert.equal(await page.textContent('#active-user-name'), 'Ayesha Khan');
 
-    await page.evaluate(async (products) => {
-      await window.dbTx('products', 'readwrite', (s) => { for (const p of products) s.put(p); });
-      await window.renderPOS();
-    }, [TEA, BROKEN, NAMELESS]);
+    await page.evaluate(
+      async (products) => {
+        await window.dbTx('products', 'readwrite', (s) => {
+          for (const p of products) s.put(p);
+        });
+        await window.renderPOS();
+      },
+      [TEA, BROKEN, NAMELESS],
+    );
     await page.selectOption('#pos-category-filter', '');
     const card = (name) => page.locator('.product-card', { hasText: name });
     await card('Broken Price').waitFor();
@@ -535,14 +638,18 @@ describe('what the next user finds at the till', () => {
     for (const name of ['Broken Price', '(no name)']) {
       await page.evaluate(() => document.getElementById('zav-toast-stack')?.replaceChildren());
       await card(name).click();
-      await page.locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'This product has no valid price.' }).waitFor();
+      await page
+        .locator('#zav-toast-stack .zav-toast.t-danger', { hasText: 'This product has no valid price.' })
+        .waitFor();
     }
     assert.equal(await page.evaluate(() => window.cart.length), 0);
     await card('Tea').click();
     await page.locator('.cart-item', { hasText: 'Tea' }).waitFor();
 
     await page.click('#logout-btn');
-    await page.locator('#red-warning-modal.show', { hasText: 'The cart has 1 item(s). Signing out clears it.' }).waitFor();
+    await page
+      .locator('#red-warning-modal.show', { hasText: 'The cart has 1 item(s). Signing out clears it.' })
+      .waitFor();
     await page.click('#rw-cancel');
     assert.equal(await page.evaluate(() => window.cart.length), 1, 'cancel keeps the cart and the sign-in');
     assert.equal(await overlayOpen(page), false);

@@ -7,10 +7,23 @@ import { launchBrowser, newPage } from '../support/browser.js';
 import { COLOURED_PIXELS } from '../support/emoji.js';
 
 const MENU_LABELS = {
-  pos: 'POS Terminal', invoices: 'Invoices & Drafts', 'credit-notes': 'Credit Notes', dashboard: 'Dashboard',
-  products: 'Products', inventory: 'Inventory', lto: 'LTO & Promos', customers: 'Customers', suppliers: 'Suppliers',
-  reports: 'Reports', trash: 'Trash Bin', users: 'Users', tax: 'Tax Settings', 'system-storage': 'System Storage',
-  'print-settings': 'Print Settings', 'self-orders': 'Self Orders', settings: 'Settings',
+  pos: 'POS Terminal',
+  invoices: 'Invoices & Drafts',
+  'credit-notes': 'Credit Notes',
+  dashboard: 'Dashboard',
+  products: 'Products',
+  inventory: 'Inventory',
+  lto: 'LTO & Promos',
+  customers: 'Customers',
+  suppliers: 'Suppliers',
+  reports: 'Reports',
+  trash: 'Trash Bin',
+  users: 'Users',
+  tax: 'Tax Settings',
+  'system-storage': 'System Storage',
+  'print-settings': 'Print Settings',
+  'self-orders': 'Self Orders',
+  settings: 'Settings',
 };
 const MENU = Object.keys(MENU_LABELS);
 
@@ -24,22 +37,28 @@ before(async () => {
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
   // Alerts are collected instead of shown, so each step can check its message.
-  await page.evaluate(() => { window.__alerts = []; window.alert = (m) => window.__alerts.push(String(m)); });
+  await page.evaluate(() => {
+    window.__alerts = [];
+    window.alert = (m) => window.__alerts.push(String(m));
+  });
 });
 after(async () => {
   await browser?.close();
   await host?.stop();
 });
 
-const visibleViews = () => page.evaluate(() => [...document.querySelectorAll('.view')]
-  .filter((v) => v.checkVisibility()).map((v) => v.id));
+const visibleViews = () =>
+  page.evaluate(() => [...document.querySelectorAll('.view')].filter((v) => v.checkVisibility()).map((v) => v.id));
 
 describe('start-up', () => {
   test('boots through the loader to the sign-in screen with every store created', async () => {
     const s = await page.evaluate(async () => {
       const stores = await new Promise((resolve) => {
         const q = indexedDB.open('ZAV_Enterprises_DB_v7');
-        q.onsuccess = () => { resolve({ version: q.result.version, names: [...q.result.objectStoreNames] }); q.result.close(); };
+        q.onsuccess = () => {
+          resolve({ version: q.result.version, names: [...q.result.objectStoreNames] });
+          q.result.close();
+        };
       });
       return {
         phase: window.zavBoot.phase,
@@ -48,8 +67,12 @@ describe('start-up', () => {
         loaderText: document.getElementById('loader-text').textContent,
         storage: document.getElementById('storage-status-header').textContent,
         menu: [...document.querySelectorAll('#sidebar-menu .menu-item')].map((m) => m.dataset.view),
-        labels: Object.fromEntries([...document.querySelectorAll('#sidebar-menu .menu-item')]
-          .map((m) => [m.dataset.view, m.querySelector('.menu-label').textContent])),
+        labels: Object.fromEntries(
+          [...document.querySelectorAll('#sidebar-menu .menu-item')].map((m) => [
+            m.dataset.view,
+            m.querySelector('.menu-label').textContent,
+          ]),
+        ),
         collapsed: document.getElementById('sidebar').classList.contains('collapsed'),
         viewIds: [...document.querySelectorAll('.view')].map((v) => v.id),
         stores,
@@ -64,7 +87,10 @@ describe('start-up', () => {
     assert.deepEqual(s.menu, MENU);
     assert.deepEqual(s.labels, MENU_LABELS);
     assert.equal(s.collapsed, true, 'the sidebar opens only after sign-in');
-    assert.deepEqual(s.viewIds, MENU.map((v) => 'view-' + v));
+    assert.deepEqual(
+      s.viewIds,
+      MENU.map((v) => 'view-' + v),
+    );
     assert.equal(s.stores.version, 11);
     assert.equal(s.stores.names.length, 14);
     assert.deepEqual(await visibleViews(), ['view-pos']);
@@ -73,15 +99,30 @@ describe('start-up', () => {
 
 describe('what start-up leaves on the page', () => {
   test('the named operations, the backup reminder elements and the settings defaults', async () => {
-    const names = ['invalidateCache', 'zavDateSpec', 'zavLogsDateSpec', 'zavSpecToRange', 'zavSpecMatch',
-      'zavCartPromoText', 'zavFitQtyWithCtnOff', 'setDefaultDateFilters', 'zavGetArchiveMonths'];
-    const got = await page.evaluate((list) => ({
-      kinds: list.map((n) => typeof window[n]),
-      limit: window.POS_GRID_LIMIT,
-      spec: window.zavDateSpec('2025-01-01', '2025-01-31'),
-      elements: ['last-backup-info', 'backup-alert-banner'].map((id) => Boolean(document.getElementById(id))),
-    }), names);
-    assert.deepEqual(got.kinds, names.map(() => 'function'));
+    const names = [
+      'invalidateCache',
+      'zavDateSpec',
+      'zavLogsDateSpec',
+      'zavSpecToRange',
+      'zavSpecMatch',
+      'zavCartPromoText',
+      'zavFitQtyWithCtnOff',
+      'setDefaultDateFilters',
+      'zavGetArchiveMonths',
+    ];
+    const got = await page.evaluate(
+      (list) => ({
+        kinds: list.map((n) => typeof window[n]),
+        limit: window.POS_GRID_LIMIT,
+        spec: window.zavDateSpec('2025-01-01', '2025-01-31'),
+        elements: ['last-backup-info', 'backup-alert-banner'].map((id) => Boolean(document.getElementById(id))),
+      }),
+      names,
+    );
+    assert.deepEqual(
+      got.kinds,
+      names.map(() => 'function'),
+    );
     assert.equal(got.limit, 30);
     assert.deepEqual(got.spec, { lo: '2025-01-01', hi: '2025-01-31\uffff' });
     assert.deepEqual(got.elements, [true, true]);
@@ -91,7 +132,10 @@ describe('what start-up leaves on the page', () => {
 
   test('message symbols are drawn in colour by an installed emoji font', async () => {
     const counts = await page.evaluate(`(() => { ${COLOURED_PIXELS} })()`);
-    assert.ok(counts.every((n) => n > 20), `coloured pixels per symbol: ${counts}`);
+    assert.ok(
+      counts.every((n) => n > 20),
+      `coloured pixels per symbol: ${counts}`,
+    );
   });
 });
 
@@ -99,7 +143,9 @@ describe('fallback mode', () => {
   test('without IndexedDB the page runs on local storage, says so once and shows it in the header', async () => {
     const fb = await newPage(browser);
     try {
-      await fb.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }));
+      await fb.addInitScript(() =>
+        Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
+      );
       await fb.goto(host.url);
       await fb.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
       const s = await fb.evaluate(() => ({
@@ -116,7 +162,10 @@ describe('fallback mode', () => {
       assert.equal(s.header, 'LocalStorage');
       assert.equal(s.yellow, true);
       assert.equal(s.toasts.length, 1);
-      assert.match(s.toasts[0], /CRITICAL: IndexedDB unavailable\. System fell back to LocalStorage \(~5MB only\)\. HEAVY DATA WILL BE LOST\. Switch to Chrome\/Edge and restore your last backup\./);
+      assert.match(
+        s.toasts[0],
+        /CRITICAL: IndexedDB unavailable\. System fell back to LocalStorage \(~5MB only\)\. HEAVY DATA WILL BE LOST\. Switch to Chrome\/Edge and restore your last backup\./,
+      );
       assert.deepEqual(s.branches, [{ id: 1, name: 'Main Branch' }]);
     } finally {
       await fb.context().close();
@@ -127,22 +176,32 @@ describe('fallback mode', () => {
 describe('a failing start-up step', () => {
   test('stops start-up with the alert, the loader hidden and no sign-in screen', async () => {
     const bad = await newPage(browser);
-    const booted = () => bad.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
+    const booted = () =>
+      bad.waitForFunction(() => window.zavBoot && ['signed-out', 'failed'].includes(window.zavBoot.phase));
     try {
       // A session that the next start restores before its failing step.
       await bad.goto(host.url);
       await booted();
       await bad.evaluate(async () => {
-        await dbTx('users', 'readwrite', (s) => s.add({ username: 'owner', role: 'admin', password: 'pw12', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }));
+        await dbTx('users', 'readwrite', (s) =>
+          s.add({ username: 'owner', role: 'admin', password: 'pw12', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }),
+        );
         if (!(await window.performLogin('owner', 'pw12'))) throw new Error('no session to restore');
       });
       await bad.addInitScript(() => {
         window.__alerts = [];
-        // Whatever the modules put there, these names answer with the test's versions.
-        Object.defineProperty(window, 'alert', { configurable: true, get: () => (m) => window.__alerts.push(String(m)), set() {} });
-        Object.defineProperty(window, 'loadBranches', {
-          configurable: true, get: () => async () => { throw new Error('branches store unreadable'); }, set() {},
+        // Whatever the modules put there, alert answers with the test's version.
+        Object.defineProperty(window, 'alert', {
+          configurable: true,
+          get: () => (m) => window.__alerts.push(String(m)),
+          set() {},
         });
+        // The branches store cannot be read, so loading the branches fails.
+        const getAll = IDBObjectStore.prototype.getAll;
+        IDBObjectStore.prototype.getAll = function (...args) {
+          if (this.name === 'branches') throw new Error('branches store unreadable');
+          return getAll.apply(this, args);
+        };
       });
       await bad.reload();
       await booted();
@@ -154,9 +213,16 @@ describe('a failing start-up step', () => {
         user: window.currentUser,
       }));
       assert.deepEqual(s, {
-        phase: 'failed', signIn: false, loader: false, alerts: ['System initialization failed. Check console.'], user: null,
+        phase: 'failed',
+        signIn: false,
+        loader: false,
+        alerts: ['System initialization failed. Check console.'],
+        user: null,
       });
-      assert.ok(bad.errors.some((e) => e.startsWith('Initialization failed:')), bad.errors.join('\n'));
+      assert.ok(
+        bad.errors.some((e) => e.startsWith('Initialization failed:')),
+        bad.errors.join('\n'),
+      );
     } finally {
       await bad.context().close();
     }
@@ -169,11 +235,16 @@ describe('views', () => {
     assert.deepEqual(await visibleViews(), ['view-reports']);
     assert.equal(await page.evaluate(() => document.querySelector('.menu-item.active').dataset.view), 'reports');
 
-    await page.evaluate(() => { window.__alerts = []; });
+    await page.evaluate(() => {
+      window.__alerts = [];
+    });
     await page.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
     assert.deepEqual(await page.evaluate(() => window.__alerts), ['Please sign in first.']);
 
-    await page.evaluate(() => { window.currentUser = { id: 2, username: 'cash1', role: 'cashier' }; window.__alerts = []; });
+    await page.evaluate(() => {
+      window.currentUser = { id: 2, username: 'cash1', role: 'cashier' };
+      window.__alerts = [];
+    });
     await page.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
     assert.equal(await page.evaluate(() => switchView('dashboard')), false);
     assert.deepEqual(await page.evaluate(() => window.__alerts), [
@@ -183,7 +254,9 @@ describe('views', () => {
     assert.deepEqual(await visibleViews(), ['view-reports']);
     await page.evaluate(() => document.querySelector('.menu-item[data-view="invoices"]').click());
     assert.deepEqual(await visibleViews(), ['view-invoices']);
-    await page.evaluate(() => { window.currentUser = null; });
+    await page.evaluate(() => {
+      window.currentUser = null;
+    });
   });
 });
 
@@ -191,13 +264,18 @@ describe('shell facilities', () => {
   test('a second click on a guarded "Save" runs the handler once', async () => {
     await page.evaluate(() => {
       // Above every overlay (the sign-in screen is up), so real clicks reach it.
-      document.body.insertAdjacentHTML('beforeend', '<form id="t-form" style="position:fixed;top:8px;left:8px;z-index:9999">'
-        + '<input name="n" value="x"><button id="t-save" type="submit">Save</button></form>');
+      document.body.insertAdjacentHTML(
+        'beforeend',
+        '<form id="t-form" style="position:fixed;top:8px;left:8px;z-index:9999">' +
+          '<input name="n" value="x"><button id="t-save" type="submit">Save</button></form>',
+      );
       window.__runs = 0;
       window.__release = null;
       zavOnSubmit('t-form', 'Saved', () => {
         window.__runs += 1;
-        return new Promise((resolve) => { window.__release = resolve; });
+        return new Promise((resolve) => {
+          window.__release = resolve;
+        });
       });
     });
     const box = await page.locator('#t-save').boundingBox();
@@ -216,26 +294,42 @@ describe('shell facilities', () => {
   });
 
   test('a load shorter than 450 ms never reveals the progress overlay; a longer one does', async () => {
-    const run = (ms) => page.evaluate((loadMs) => new Promise((resolve) => {
-      const overlay = document.getElementById('zav-progress-overlay');
-      let revealed = false;
-      const seen = new MutationObserver(() => { revealed ||= overlay.checkVisibility(); });
-      seen.observe(overlay, { attributes: true });
-      zavProgressStart('Loading', 'Reading...', true);
-      zavProgressSet(50);
-      setTimeout(() => {
-        revealed ||= overlay.checkVisibility();
-        zavProgressDone('Done');
-        setTimeout(() => { seen.disconnect(); zavProgressEnsureClosed(); resolve(revealed); }, 600);
-      }, loadMs);
-    }), ms);
+    const run = (ms) =>
+      page.evaluate(
+        (loadMs) =>
+          new Promise((resolve) => {
+            const overlay = document.getElementById('zav-progress-overlay');
+            let revealed = false;
+            const seen = new MutationObserver(() => {
+              revealed ||= overlay.checkVisibility();
+            });
+            seen.observe(overlay, { attributes: true });
+            zavProgressStart('Loading', 'Reading...', true);
+            zavProgressSet(50);
+            setTimeout(() => {
+              revealed ||= overlay.checkVisibility();
+              zavProgressDone('Done');
+              setTimeout(() => {
+                seen.disconnect();
+                zavProgressEnsureClosed();
+                resolve(revealed);
+              }, 600);
+            }, loadMs);
+          }),
+        ms,
+      );
     assert.equal(await run(120), false);
     assert.equal(await run(900), true);
   });
 
   test('a window opened during the close fade stays open; a plain close hides it', async () => {
     const state = () => page.evaluate(() => document.getElementById('modal').checkVisibility());
-    await page.evaluate(() => { openModal('<p id="m1">one</p>'); closeModal(); closeModal(); openModal('<p id="m2">two</p>'); });
+    await page.evaluate(() => {
+      openModal('<p id="m1">one</p>');
+      closeModal();
+      closeModal();
+      openModal('<p id="m2">two</p>');
+    });
     await page.waitForTimeout(300);
     assert.equal(await state(), true);
     assert.equal(await page.locator('#modal-body').innerText(), 'two');
@@ -244,10 +338,13 @@ describe('shell facilities', () => {
   });
 
   test('the confirmation dialog answers by button and key', async () => {
-    const ask = () => page.evaluate(() => {
-      window.__answer = undefined;
-      showRedWarning('⚠️ DELETE USER\nUser: cash1\n• Sales stay').then((a) => { window.__answer = a; });
-    });
+    const ask = () =>
+      page.evaluate(() => {
+        window.__answer = undefined;
+        showRedWarning('⚠️ DELETE USER\nUser: cash1\n• Sales stay').then((a) => {
+          window.__answer = a;
+        });
+      });
     await ask();
     assert.equal(await page.locator('#rw-title').innerText(), 'Delete User');
     assert.equal(await page.locator('#rw-kicker').textContent(), 'Irreversible Action');
@@ -265,9 +362,14 @@ describe('shell facilities', () => {
   test('the tax mode and walk-in group selects save the tax configuration', async () => {
     await page.evaluate(() => {
       window.currentUser = { id: 1, username: 'owner', role: 'admin' }; // the tax screen is for administrators
-      document.getElementById('view-tax').insertAdjacentHTML('beforeend', '<div id="t-tax">'
-        + '<select id="tax-mode-select"><option value="disabled">Disable Tax</option><option value="inclusive">Including Tax</option></select>'
-        + '<select id="tax-walkin-group"><option value="">No Tax For Walk-in</option><option value="2">Tax Group 0.5% (0.5%)</option></select></div>');
+      document
+        .getElementById('view-tax')
+        .insertAdjacentHTML(
+          'beforeend',
+          '<div id="t-tax">' +
+            '<select id="tax-mode-select"><option value="disabled">Disable Tax</option><option value="inclusive">Including Tax</option></select>' +
+            '<select id="tax-walkin-group"><option value="">No Tax For Walk-in</option><option value="2">Tax Group 0.5% (0.5%)</option></select></div>',
+        );
       const pick = (id, value) => {
         const el = document.getElementById(id);
         el.value = value;
@@ -276,10 +378,11 @@ describe('shell facilities', () => {
       pick('tax-mode-select', 'inclusive');
       pick('tax-walkin-group', '2');
     });
-    const saved = () => page.evaluate(async () => {
-      const rec = await dbTx('settings', 'readonly', (s) => s.get(1));
-      return [rec?.taxMode, rec?.walkInTaxGroupId];
-    });
+    const saved = () =>
+      page.evaluate(async () => {
+        const rec = await dbTx('settings', 'readonly', (s) => s.get(1));
+        return [rec?.taxMode, rec?.walkInTaxGroupId];
+      });
     for (let i = 0; i < 50 && (await saved()).join() !== 'inclusive,2'; i++) await page.waitForTimeout(50);
     assert.deepEqual(await saved(), ['inclusive', 2]);
     await page.evaluate(async () => {

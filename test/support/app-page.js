@@ -4,19 +4,23 @@
 export const runScript = (page, body) => page.evaluate(`(async () => {${body}\n})()`);
 
 /** Waits until a toast with `text` is on screen. */
-export const waitToast = (page, text) => page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
+export const waitToast = (page, text) =>
+  page.locator('#zav-toast-stack .zav-toast', { hasText: text }).first().waitFor();
 
 /** Every record of a store, read through the page's database. */
 export const allRecords = (page, store) => page.evaluate((s) => window.dbTx(s, 'readonly', (st) => st.getAll()), store);
 
 /** One record of a store by key, read through the page's database. */
-export const getRecord = (page, store, key) => page.evaluate(([s, k]) => window.dbTx(s, 'readonly', (st) => st.get(k)), [store, key]);
+export const getRecord = (page, store, key) =>
+  page.evaluate(([s, k]) => window.dbTx(s, 'readonly', (st) => st.get(k)), [store, key]);
 
 export const OWNER = { username: 'owner', password: 'owner-pass' };
 
 /** Signed in, with the sign-in screen gone. */
-export const signedIn = (page) => page.waitForFunction(() => window.zavBoot.phase === 'signed-in'
-  && !document.getElementById('login-overlay').classList.contains('open'));
+export const signedIn = (page) =>
+  page.waitForFunction(
+    () => window.zavBoot.phase === 'signed-in' && !document.getElementById('login-overlay').classList.contains('open'),
+  );
 
 /** Ticks "I have saved it" and closes the backup password window. */
 export async function closeBackupWindow(page) {

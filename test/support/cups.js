@@ -40,30 +40,64 @@ async function startSink() {
 
 export async function startCups() {
   const { dir, cleanup } = tempDir('zav-cups-');
-  for (const d of ['cache', 'spool', 'spool/tmp', 'state', 'log', 'ppd', 'ssl']) mkdirSync(join(dir, d), { recursive: true });
+  for (const d of ['cache', 'spool', 'spool/tmp', 'state', 'log', 'ppd', 'ssl'])
+    mkdirSync(join(dir, d), { recursive: true });
   const sock = join(dir, 'cups.sock');
-  writeFileSync(join(dir, 'cupsd.conf'), [
-    `Listen ${sock}`, 'Browsing Off', 'DefaultAuthType None', 'WebInterface No', 'LogLevel warn',
-    '<Location />', '  Order allow,deny', '  Allow all', '</Location>',
-    '<Policy default>', '  <Limit All>', '    Order deny,allow', '    Allow all', '  </Limit>', '</Policy>', '',
-  ].join('\n'));
-  writeFileSync(join(dir, 'cups-files.conf'), [
-    `ServerRoot ${dir}`, `StateDir ${join(dir, 'state')}`, `CacheDir ${join(dir, 'cache')}`,
-    `RequestRoot ${join(dir, 'spool')}`, `TempDir ${join(dir, 'spool/tmp')}`,
-    `AccessLog ${join(dir, 'log/access_log')}`, `ErrorLog ${join(dir, 'log/error_log')}`,
-    `PageLog ${join(dir, 'log/page_log')}`, 'ServerBin /usr/lib/cups', 'DataDir /usr/share/cups',
-    ...(asRoot ? ['User lp', 'Group lp'] : []), 'FileDevice No', '',
-  ].join('\n'));
+  writeFileSync(
+    join(dir, 'cupsd.conf'),
+    [
+      `Listen ${sock}`,
+      'Browsing Off',
+      'DefaultAuthType None',
+      'WebInterface No',
+      'LogLevel warn',
+      '<Location />',
+      '  Order allow,deny',
+      '  Allow all',
+      '</Location>',
+      '<Policy default>',
+      '  <Limit All>',
+      '    Order deny,allow',
+      '    Allow all',
+      '  </Limit>',
+      '</Policy>',
+      '',
+    ].join('\n'),
+  );
+  writeFileSync(
+    join(dir, 'cups-files.conf'),
+    [
+      `ServerRoot ${dir}`,
+      `StateDir ${join(dir, 'state')}`,
+      `CacheDir ${join(dir, 'cache')}`,
+      `RequestRoot ${join(dir, 'spool')}`,
+      `TempDir ${join(dir, 'spool/tmp')}`,
+      `AccessLog ${join(dir, 'log/access_log')}`,
+      `ErrorLog ${join(dir, 'log/error_log')}`,
+      `PageLog ${join(dir, 'log/page_log')}`,
+      'ServerBin /usr/lib/cups',
+      'DataDir /usr/share/cups',
+      ...(asRoot ? ['User lp', 'Group lp'] : []),
+      'FileDevice No',
+      '',
+    ].join('\n'),
+  );
   if (asRoot) execFileSync('chown', ['-R', 'lp:lp', dir]);
   chmodSync(dir, 0o755);
   const daemon = spawn('/usr/sbin/cupsd', ['-f', '-c', join(dir, 'cupsd.conf'), '-s', join(dir, 'cups-files.conf')], {
     stdio: 'ignore',
   });
   const env = { CUPS_SERVER: sock };
-  const run = (cmd, args) => execFileSync(cmd, args, { env: { ...process.env, ...env }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const run = (cmd, args) =>
+    execFileSync(cmd, args, { env: { ...process.env, ...env }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   for (let i = 0; ; i++) {
     if (existsSync(sock)) {
-      try { run('lpstat', ['-r']); break; } catch { /* not ready */ }
+      try {
+        run('lpstat', ['-r']);
+        break;
+      } catch {
+        /* not ready */
+      }
     }
     if (i > 100) throw new Error('cupsd did not start');
     await sleep(100);

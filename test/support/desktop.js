@@ -18,7 +18,9 @@ async function connect(path) {
           const s = createConnection(path, () => resolve(s));
           s.once('error', reject);
         });
-      } catch { /* not listening yet */ }
+      } catch {
+        /* not listening yet */
+      }
     }
     await sleep(100);
   }
@@ -30,15 +32,19 @@ async function connect(path) {
  * the page and returns its JSON value; `cmd(name)` asks the window.
  */
 export async function startDesktop(opts = {}) {
-  const x = opts.x || await startXvfb({ wm: opts.wm });
+  const x = opts.x || (await startXvfb({ wm: opts.wm }));
   const owned = opts.home ? null : tempDir('zav-desk-');
   const home = opts.home || owned.dir;
   const env = homeEnv(home, { ...x.env, XDG_RUNTIME_DIR: runtimeDir(home), ...opts.env });
   const control = join(home, 'control.sock');
   let out = '';
   const proc = spawn(HOST_BIN, ['--test-control', control], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  proc.stdout.on('data', (c) => { out += c; });
-  proc.stderr.on('data', (c) => { out += c; });
+  proc.stdout.on('data', (c) => {
+    out += c;
+  });
+  proc.stderr.on('data', (c) => {
+    out += c;
+  });
   const sock = await connect(control);
   let buf = '';
   let next = 1;
@@ -53,11 +59,12 @@ export async function startDesktop(opts = {}) {
       waiting.delete(msg.id);
     }
   });
-  const ask = (req) => new Promise((resolve, reject) => {
-    const id = next++;
-    waiting.set(id, (msg) => (msg.ok ? resolve(msg.value) : reject(new Error(msg.error))));
-    sock.write(JSON.stringify({ id, ...req }) + '\n');
-  });
+  const ask = (req) =>
+    new Promise((resolve, reject) => {
+      const id = next++;
+      waiting.set(id, (msg) => (msg.ok ? resolve(msg.value) : reject(new Error(msg.error))));
+      sock.write(JSON.stringify({ id, ...req }) + '\n');
+    });
   const desk = {
     home,
     env,
@@ -65,12 +72,13 @@ export async function startDesktop(opts = {}) {
     output: () => out,
     // The page keeps the promise alive until it settles: WebKit holds it only
     // weakly and would drop a pending one.
-    eval: (script) => ask({
-      script: `const p = (async () => { ${script}\n })();
+    eval: (script) =>
+      ask({
+        script: `const p = (async () => { ${script}\n })();
         const keep = window.__zavTestKeep || (window.__zavTestKeep = new Set());
         keep.add(p); p.then(() => keep.delete(p), () => keep.delete(p));
         return p;`,
-    }),
+      }),
     cmd: (cmd) => ask({ cmd }),
     /** Polls `script` until it returns a truthy value. */
     async waitFor(script, ms = 20000) {

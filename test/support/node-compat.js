@@ -29,8 +29,12 @@ function clearByMark(setName, clearName) {
   const set = globalThis[setName];
   globalThis[setName] = (fn, ms, ...args) => {
     const timer = { cleared: false };
-    set(() => { if (!timer.cleared) fn(...args); }, ms);
+    set(() => {
+      if (!timer.cleared) fn(...args);
+    }, ms);
     return timer;
   };
-  globalThis[clearName] = (timer) => { if (timer) timer.cleared = true; };
+  globalThis[clearName] = (timer) => {
+    if (timer) timer.cleared = true;
+  };
 }

@@ -15,7 +15,10 @@ export async function startServe(opts = {}) {
   const hostArgs = ['--serve', '--port', '0', ...(opts.args || [])];
   // An ignored signal stays ignored across exec; prlimit then execs the host.
   const [cmd, argv] = opts.fileSizeLimit
-    ? ['sh', ['-c', 'trap "" XFSZ; exec prlimit --fsize="$0" -- "$@"', String(opts.fileSizeLimit), HOST_BIN, ...hostArgs]]
+    ? [
+        'sh',
+        ['-c', 'trap "" XFSZ; exec prlimit --fsize="$0" -- "$@"', String(opts.fileSizeLimit), HOST_BIN, ...hostArgs],
+      ]
     : [HOST_BIN, hostArgs];
   const proc = spawn(cmd, argv, {
     env: homeEnv(home, opts.env),
@@ -27,11 +30,19 @@ export async function startServe(opts = {}) {
     const onData = (chunk) => {
       out += chunk;
       const m = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (m) { clearTimeout(timer); resolve(m[1]); }
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
     };
     proc.stdout.on('data', onData);
-    proc.stderr.on('data', (c) => { out += c; });
-    proc.on('exit', (code) => { clearTimeout(timer); reject(new Error(`host exited ${code}:\n${out}`)); });
+    proc.stderr.on('data', (c) => {
+      out += c;
+    });
+    proc.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`host exited ${code}:\n${out}`));
+    });
   });
   return {
     url,

@@ -5,7 +5,12 @@ import { join } from 'node:path';
 import { stopProcess } from './process.js';
 
 function has(cmd) {
-  try { execFileSync('sh', ['-c', 'command -v "$0"', cmd], { stdio: 'ignore' }); return true; } catch { return false; }
+  try {
+    execFileSync('sh', ['-c', 'command -v "$0"', cmd], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /**
@@ -22,9 +27,15 @@ export async function startXvfb(opts = {}) {
     xvfb.stdout.on('data', (c) => {
       out += c;
       const m = /(\d+)\n/.exec(out);
-      if (m) { clearTimeout(timer); resolve(`:${m[1]}`); }
+      if (m) {
+        clearTimeout(timer);
+        resolve(`:${m[1]}`);
+      }
     });
-    xvfb.on('exit', (code) => { clearTimeout(timer); reject(new Error(`Xvfb exited ${code}`)); });
+    xvfb.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb exited ${code}`));
+    });
   });
   const procs = [xvfb];
   const env = {

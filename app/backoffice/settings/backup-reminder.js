@@ -1,8 +1,7 @@
 // The backup reminder: how long ago the last backup file was exported, on
 // the last-backup line, the dashboard status and the alert banner.
 
-import { fmtDateTime } from '../../core/text.js';
-import { expose } from '../../core/expose.js';
+import { fmtDateTime } from '../../lib/text.js';
 import { getSettingsRecord } from './settings-record.js';
 
 const DAY_MS = 24 * 60 * 60 * 1000;
@@ -34,7 +33,8 @@ export function backupAlertState(iso, now = Date.now()) {
     return { banner: 'DATA BACKUP ALERT: Database has NEVER been exported.', status: 'Never', danger: true };
   }
   const status = `${days} day(s) ago`;
-  if (days > OVERDUE_DAYS) return { banner: `DATA BACKUP ALERT: Last JSON backup was ${days} day(s) ago.`, status, danger: true };
+  if (days > OVERDUE_DAYS)
+    return { banner: `DATA BACKUP ALERT: Last JSON backup was ${days} day(s) ago.`, status, danger: true };
   return { banner: '', status, danger: false };
 }
 
@@ -67,5 +67,3 @@ export async function updateBackupAlertBanner() {
   }
   updateBackupInfoDisplay(iso);
 }
-
-expose({ getBackupDaysSince, updateBackupInfoDisplay, updateBackupAlertBanner });

@@ -1,11 +1,9 @@
 // Branch locations: the header's branch selector and the Settings list.
 
-import { state } from '../../core/state.js';
-import { callFacility } from '../../core/hooks.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BRANCH } from '../../core/records.js';
-import { activeView } from '../../core/views.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { emit, EVENTS } from '../../lib/events.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { DEFAULT_BRANCH } from '../../lib/records.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 
 export const BRANCH_SELECT_ID = 'branch-selector';
@@ -30,7 +28,7 @@ function onBranchChange(ev) {
   chosenBranch = ev.target.value || null;
   state.currentBranch = ev.target.value || DEFAULT_BRANCH;
   showBranch();
-  if (activeView() === 'dashboard') callFacility('loadDashboard');
+  emit(EVENTS.branchChanged, state.currentBranch);
 }
 
 /** Fills the branch selector; the current branch is the one chosen earlier while it exists, else the first. */
@@ -38,12 +36,14 @@ export async function loadBranches() {
   const branches = await readNamed('branches');
   const select = typeof document !== 'undefined' ? document.getElementById(BRANCH_SELECT_ID) : null;
   if (select) {
-    select.replaceChildren(...branches.map((b) => {
-      const opt = document.createElement('option');
-      opt.value = b.name;
-      opt.textContent = b.name;
-      return opt;
-    }));
+    select.replaceChildren(
+      ...branches.map((b) => {
+        const opt = document.createElement('option');
+        opt.value = b.name;
+        opt.textContent = b.name;
+        return opt;
+      }),
+    );
     select.onchange = onBranchChange;
   }
   state.currentBranch = pickBranch(branches, chosenBranch);
@@ -55,8 +55,12 @@ export async function loadBranches() {
 /** Draws the Settings list of branches. */
 export async function renderBranchesSettings() {
   const branches = await readNamed('branches');
-  renderNamedList(document.getElementById('branches-settings-list'), branches,
-    'deleteBranchLocation', 'No branches yet.');
+  renderNamedList(
+    document.getElementById('branches-settings-list'),
+    branches,
+    'deleteBranchLocation',
+    'No branches yet.',
+  );
 }
 
 /** Adds the branch typed in the Settings view. */
@@ -78,5 +82,3 @@ export async function deleteBranchLocation(id) {
   await renderBranchesSettings();
   await loadBranches();
 }
-
-expose({ loadBranches, renderBranchesSettings, addBranchLocation, deleteBranchLocation });

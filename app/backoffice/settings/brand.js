@@ -1,8 +1,7 @@
 // The business title and slogan in the sidebar brand, and the title on the
 // sign-in card.
 
-import { state } from '../../core/state.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
 
 export const BRAND_TITLE_ID = 'sidebar-brand-title';
 export const BRAND_SLOGAN_ID = 'sidebar-brand-slogan';
@@ -18,5 +17,3 @@ export function updateSidebarBrand() {
   const slogan = document.getElementById(BRAND_SLOGAN_ID);
   if (slogan) slogan.textContent = state.currentBusinessSlogan;
 }
-
-expose({ updateSidebarBrand });

@@ -1,13 +1,12 @@
 // Business names: the first one is the title shown when the settings
 // record names none.
 
-import { state } from '../../core/state.js';
-import { facility } from '../../core/hooks.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BUSINESS_TITLE } from '../../core/records.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { showRedWarning } from '../../shell/confirm.js';
+import { zavToast } from '../../shell/toast.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { DEFAULT_BUSINESS_TITLE } from '../../lib/records.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList, hasName } from './named-list.js';
-import { zavToast } from '../../core/toast.js';
 import { updateSidebarBrand } from './brand.js';
 import { getSettingsRecord } from './settings-record.js';
 
@@ -36,8 +35,12 @@ export async function refreshBusinessTitle() {
 /** Draws the Settings list of business names. */
 export async function renderBusinessNamesSettings() {
   const names = await readNamed('business_names');
-  renderNamedList(document.getElementById('business-names-settings-list'), names,
-    'deleteBusinessName', 'No business names yet.');
+  renderNamedList(
+    document.getElementById('business-names-settings-list'),
+    names,
+    'deleteBusinessName',
+    'No business names yet.',
+  );
 }
 
 /** Adds the business name typed in the Settings view. */
@@ -59,7 +62,7 @@ export async function addBusinessName() {
 /** Deletes a business name after the red confirmation. */
 export async function deleteBusinessName(id) {
   if (!zavRequireAdmin()) return;
-  const ask = facility('showRedWarning');
+  const ask = showRedWarning;
   const message = '⚠️ DELETE BUSINESS NAME\nThis business name will be removed.\nContinue?';
   const yes = ask ? await ask(message) : globalThis.confirm(message);
   if (!yes) return;
@@ -67,5 +70,3 @@ export async function deleteBusinessName(id) {
   await renderBusinessNamesSettings();
   await refreshBusinessTitle();
 }
-
-expose({ loadBusinessNames, renderBusinessNamesSettings, addBusinessName, deleteBusinessName });

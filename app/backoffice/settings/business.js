@@ -1,10 +1,9 @@
 // Saving the branding and the two default notes from the Settings view.
 
-import { state } from '../../core/state.js';
-import { zavAlert } from '../../core/toast.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { DEFAULT_BUSINESS_SLOGAN } from '../../core/records.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { zavAlert } from '../../shell/toast.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { DEFAULT_BUSINESS_SLOGAN } from '../../lib/records.js';
 import { updateSettingsRecord } from './settings-record.js';
 import { updateCurrencyDisplay } from './currency.js';
 import { refreshBusinessTitle } from './business-names.js';
@@ -36,21 +35,31 @@ export async function saveBusinessSettings() {
 async function saveNote(field, inputId, stateName, savedMsg, clearedMsg) {
   if (!zavRequireAdmin()) return;
   const note = fieldValue(inputId).trim();
-  await updateSettingsRecord((rec) => { rec[field] = note; });
+  await updateSettingsRecord((rec) => {
+    rec[field] = note;
+  });
   state[stateName] = note;
   zavAlert(note ? savedMsg : clearedMsg);
 }
 
 /** Saves the default invoice note. */
 export function saveInvoiceNote() {
-  return saveNote('invoiceNote', 'setting-invoice-note', 'defaultInvoiceNote',
-    'Invoice note saved!', 'Invoice note cleared.');
+  return saveNote(
+    'invoiceNote',
+    'setting-invoice-note',
+    'defaultInvoiceNote',
+    'Invoice note saved!',
+    'Invoice note cleared.',
+  );
 }
 
 /** Saves the thank-you message of customer statements. */
 export function saveStatementNote() {
-  return saveNote('statementNote', 'setting-statement-note', 'defaultStatementNote',
-    'Statement thank you message saved!', 'Statement message cleared.');
+  return saveNote(
+    'statementNote',
+    'setting-statement-note',
+    'defaultStatementNote',
+    'Statement thank you message saved!',
+    'Statement message cleared.',
+  );
 }
-
-expose({ saveBusinessSettings, saveInvoiceNote, saveStatementNote });

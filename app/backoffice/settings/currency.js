@@ -1,12 +1,9 @@
 // Currency labels: every element of class "cur-sym" shows the symbol.
 
-import { state } from '../../core/state.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
 
 /** Writes the currency symbol into every currency label. */
 export function updateCurrencyDisplay() {
   if (typeof document === 'undefined') return;
   for (const el of document.querySelectorAll('.cur-sym')) el.textContent = state.currencySymbol || '';
 }
-
-expose({ updateCurrencyDisplay });

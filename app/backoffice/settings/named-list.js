@@ -1,8 +1,8 @@
 // Branches and business names are both stores of {id, name}; their
 // Settings lists share this drawing and these checks.
 
-import { dbTx } from '../../core/db.js';
-import { esc } from '../../core/text.js';
+import { dbTx } from '../../store/db.js';
+import { esc } from '../../lib/text.js';
 
 /** Every record of a {id, name} store, in key order. */
 export function readNamed(storeName) {
@@ -11,8 +11,16 @@ export function readNamed(storeName) {
 
 /** Whether `records` hold `text` as a name already (trimmed, any case). */
 export function hasName(records, text) {
-  const want = String(text ?? '').trim().toLowerCase();
-  return (records || []).some((r) => r && String(r.name ?? '').trim().toLowerCase() === want);
+  const want = String(text ?? '')
+    .trim()
+    .toLowerCase();
+  return (records || []).some(
+    (r) =>
+      r &&
+      String(r.name ?? '')
+        .trim()
+        .toLowerCase() === want,
+  );
 }
 
 /** Adds {name} from the trimmed text; an empty text adds nothing. Resolves with the new key or null. */
@@ -42,9 +50,17 @@ export function renderNamedList(container, records, removeName, emptyText) {
     return;
   }
   const removable = records.length > 1;
-  container.innerHTML = records.map((r) => `<div class="set-list-row">
+  container.innerHTML = records
+    .map(
+      (r) => `<div class="set-list-row">
       <span class="set-list-name">${esc(r.name)}</span>
-      ${removable ? `<button type="button" class="set-list-remove" title="Remove" aria-label="Remove"
-        onclick="${esc(removeName)}(${Number(r.id)})"><i class="fa-solid fa-xmark"></i></button>` : ''}
-    </div>`).join('');
+      ${
+        removable
+          ? `<button type="button" class="set-list-remove" title="Remove" aria-label="Remove"
+        onclick="${esc(removeName)}(${Number(r.id)})"><i class="fa-solid fa-xmark"></i></button>`
+          : ''
+      }
+    </div>`,
+    )
+    .join('');
 }

@@ -2,11 +2,10 @@
 // promotions, archived summaries, tax configuration), kept for 15 minutes
 // in the "lists" cache; a write to any of their stores drops it.
 
-import { state } from '../../core/state.js';
-import { dbTx } from '../../core/db.js';
-import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../core/cache.js';
-import { normalizeLtoExpiry } from '../../core/promotions.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { dbTx } from '../../store/db.js';
+import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../store/cache.js';
+import { normalizeLtoExpiry } from '../../store/promotions.js';
 import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
 
 const LISTS = 'lists';
@@ -39,10 +38,13 @@ export async function refreshAllData(force) {
     }
   }
   const generation = zavCacheGeneration(LISTS);
-  const reads = [...LIST_STORES.map(([store]) => store), 'settings']
-    .map((store) => dbTx(store, 'readonly', (s) => s.getAll()));
+  const reads = [...LIST_STORES.map(([store]) => store), 'settings'].map((store) =>
+    dbTx(store, 'readonly', (s) => s.getAll()),
+  );
   const results = await Promise.all(reads);
-  LIST_STORES.forEach(([, name], i) => { state[name] = results[i] || []; });
+  LIST_STORES.forEach(([, name], i) => {
+    state[name] = results[i] || [];
+  });
   // Statuses follow the dates; changed ones are saved (which drops the cache
   // again, so the next call reads the saved state).
   normalizeLtoExpiry(true, { promos: state.ltoPromos });
@@ -58,5 +60,3 @@ export async function refreshAllData(force) {
   for (const [, name] of LIST_STORES) entry[name] = state[name];
   zavCachePut(LISTS, entry, generation);
 }
-
-expose({ refreshAllData });

@@ -2,13 +2,11 @@
 // transaction, filling its defaults, and taking its values into the page's
 // working state.
 
-import { state } from '../../core/state.js';
-import { dbTx, zavCommit, zavIdbReq } from '../../core/db.js';
-import { callFacility } from '../../core/hooks.js';
-import { fillMissingFields, SETTINGS_STARTUP_FIELDS, zavGetArchiveMonths } from '../../core/records.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { activeView } from '../../core/views.js';
-import { expose } from '../../core/expose.js';
+import { state } from '../../store/state.js';
+import { dbTx, zavCommit, zavIdbReq } from '../../store/db.js';
+import { emit, EVENTS } from '../../lib/events.js';
+import { fillMissingFields, SETTINGS_STARTUP_FIELDS, zavGetArchiveMonths } from '../../lib/records.js';
+import { zavRequireAdmin } from '../../auth/session.js';
 import { updateCurrencyDisplay } from './currency.js';
 
 export const SETTINGS_ID = 1;
@@ -28,15 +26,19 @@ export async function getSettingsRecord() {
  * other. `change` returning false writes nothing. Resolves with the record.
  */
 export function updateSettingsRecord(change, label = 'settings') {
-  return zavCommit(['settings'], async (tx) => {
-    const store = tx.objectStore('settings');
-    const found = await zavIdbReq(store.get(SETTINGS_ID));
-    const rec = isEmptyObject(found) ? {} : found;
-    if (change(rec) === false) return rec;
-    if (rec.id === undefined || rec.id === null) rec.id = SETTINGS_ID;
-    await zavIdbReq(store.put(rec));
-    return rec;
-  }, { label });
+  return zavCommit(
+    ['settings'],
+    async (tx) => {
+      const store = tx.objectStore('settings');
+      const found = await zavIdbReq(store.get(SETTINGS_ID));
+      const rec = isEmptyObject(found) ? {} : found;
+      if (change(rec) === false) return rec;
+      if (rec.id === undefined || rec.id === null) rec.id = SETTINGS_ID;
+      await zavIdbReq(store.put(rec));
+      return rec;
+    },
+    { label },
+  );
 }
 
 /** The tax configuration a settings record stands for. */
@@ -105,11 +107,10 @@ export async function loadTaxConfig() {
  */
 export async function saveTaxConfig(patch) {
   if (!zavRequireAdmin()) return false;
-  await updateSettingsRecord((rec) => { Object.assign(rec, patch || {}); });
+  await updateSettingsRecord((rec) => {
+    Object.assign(rec, patch || {});
+  });
   await loadTaxConfig();
-  callFacility('calculateCartTotals');
-  if (activeView() === 'tax') callFacility('renderTaxSettings');
+  emit(EVENTS.taxChanged);
   return true;
 }
-
-expose({ getSettingsRecord, loadTaxConfig, saveTaxConfig });

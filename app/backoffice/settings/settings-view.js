@@ -1,9 +1,10 @@
 // Loading the settings into the page and into the Settings view.
 
-import { state } from '../../core/state.js';
-import { callFacility, facility } from '../../core/hooks.js';
-import { expose } from '../../core/expose.js';
-import { getAllUsers } from '../../core/auth/accounts.js';
+import { state } from '../../store/state.js';
+import { loadSavedTheme, loadSoundSetting } from '../../shell/theme.js';
+import { makeSearchableDropdown } from '../../shell/searchable-dropdown.js';
+import { zavApplyFontSettings } from '../../printing/index.js';
+import { getAllUsers } from '../../auth/accounts.js';
 import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
 import { updateSidebarBrand } from './brand.js';
 import { updateBackupInfoDisplay } from './backup-reminder.js';
@@ -46,9 +47,7 @@ export const accountListText = (u) => `${u.username} (${u.role})`;
 async function fillAccountList() {
   accounts = await getAllUsers();
   if (accountList || typeof document === 'undefined') return;
-  const make = facility('makeSearchableDropdown');
-  if (!make) return;
-  accountList = make({
+  accountList = makeSearchableDropdown({
     input: 'change-pass-user-search',
     hidden: 'change-pass-user',
     list: 'change-pass-user-list',
@@ -70,10 +69,10 @@ export async function loadSettings() {
     renderBusinessNamesSettings,
     renderBranchesSettings,
     loadSettingsFromDB,
-    () => callFacility('loadSavedTheme'),
-    () => callFacility('loadSoundSetting'),
+    () => loadSavedTheme(),
+    () => loadSoundSetting(),
     // The two font selects belong to the print settings; this only fills them.
-    () => callFacility('zavApplyFontSettings'),
+    () => zavApplyFontSettings(),
   ];
   for (const step of steps) {
     try {
@@ -83,5 +82,3 @@ export async function loadSettings() {
     }
   }
 }
-
-expose({ loadSettingsFromDB, loadSettings });

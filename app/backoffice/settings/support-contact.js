@@ -1,9 +1,8 @@
 // The support number behind the QR code of printed invoices and credit
 // notes: customers scan it to open a WhatsApp chat with that number.
 
-import { zavAlert } from '../../core/toast.js';
-import { zavRequireAdmin } from '../../core/auth/session.js';
-import { expose } from '../../core/expose.js';
+import { zavAlert } from '../../shell/toast.js';
+import { zavRequireAdmin } from '../../auth/session.js';
 import { updateSettingsRecord } from './settings-record.js';
 
 export const SUPPORT_CONTACT_FIELD = 'setting-support-contact';
@@ -43,10 +42,10 @@ export async function saveSupportContact() {
     zavAlert(SUPPORT_MSG.invalid);
     return false;
   }
-  await updateSettingsRecord((rec) => { rec.supportContact = value; });
+  await updateSettingsRecord((rec) => {
+    rec.supportContact = value;
+  });
   if (field) field.value = value;
   zavAlert(value ? SUPPORT_MSG.saved : SUPPORT_MSG.cleared);
   return true;
 }
-
-expose({ saveSupportContact });

@@ -2,16 +2,23 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
 import { freshStore, seed, readAll } from './helpers.js';
-import { state } from '../../../app/core/state.js';
-import { provide } from '../../../app/core/hooks.js';
-import { isHashedPassword, verifyPassword } from '../../../app/core/auth/passwords.js';
-import { BACKUP_PASSWORD_PATTERN } from '../../../app/core/auth/backup-password.js';
-import { startSession, restoreSession, SESSION_KEY } from '../../../app/core/auth/session.js';
-import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG }
-  from '../../../app/core/auth/accounts.js';
+import { state } from '../../../app/store/state.js';
+import { on, EVENTS } from '../../../app/lib/events.js';
+import { isHashedPassword, verifyPassword } from '../../../app/auth/passwords.js';
+import { BACKUP_PASSWORD_PATTERN } from '../../../app/auth/backup-password.js';
+import { startSession, restoreSession, SESSION_KEY } from '../../../app/auth/session.js';
+import {
+  signInWithPassword,
+  createFirstAccount,
+  resetForgottenPassword,
+  changeUserPassword,
+  MSG,
+} from '../../../app/auth/accounts.js';
 
 const pushed = [];
-provide('zavBpPush', (...args) => { pushed.push(args); });
+on(EVENTS.backupPasswordSet, (...args) => {
+  pushed.push(args);
+});
 
 beforeEach(async () => {
   await freshStore();
@@ -53,13 +60,19 @@ test('sign-in: right password, wrong password, unknown user', async () => {
   assert.equal(ok.ok, true);
   assert.equal(ok.user.id, user.id);
   assert.equal(ok.issued, null, 'an ordinary sign-in keeps the backup password');
-  for (const [name, pass] of [['owner', 'wrong'], ['Owner', 'right-pass'], ['nobody', 'right-pass']]) {
+  for (const [name, pass] of [
+    ['owner', 'wrong'],
+    ['Owner', 'right-pass'],
+    ['nobody', 'right-pass'],
+  ]) {
     assert.deepEqual(await signInWithPassword(name, pass), { ok: false, message: MSG.invalidLogin }, `${name}/${pass}`);
   }
 });
 
 test('a legacy clear password signs in once as it is and is stored hashed from then on', async () => {
-  await seed('users', [{ id: 7, username: 'old', password: 'plain', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }]);
+  await seed('users', [
+    { id: 7, username: 'old', password: 'plain', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+  ]);
   const r = await signInWithPassword('old', 'plain');
   assert.equal(r.ok, true);
   const stored = await userById(7);
@@ -90,7 +103,9 @@ test('a user without a backup password receives one at an ordinary sign-in', asy
 });
 
 test('a used backup password is withdrawn even when no new one can be made', async () => {
-  await seed('users', [{ id: 4, username: 'u', password: 'pw12', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }]);
+  await seed('users', [
+    { id: 4, username: 'u', password: 'pw12', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+  ]);
   const real = globalThis.crypto;
   const noRandom = { subtle: real.subtle };
   Object.defineProperty(globalThis, 'crypto', { configurable: true, value: noRandom });
@@ -107,8 +122,15 @@ test('a used backup password is withdrawn even when no new one can be made', asy
 });
 
 test('forgotten password: checks in order, then a new password and a fresh backup password', async () => {
-  await seed('users', [{ id: 5, username: 'ana', password: 'old1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' }]);
-  const base = { username: 'ana', backupPassword: ' zav-aaaa-bbbb-cccc ', newPassword: 'new-pass', confirm: 'new-pass' };
+  await seed('users', [
+    { id: 5, username: 'ana', password: 'old1', role: 'cashier', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
+  ]);
+  const base = {
+    username: 'ana',
+    backupPassword: ' zav-aaaa-bbbb-cccc ',
+    newPassword: 'new-pass',
+    confirm: 'new-pass',
+  };
   const cases = [
     [{ backupPassword: '' }, MSG.fillAll],
     [{ newPassword: 'abc', confirm: 'abc' }, MSG.shortNewPassword],
@@ -158,7 +180,7 @@ test('password change: only for a signed-in admin, checks in order, finds the us
   assert.equal((await signInWithPassword('till', 'till1')).ok, false);
 });
 
-test('a new password ends the sessions made with the old one; one\'s own window stays signed in', async () => {
+test("a new password ends the sessions made with the old one; one's own window stays signed in", async () => {
   await seed('users', [
     { id: 1, username: 'boss', password: 'boss1', role: 'admin', backupPassword: 'ZAV-AAAA-BBBB-CCCC' },
     { id: 2, username: 'till', password: 'till1', role: 'cashier' },
@@ -174,14 +196,25 @@ test('a new password ends the sessions made with the old one; one\'s own window 
   const till = await sessionOf({ id: 2, username: 'till' });
   const bossElsewhere = await sessionOf({ id: 1, username: 'boss' });
   const bossHere = await sessionOf({ id: 1, username: 'boss' });
-  assert.deepEqual(await changeUserPassword({ username: 'till', oldPassword: 'till1', newPassword: 'till2', confirm: 'till2' }), { done: true });
-  assert.deepEqual(await changeUserPassword({ username: 'boss', oldPassword: 'boss1', newPassword: 'boss2', confirm: 'boss2' }), { done: true });
+  assert.deepEqual(
+    await changeUserPassword({ username: 'till', oldPassword: 'till1', newPassword: 'till2', confirm: 'till2' }),
+    { done: true },
+  );
+  assert.deepEqual(
+    await changeUserPassword({ username: 'boss', oldPassword: 'boss1', newPassword: 'boss2', confirm: 'boss2' }),
+    { done: true },
+  );
   const ownNow = sessionStorage.getItem(SESSION_KEY);
   assert.notEqual(ownNow, bossHere, 'this window has a new secret');
   assert.deepEqual([await holds(till), await holds(bossElsewhere), await holds(bossHere)], [false, false, false]);
   assert.equal(await holds(ownNow), true);
 
   const reset = await sessionOf({ id: 1, username: 'boss' });
-  await resetForgottenPassword({ username: 'boss', backupPassword: 'ZAV-AAAA-BBBB-CCCC', newPassword: 'boss3', confirm: 'boss3' });
+  await resetForgottenPassword({
+    username: 'boss',
+    backupPassword: 'ZAV-AAAA-BBBB-CCCC',
+    newPassword: 'boss3',
+    confirm: 'boss3',
+  });
   assert.equal(await holds(reset), false, 'a reset ends them too');
 });

@@ -1,10 +1,18 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { backupOwnerLine, backupPasswordFileName, backupPasswordFileText } from '../../../app/core/auth/backup-modal.js';
+import { backupOwnerLine, backupPasswordFileName, backupPasswordFileText } from '../../../app/auth/backup-modal.js';
 
 test('owner line by reason', () => {
-  assert.deepEqual(backupOwnerLine('admin', 'jo'), ['Backup password for user: ', 'jo', ' — hand it to them securely.']);
-  assert.deepEqual(backupOwnerLine('used', 'jo'), ['A new backup password has been issued for ', 'jo', '. The previous one is now expired.']);
+  assert.deepEqual(backupOwnerLine('admin', 'jo'), [
+    'Backup password for user: ',
+    'jo',
+    ' — hand it to them securely.',
+  ]);
+  assert.deepEqual(backupOwnerLine('used', 'jo'), [
+    'A new backup password has been issued for ',
+    'jo',
+    '. The previous one is now expired.',
+  ]);
   assert.deepEqual(backupOwnerLine('new', 'jo'), ['Account: ', 'jo', '']);
 });
 

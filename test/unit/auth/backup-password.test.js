@@ -1,8 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
-import { generateBackupPassword, BACKUP_ALPHABET, BACKUP_PASSWORD_PATTERN, matchesBackupPassword }
-  from '../../../app/core/auth/backup-password.js';
+import {
+  generateBackupPassword,
+  BACKUP_ALPHABET,
+  BACKUP_PASSWORD_PATTERN,
+  matchesBackupPassword,
+} from '../../../app/auth/backup-password.js';
 
 test('backup passwords have the form ZAV-XXXX-XXXX-XXXX over the 32-character alphabet', () => {
   assert.equal(BACKUP_ALPHABET.length, 32);
@@ -19,8 +23,15 @@ test('backup passwords have the form ZAV-XXXX-XXXX-XXXX over the 32-character al
 test('characters are the alphabet at byte mod 32', () => {
   const real = globalThis.crypto;
   const bytes = [0, 31, 32, 255, 1, 2, 3, 4, 5, 6, 7, 8];
-  Object.defineProperty(globalThis, 'crypto', { configurable: true,
-    value: { getRandomValues: (a) => { a.set(bytes); return a; } } });
+  Object.defineProperty(globalThis, 'crypto', {
+    configurable: true,
+    value: {
+      getRandomValues: (a) => {
+        a.set(bytes);
+        return a;
+      },
+    },
+  });
   try {
     assert.equal(generateBackupPassword(), 'ZAV-A9A9-BCDE-FGHJ');
   } finally {

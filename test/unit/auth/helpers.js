@@ -1,10 +1,10 @@
 // A fresh database and session storage for each test.
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
-import { initDB } from '../../../app/core/db.js';
-import { state } from '../../../app/core/state.js';
-import { invalidateCache } from '../../../app/core/cache.js';
-import { MemoryStorage } from '../core/memory-storage.js';
+import { initDB } from '../../../app/store/db.js';
+import { state } from '../../../app/store/state.js';
+import { invalidateCache } from '../../../app/store/cache.js';
+import { MemoryStorage } from '../store/memory-storage.js';
 
 /** Opens an empty database and clears the session; resets the signed-in user. */
 export async function freshStore() {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
-import { hashPassword, verifyPassword, isHashedPassword, HASH_SCHEME } from '../../../app/core/auth/passwords.js';
+import { hashPassword, verifyPassword, isHashedPassword, HASH_SCHEME } from '../../../app/auth/passwords.js';
 
 test('a hashed password verifies only with the right password', async () => {
   const stored = await hashPassword('s3cret pass', 1000);
@@ -28,8 +28,14 @@ test('a clear legacy value is compared as it is and marked for rewriting', async
 
 test('damaged or empty stored values never match', async () => {
   const good = await hashPassword('x', 1000);
-  const cases = ['', null, undefined, `${HASH_SCHEME}$abc$AAAA$AAAA`, `${HASH_SCHEME}$1000$!!$!!`,
-    good.split('$').slice(0, 3).join('$')];
+  const cases = [
+    '',
+    null,
+    undefined,
+    `${HASH_SCHEME}$abc$AAAA$AAAA`,
+    `${HASH_SCHEME}$1000$!!$!!`,
+    good.split('$').slice(0, 3).join('$'),
+  ];
   for (const stored of cases) {
     const r = await verifyPassword('x', stored);
     assert.equal(r.ok, false, String(stored));

@@ -1,16 +1,32 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { freshStore, seed, readAll } from './helpers.js';
-import { state } from '../../../app/core/state.js';
-import { restoreSession, startSession, endAllSessions, SESSION_KEY, SIGNED_OUT_KEY, getCurrentUserRole,
-  getCurrentUserDisplay, getCurrentUserShort, isAdminUser, zavRequireAdmin } from '../../../app/core/auth/session.js';
-import { signInWithPassword } from '../../../app/core/auth/accounts.js';
-import { addSession, newSessionSecret, sessionIsValid, SESSION_MAX_AGE_MS, MAX_SESSIONS }
-  from '../../../app/core/auth/session-secret.js';
+import { state } from '../../../app/store/state.js';
+import {
+  restoreSession,
+  startSession,
+  endAllSessions,
+  SESSION_KEY,
+  SIGNED_OUT_KEY,
+  getCurrentUserRole,
+  getCurrentUserDisplay,
+  getCurrentUserShort,
+  isAdminUser,
+  zavRequireAdmin,
+} from '../../../app/auth/session.js';
+import { signInWithPassword } from '../../../app/auth/accounts.js';
+import {
+  addSession,
+  newSessionSecret,
+  sessionIsValid,
+  SESSION_MAX_AGE_MS,
+  MAX_SESSIONS,
+} from '../../../app/auth/session-secret.js';
 
 beforeEach(freshStore);
 
-const saveSession = (value) => sessionStorage.setItem(SESSION_KEY, typeof value === 'string' ? value : JSON.stringify(value));
+const saveSession = (value) =>
+  sessionStorage.setItem(SESSION_KEY, typeof value === 'string' ? value : JSON.stringify(value));
 
 // Signs `user` in as the application does and returns what it saved.
 async function signInAs(user) {
@@ -62,15 +78,31 @@ test('a forged, unknown, expired or ended session is dropped', async () => {
 
 test('session validity by age, at most a few sessions per user', () => {
   const now = 1_000_000_000_000;
-  const list = [{ hash: 'a', at: now - SESSION_MAX_AGE_MS + 1 }, { hash: 'b', at: now - SESSION_MAX_AGE_MS },
-    { hash: 'c', at: now + 1000 }, { hash: 'd', at: Number.NaN }, null];
-  const cases = [['a', true], ['b', false], ['c', false], ['d', false], ['x', false], [null, false]];
+  const list = [
+    { hash: 'a', at: now - SESSION_MAX_AGE_MS + 1 },
+    { hash: 'b', at: now - SESSION_MAX_AGE_MS },
+    { hash: 'c', at: now + 1000 },
+    { hash: 'd', at: Number.NaN },
+    null,
+  ];
+  const cases = [
+    ['a', true],
+    ['b', false],
+    ['c', false],
+    ['d', false],
+    ['x', false],
+    [null, false],
+  ];
   for (const [hash, valid] of cases) assert.equal(sessionIsValid(list, hash, now), valid, String(hash));
   let many = [];
   for (let i = 0; i < MAX_SESSIONS + 3; i++) many = addSession(many, `h${i}`, now + i);
   assert.equal(many.length, MAX_SESSIONS);
   assert.equal(many[0].hash, 'h3', 'the oldest go first');
-  assert.deepEqual(addSession(list, 'n', now).map((e) => e.hash), ['a', 'n'], 'dead ones are pruned');
+  assert.deepEqual(
+    addSession(list, 'n', now).map((e) => e.hash),
+    ['a', 'n'],
+    'dead ones are pruned',
+  );
 });
 
 test('who is signed in, as records and access checks see it', () => {
@@ -102,7 +134,10 @@ test('without IndexedDB the session and the failure count live in local storage'
 
     assert.equal((await signInWithPassword('jo', 'wrong')).ok, false);
     const settings = JSON.parse(localStorage.getItem('zav_ls_settings'));
-    assert.deepEqual([settings.currencySymbol, settings.signInFailures[0].name, settings.signInFailures[0].count], ['Rs', 'jo', 1]);
+    assert.deepEqual(
+      [settings.currencySymbol, settings.signInFailures[0].name, settings.signInFailures[0].count],
+      ['Rs', 'jo', 1],
+    );
   } finally {
     state.storageMode = 'indexeddb';
   }

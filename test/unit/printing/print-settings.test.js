@@ -1,7 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { MemoryStorage } from '../core/memory-storage.js';
-import { state } from '../../../app/core/state.js';
+import { MemoryStorage } from '../store/memory-storage.js';
+import { state } from '../../../app/store/state.js';
 import { PRINT_DEFAULTS, parsePrintSettings, buildPrintCss, baseFontPx } from '../../../app/printing/print-css.js';
 import { getPrintSettings, savePrintSettings, resetPrintSettings } from '../../../app/printing/print-settings.js';
 
@@ -11,8 +11,13 @@ const pageRule = (patch) => /@page \{ size: ([^;]+); margin: ([^;]+); \}/.exec(c
 describe('the stored record', () => {
   test('stored fields over the defaults; unreadable text means all defaults', () => {
     assert.deepEqual(parsePrintSettings(null), PRINT_DEFAULTS);
-    assert.deepEqual(parsePrintSettings('{"paperSize":"A5","scale":120}'), { ...PRINT_DEFAULTS, paperSize: 'A5', scale: 120 });
-    for (const bad of ['{oops', '[1,2]', '"A5"', 'null']) assert.deepEqual(parsePrintSettings(bad), PRINT_DEFAULTS, bad);
+    assert.deepEqual(parsePrintSettings('{"paperSize":"A5","scale":120}'), {
+      ...PRINT_DEFAULTS,
+      paperSize: 'A5',
+      scale: 120,
+    });
+    for (const bad of ['{oops', '[1,2]', '"A5"', 'null'])
+      assert.deepEqual(parsePrintSettings(bad), PRINT_DEFAULTS, bad);
   });
 
   test('save merges and keeps, reset removes the key; both only for an administrator', () => {
@@ -26,8 +31,11 @@ describe('the stored record', () => {
       state.currentUser = { id: 1, username: 'boss', role: 'admin' };
       savePrintSettings({ paperSize: 'Thermal-80' });
       savePrintSettings({ scale: 90 });
-      assert.deepEqual(JSON.parse(localStorage.getItem('zav_print_settings')),
-        { ...PRINT_DEFAULTS, paperSize: 'Thermal-80', scale: 90 });
+      assert.deepEqual(JSON.parse(localStorage.getItem('zav_print_settings')), {
+        ...PRINT_DEFAULTS,
+        paperSize: 'Thermal-80',
+        scale: 90,
+      });
       resetPrintSettings();
       assert.equal(localStorage.getItem('zav_print_settings'), null);
       assert.deepEqual(getPrintSettings(), PRINT_DEFAULTS);
@@ -78,21 +86,41 @@ describe('the generated style sheet', () => {
   });
 
   test('borders off, a uniform style and a page border', () => {
-    assert.match(css({ showBorders: false }), /#printable-invoice \.mc-items-table, [^{]*#printable-invoice \.mc-footer \{ border: none !important; \}/);
-    const uniform = css({ borderStyle: 'double', borderColor: '#ff0000', borderHeader: false, borderTotals: false, borderFooter: false });
+    assert.match(
+      css({ showBorders: false }),
+      /#printable-invoice \.mc-items-table, [^{]*#printable-invoice \.mc-footer \{ border: none !important; \}/,
+    );
+    const uniform = css({
+      borderStyle: 'double',
+      borderColor: '#ff0000',
+      borderHeader: false,
+      borderTotals: false,
+      borderFooter: false,
+    });
     assert.match(uniform, /#printable-invoice \.mc-items-table \{ border: 3px double #ff0000 !important;/);
-    assert.match(uniform, /#printable-invoice \.mc-meta-table td \{ border: 3px double #ff0000 !important; padding: 4px 6px; \}/);
+    assert.match(
+      uniform,
+      /#printable-invoice \.mc-meta-table td \{ border: 3px double #ff0000 !important; padding: 4px 6px; \}/,
+    );
     assert.doesNotMatch(uniform, /\.mc-header \{ border-bottom/);
     assert.match(css({ borderStyle: 'weird' }), /\.mc-footer \{ border-top: 1px solid #000000 !important; \}/);
-    assert.match(css({ showPageBorder: true, pageBorderStyle: 'thick', pageBorderColor: '#123456', pageBorderPadding: '12' }),
-      /#printable-invoice \.classic-invoice \{ border: 3px solid #123456; padding: 12px; \}/);
+    assert.match(
+      css({ showPageBorder: true, pageBorderStyle: 'thick', pageBorderColor: '#123456', pageBorderPadding: '12' }),
+      /#printable-invoice \.classic-invoice \{ border: 3px solid #123456; padding: 12px; \}/,
+    );
     assert.doesNotMatch(css({ showPageBorder: true, pageBorderStyle: 'none' }), /border/);
   });
 
   test('hidden decorations', () => {
-    assert.match(css({ showQR: false }), /#printable-invoice #qrcode, #printable-invoice #qrcode \+ \*, #printable-invoice #cn-qrcode, #printable-invoice #cn-qrcode \+ \* \{ display: none !important; \}/);
+    assert.match(
+      css({ showQR: false }),
+      /#printable-invoice #qrcode, #printable-invoice #qrcode \+ \*, #printable-invoice #cn-qrcode, #printable-invoice #cn-qrcode \+ \* \{ display: none !important; \}/,
+    );
     assert.match(css({ showWatermark: false }), /#printable-invoice \.cn-watermark \{ display: none !important; \}/);
-    assert.match(css({ showSignature: false }), /#printable-invoice \.mc-footer > :last-child \{ display: none !important; \}/);
+    assert.match(
+      css({ showSignature: false }),
+      /#printable-invoice \.mc-footer > :last-child \{ display: none !important; \}/,
+    );
     assert.doesNotMatch(css({}), /display: none/);
   });
 });

@@ -1,11 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { provide } from '../../../app/core/hooks.js';
+import { on, EVENTS } from '../../../app/lib/events.js';
 import { zavSendRasterJob, zavRasterJobPending, ZAV_BT_TIMEOUT_MS } from '../../../app/printing/raster-job.js';
 import { enableMockTimers } from '../../support/node-compat.js';
 
 const toasts = [];
-provide('zavToast', (message, kind, ms) => toasts.push([message, kind, ms]));
+on(EVENTS.notice, (message, kind, ms) => toasts.push([message, kind, ms]));
 
 // A bridge that records what it was sent; the test answers like the host,
 // through whatever window.zavBtResult is at that moment.
@@ -63,7 +63,10 @@ test('an answer that arrives after its job timed out is ignored', async (t) => {
   await tick();
   t.mock.timers.tick(ZAV_BT_TIMEOUT_MS);
   assert.equal(await late, false);
-  assert.deepEqual(toasts.map((x) => x[0]), ['Bluetooth print failed:\nPrinter did not respond (timed out)']);
+  assert.deepEqual(
+    toasts.map((x) => x[0]),
+    ['Bluetooth print failed:\nPrinter did not respond (timed out)'],
+  );
 
   // The printer is still stuck on it: the next receipt is not sent at all.
   const next = zavSendRasterJob(bridge, 'next');
@@ -107,7 +110,14 @@ test('an answer with no job waiting changes nothing', async () => {
 });
 
 test('a bridge that throws fails the job instead of leaving it waiting', async () => {
-  const done = zavSendRasterJob({ btPrint: () => { throw new Error('bridge gone'); } }, 'x');
+  const done = zavSendRasterJob(
+    {
+      btPrint: () => {
+        throw new Error('bridge gone');
+      },
+    },
+    'x',
+  );
   assert.equal(await done, false);
   assert.equal(zavRasterJobPending(), false);
 });

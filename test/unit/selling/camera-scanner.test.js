@@ -6,8 +6,16 @@ import { zavRepeatFilter, cameraFailure } from '../../../app/selling/camera-scan
 
 test('a code held in view counts once; away for more than 0.7 s and back counts again', () => {
   const fresh = zavRepeatFilter();
-  const seen = [[0, 'A'], [110, 'A'], [220, 'A'], [800, 'A'], [905, 'B'], [1000, 'A'], [1701, 'A'], [1750, 'B']]
-    .map(([t, code]) => fresh(code, t));
+  const seen = [
+    [0, 'A'],
+    [110, 'A'],
+    [220, 'A'],
+    [800, 'A'],
+    [905, 'B'],
+    [1000, 'A'],
+    [1701, 'A'],
+    [1750, 'B'],
+  ].map(([t, code]) => fresh(code, t));
   assert.deepEqual(seen, [true, false, false, false, true, false, true, true]);
 });
 
@@ -24,6 +32,8 @@ test('camera failures', () => {
     const f = cameraFailure(name ? { name } : null);
     assert.deepEqual([f.title, f.retry, f.line], [title, retry, line], String(name));
   }
-  assert.equal(cameraFailure({ name: 'NotAllowedError' }).text,
-    'Allow the camera for ZAV POS to scan barcodes. If no popup appears, open Settings > Apps > ZAV POS > Permissions > Camera.');
+  assert.equal(
+    cameraFailure({ name: 'NotAllowedError' }).text,
+    'Allow the camera for ZAV POS to scan barcodes. If no popup appears, open Settings > Apps > ZAV POS > Permissions > Camera.',
+  );
 });

@@ -3,14 +3,19 @@
 import 'fake-indexeddb/auto';
 import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { dbTx } from '../../../app/core/db.js';
-import { state } from '../../../app/core/state.js';
-import { computeTaxTotals, zavApplySpecial } from '../../../app/core/pricing.js';
+import { dbTx } from '../../../app/store/db.js';
+import { state } from '../../../app/store/state.js';
+import { computeTaxTotals, zavApplySpecial } from '../../../app/store/pricing.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from '../../../app/selling/sale-commit.js';
 import {
-  zavSaleAmounts, zavSaleStockDeltas, zavEditLogEntries, zavBuildSaleRecord, zavSaleDate, MSG_NEGATIVE_PAID,
+  zavSaleAmounts,
+  zavSaleStockDeltas,
+  zavEditLogEntries,
+  zavBuildSaleRecord,
+  zavSaleDate,
+  MSG_NEGATIVE_PAID,
 } from '../../../app/selling/pos-sale-plan.js';
-import { MemoryStorage } from '../core/memory-storage.js';
+import { MemoryStorage } from '../store/memory-storage.js';
 import { freshDb } from '../../support/fresh-db.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
@@ -21,19 +26,47 @@ const snapshot = async () => Object.fromEntries(await Promise.all(STORES.map(asy
 
 // 12 pieces a carton at 100 a piece; two dated batches so the order of taking shows.
 const TEA = {
-  id: 1, name: 'Tea', piecesPerCarton: 12, costPrice: 80, basePricePiece: 100, desiredPriceCarton: 1200,
-  desiredPricePiece: 100, stock: 60, minStock: 5,
+  id: 1,
+  name: 'Tea',
+  piecesPerCarton: 12,
+  costPrice: 80,
+  basePricePiece: 100,
+  desiredPriceCarton: 1200,
+  desiredPricePiece: 100,
+  stock: 60,
+  minStock: 5,
   batches: [
     { qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' },
     { qty: 24, expiry: '2026-06-01', addedAt: '2025-02-01T00:00:00.000Z' },
   ],
 };
-const SOAP = { id: 2, name: 'Soap', piecesPerCarton: 6, costPrice: 40, basePricePiece: 50, desiredPriceCarton: 300, desiredPricePiece: 50, stock: 10, batches: [] };
-const SHOP = { id: 7, name: 'Corner Shop', balance: 0, totalTrades: 1000, creditLimit: 0, creditLedger: [{ invoiceId: 'ZAV-1', left: 1 }], overdueSticky: { amount: 5, count: 1, since: 'x' } };
+const SOAP = {
+  id: 2,
+  name: 'Soap',
+  piecesPerCarton: 6,
+  costPrice: 40,
+  basePricePiece: 50,
+  desiredPriceCarton: 300,
+  desiredPricePiece: 50,
+  stock: 10,
+  batches: [],
+};
+const SHOP = {
+  id: 7,
+  name: 'Corner Shop',
+  balance: 0,
+  totalTrades: 1000,
+  creditLimit: 0,
+  creditLedger: [{ invoiceId: 'ZAV-1', left: 1 }],
+  overdueSticky: { amount: 5, count: 1, since: 'x' },
+};
 
 async function seed() {
   await freshDb();
-  await dbTx('products', 'readwrite', (s) => { s.put(structuredClone(TEA)); s.put(structuredClone(SOAP)); });
+  await dbTx('products', 'readwrite', (s) => {
+    s.put(structuredClone(TEA));
+    s.put(structuredClone(SOAP));
+  });
   await dbTx('customers', 'readwrite', (s) => s.put(structuredClone(SHOP)));
   await dbTx('drafts', 'readwrite', (s) => s.put({ id: 3, items: [] }));
   state.productsList = [structuredClone(TEA), structuredClone(SOAP)];
@@ -43,20 +76,41 @@ async function seed() {
 }
 
 // A plan made the way completeSale makes it.
-function planFor(cart, { paymentMethod = 'Cash', paid, customerId = null, original = null, draftId = null, special = 0 } = {}) {
+function planFor(
+  cart,
+  { paymentMethod = 'Cash', paid, customerId = null, original = null, draftId = null, special = 0 } = {},
+) {
   const totals = zavApplySpecial(computeTaxTotals({ items: cart, customerId, paymentMethod }), special);
   const amounts = zavSaleAmounts(totals.total, paymentMethod, paid);
   const { deltas, free } = zavSaleStockDeltas(cart, original, NOW);
   const who = { branch: 'Main Branch', businessTitle: 'ZAV ENTERPRISES', user: 'owner', role: 'admin' };
   const saleRecord = zavBuildSaleRecord({
-    cart, totals, amounts, customerId, paymentMethod, tenderedMethod: 'Cash', saleType: 'Sale at Store',
-    supplyDate: 'today', b2c: false, free, originalInvoice: original, who, now: NOW,
+    cart,
+    totals,
+    amounts,
+    customerId,
+    paymentMethod,
+    tenderedMethod: 'Cash',
+    saleType: 'Sale at Store',
+    supplyDate: 'today',
+    b2c: false,
+    free,
+    originalInvoice: original,
+    who,
+    now: NOW,
   });
   const byId = new Map(state.productsList.map((p) => [p.id, p]));
   return {
-    saleRecord, editingId: original ? original.id : null, originalInvoice: original, stockDeltas: deltas,
+    saleRecord,
+    editingId: original ? original.id : null,
+    originalInvoice: original,
+    stockDeltas: deltas,
     editLogs: original ? zavEditLogEntries(deltas, byId, original.id, { ...who, now: NOW }) : [],
-    draftId, paymentMethod, creditAdded: amounts.credit, tenderedAmount: amounts.paid, totalPayable: totals.total,
+    draftId,
+    paymentMethod,
+    creditAdded: amounts.credit,
+    tenderedAmount: amounts.paid,
+    totalPayable: totals.total,
   };
 }
 
@@ -64,11 +118,18 @@ beforeEach(seed);
 
 describe('a new sale', () => {
   test('cartons and pieces paid in cash: stock and batches (dated first), invoice, trades, draft gone', async () => {
-    const cart = [{ product: TEA, ctn: 2, pcs: 3 }, { product: SOAP, ctn: 0, pcs: 4 }];
+    const cart = [
+      { product: TEA, ctn: 2, pcs: 3 },
+      { product: SOAP, ctn: 0, pcs: 4 },
+    ];
     const result = await zavCommitSale(planFor(cart, { customerId: 7, draftId: 3 }), { now: NOW });
     const tea = await get('products', 1);
     assert.equal(tea.stock, 33);
-    assert.deepEqual(tea.batches.map((b) => [b.qty, b.expiry]), [[33, null]], '24 dated pieces went first');
+    assert.deepEqual(
+      tea.batches.map((b) => [b.qty, b.expiry]),
+      [[33, null]],
+      '24 dated pieces went first',
+    );
     assert.equal((await get('products', 2)).stock, 6);
     const sale = await get('sales', result.saleId);
     assert.equal(sale.id, result.saleId);
@@ -76,7 +137,13 @@ describe('a new sale', () => {
     assert.equal(sale.tenderedAmount, sale.totalPayable);
     assert.equal(sale.creditAdded, 0);
     assert.equal(sale.status, 'Paid');
-    assert.deepEqual(sale.items.map((l) => [l.product.name, l.ctn, l.pcs, 'stock' in l.product]), [['Tea', 2, 3, false], ['Soap', 0, 4, false]]);
+    assert.deepEqual(
+      sale.items.map((l) => [l.product.name, l.ctn, l.pcs, 'stock' in l.product]),
+      [
+        ['Tea', 2, 3, false],
+        ['Soap', 0, 4, false],
+      ],
+    );
     const shop = await get('customers', 7);
     assert.equal(shop.balance, 0);
     assert.equal(shop.totalTrades, round(1000 + sale.totalPayable));
@@ -94,16 +161,24 @@ describe('a new sale', () => {
     assert.equal(plan.totalPayable, 500);
     const { saleId } = await zavCommitSale(plan, { now: NOW });
     const sale = await get('sales', saleId);
-    assert.deepEqual([sale.creditAdded, sale.originalCreditAdded, sale.status, sale.tenderedAmount], [300, 300, 'Unpaid / Partial', 200]);
+    assert.deepEqual(
+      [sale.creditAdded, sale.originalCreditAdded, sale.status, sale.tenderedAmount],
+      [300, 300, 'Unpaid / Partial', 200],
+    );
     const shop = await get('customers', 7);
     assert.equal(shop.balance, 300);
     assert.equal(shop.totalTrades, 1500);
     assert.equal(shop.overdueSticky, undefined, 'a new credit cycle starts from a zero balance');
-    assert.deepEqual(shop.creditLedger, [{ date: NOW.toISOString(), invoiceId: `ZAV-${saleId}`, totalPayable: 500, paid: 200, left: 300 }]);
+    assert.deepEqual(shop.creditLedger, [
+      { date: NOW.toISOString(), invoiceId: `ZAV-${saleId}`, totalPayable: 500, paid: 200, left: 300 },
+    ]);
   });
 
   test('credit sale paid in full: nothing owed, no ledger entry, balance unchanged', async () => {
-    const { saleId } = await zavCommitSale(planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', paid: 1e6, customerId: 7 }), { now: NOW });
+    const { saleId } = await zavCommitSale(
+      planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', paid: 1e6, customerId: 7 }),
+      { now: NOW },
+    );
     const sale = await get('sales', saleId);
     assert.deepEqual([sale.creditAdded, sale.status, sale.tenderedAmount], [0, 'Paid', 300]);
     const shop = await get('customers', 7);
@@ -115,9 +190,30 @@ describe('a new sale', () => {
 
 describe('refusals inside the commit change nothing', () => {
   const cases = [
-    ['more than the stock (another till sold it meanwhile)', () => planFor([{ product: SOAP, ctn: 1, pcs: 5 }]), { code: 'STOCK', details: { name: 'Soap', available: 10, required: 11, piecesPerCarton: 6 } }],
-    ['a product deleted meanwhile', () => ({ ...planFor([{ product: SOAP, ctn: 1, pcs: 0 }]), stockDeltas: [[2, 6], [99, 1]] }), { code: 'PRODUCT_GONE', message: 'A product in this sale no longer exists.' }],
-    ['a credit customer deleted meanwhile', () => ({ ...planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', customerId: 7 }), saleRecord: { customerId: 70 } }), { code: 'CUSTOMER_GONE' }],
+    [
+      'more than the stock (another till sold it meanwhile)',
+      () => planFor([{ product: SOAP, ctn: 1, pcs: 5 }]),
+      { code: 'STOCK', details: { name: 'Soap', available: 10, required: 11, piecesPerCarton: 6 } },
+    ],
+    [
+      'a product deleted meanwhile',
+      () => ({
+        ...planFor([{ product: SOAP, ctn: 1, pcs: 0 }]),
+        stockDeltas: [
+          [2, 6],
+          [99, 1],
+        ],
+      }),
+      { code: 'PRODUCT_GONE', message: 'A product in this sale no longer exists.' },
+    ],
+    [
+      'a credit customer deleted meanwhile',
+      () => ({
+        ...planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', customerId: 7 }),
+        saleRecord: { customerId: 70 },
+      }),
+      { code: 'CUSTOMER_GONE' },
+    ],
   ];
   for (const [name, plan, expected] of cases) {
     test(name, async () => {
@@ -128,7 +224,13 @@ describe('refusals inside the commit change nothing', () => {
   }
 
   test('a product that only gets stock back may be gone', async () => {
-    const plan = { ...planFor([{ product: SOAP, ctn: 0, pcs: 1 }]), stockDeltas: [[2, 1], [99, -4]] };
+    const plan = {
+      ...planFor([{ product: SOAP, ctn: 0, pcs: 1 }]),
+      stockDeltas: [
+        [2, 1],
+        [99, -4],
+      ],
+    };
     await zavCommitSale(plan, { now: NOW });
     assert.equal((await get('products', 2)).stock, 9);
   });
@@ -182,8 +284,14 @@ describe('all or nothing', () => {
   }
 
   test('a new credit sale from a draft: a fault at any read or write leaves every store as it was', async () => {
-    const make = () => planFor([{ product: TEA, ctn: 1, pcs: 0 }, { product: SOAP, ctn: 1, pcs: 0 }],
-      { paymentMethod: 'Credit', paid: 100, customerId: 7, draftId: 3 });
+    const make = () =>
+      planFor(
+        [
+          { product: TEA, ctn: 1, pcs: 0 },
+          { product: SOAP, ctn: 1, pcs: 0 },
+        ],
+        { paymentMethod: 'Credit', paid: 100, customerId: 7, draftId: 3 },
+      );
     // products 2 reads + 2 writes, customer read + write, invoice add, draft delete
     assert.equal(await everyStep(make), 8);
   });
@@ -194,8 +302,19 @@ describe('all or nothing', () => {
       return plan;
     };
     make.setup = async () => {
-      await dbTx('customers', 'readwrite', (s) => s.put({ id: 8, name: 'Other', balance: 0, totalTrades: 5000, creditLedger: [] }));
-      const first = await zavCommitSale(planFor([{ product: TEA, ctn: 3, pcs: 0 }, { product: SOAP, ctn: 1, pcs: 0 }], { customerId: 8 }), { now: NOW });
+      await dbTx('customers', 'readwrite', (s) =>
+        s.put({ id: 8, name: 'Other', balance: 0, totalTrades: 5000, creditLedger: [] }),
+      );
+      const first = await zavCommitSale(
+        planFor(
+          [
+            { product: TEA, ctn: 3, pcs: 0 },
+            { product: SOAP, ctn: 1, pcs: 0 },
+          ],
+          { customerId: 8 },
+        ),
+        { now: NOW },
+      );
       return structuredClone(first.saleRecord);
     };
     // edited invoice, 2 products (read + write), 2 customers (read + write), invoice put, 2 log entries
@@ -220,28 +339,45 @@ describe('editing an invoice', () => {
     assert.equal(tea.stock, 48);
     assert.deepEqual(tea.batches.at(-1), { qty: 24, expiry: null, addedAt: later.toISOString() });
     const logs = await all('inventory_logs');
-    assert.deepEqual(logs.map((l) => [l.type, l.product, l.qtyChange, l.supplier, l.cost, l.note]),
-      [['ADJUST_EDIT', 'Tea', 24, 'N/A', 0, `Stock adjustment from editing Invoice ZAV-${original.id}`]]);
+    assert.deepEqual(
+      logs.map((l) => [l.type, l.product, l.qtyChange, l.supplier, l.cost, l.note]),
+      [['ADJUST_EDIT', 'Tea', 24, 'N/A', 0, `Stock adjustment from editing Invoice ZAV-${original.id}`]],
+    );
     const sales = await all('sales');
     assert.equal(sales.length, 1);
     assert.equal(sales[0].date, original.date);
     assert.equal(sales[0].items[0].ctn, 1);
     assert.equal(sales[0].editedBy, 'owner');
-    assert.equal((await get('customers', 7)).totalTrades, round(1000 + sales[0].totalPayable), 'the old total left the trades');
+    assert.equal(
+      (await get('customers', 7)).totalTrades,
+      round(1000 + sales[0].totalPayable),
+      'the old total left the trades',
+    );
   });
 
   const faults = [
     ['gone (archived while the edit was open)', (s, inv) => s.delete(inv.id), /no longer exists/],
     ['reversed meanwhile', (s, inv) => s.put({ ...inv, isReversed: true, status: 'Reversed' }), /reversed/],
-    ['slimmed meanwhile', (s, { items, ...inv }) => s.put({ ...inv, slimmed: true, itemCount: items.length }), /slimmed/],
-    ['saved by another edit meanwhile', (s, inv) => s.put({ ...inv, editedAt: '2026-03-10T10:00:00.000Z' }), /changed by another edit/],
+    [
+      'slimmed meanwhile',
+      (s, { items, ...inv }) => s.put({ ...inv, slimmed: true, itemCount: items.length }),
+      /slimmed/,
+    ],
+    [
+      'saved by another edit meanwhile',
+      (s, inv) => s.put({ ...inv, editedAt: '2026-03-10T10:00:00.000Z' }),
+      /changed by another edit/,
+    ],
   ];
   for (const [name, change, message] of faults) {
     test(`the invoice being edited was ${name}: the edit fails and changes nothing`, async () => {
       const original = await sold([{ product: TEA, ctn: 3, pcs: 0 }], { customerId: 7 });
       await dbTx('sales', 'readwrite', (s) => change(s, structuredClone(original)));
       const before = await snapshot();
-      await assert.rejects(zavCommitSale(planFor([{ product: TEA, ctn: 1, pcs: 0 }], { customerId: 7, original }), { now: NOW }), message);
+      await assert.rejects(
+        zavCommitSale(planFor([{ product: TEA, ctn: 1, pcs: 0 }], { customerId: 7, original }), { now: NOW }),
+        message,
+      );
       assert.deepEqual(await snapshot(), before);
     });
   }
@@ -249,13 +385,35 @@ describe('editing an invoice', () => {
 
 test('reversing an invoice on its customer', () => {
   const cases = [
-    ['credit invoice with a side payment', { balance: 900, totalTrades: 2000 }, { id: 4, paymentMethod: 'Credit', creditAdded: 500, totalPayable: 600, sidePayments: [{ amount: 200 }] }, [600, 1400]],
-    ['never below 0', { balance: 100, totalTrades: 50 }, { id: 4, paymentMethod: 'Credit', creditAdded: 500, totalPayable: 600 }, [0, 0]],
-    ['cash invoice leaves the balance', { balance: 100, totalTrades: 700 }, { id: 4, paymentMethod: 'Cash', creditAdded: 0, totalPayable: 600 }, [100, 100]],
+    [
+      'credit invoice with a side payment',
+      { balance: 900, totalTrades: 2000 },
+      { id: 4, paymentMethod: 'Credit', creditAdded: 500, totalPayable: 600, sidePayments: [{ amount: 200 }] },
+      [600, 1400],
+    ],
+    [
+      'never below 0',
+      { balance: 100, totalTrades: 50 },
+      { id: 4, paymentMethod: 'Credit', creditAdded: 500, totalPayable: 600 },
+      [0, 0],
+    ],
+    [
+      'cash invoice leaves the balance',
+      { balance: 100, totalTrades: 700 },
+      { id: 4, paymentMethod: 'Cash', creditAdded: 0, totalPayable: 600 },
+      [100, 100],
+    ],
   ];
   for (const [name, cust, invoice, [balance, trades]] of cases) {
-    const c = zavReverseSaleOnCustomer({ ...cust, creditLedger: [{ invoiceId: 'ZAV-4' }, { invoiceId: 'ZAV-40' }] }, invoice);
-    assert.deepEqual([c.balance, c.totalTrades, c.creditLedger.map((e) => e.invoiceId)], [balance, trades, ['ZAV-40']], name);
+    const c = zavReverseSaleOnCustomer(
+      { ...cust, creditLedger: [{ invoiceId: 'ZAV-4' }, { invoiceId: 'ZAV-40' }] },
+      invoice,
+    );
+    assert.deepEqual(
+      [c.balance, c.totalTrades, c.creditLedger.map((e) => e.invoiceId)],
+      [balance, trades, ['ZAV-40']],
+      name,
+    );
   }
 });
 
@@ -264,7 +422,11 @@ test('amount paid now', () => {
     ['cash pays the total', [500, 'Cash', '9'], { ok: true, paid: 500, credit: 0, status: 'Paid' }],
     ['credit, empty is 0', [500, 'Credit', ''], { ok: true, paid: 0, credit: 500, status: 'Unpaid / Partial' }],
     ['credit, capped at the total', [500, 'Credit', '800'], { ok: true, paid: 500, credit: 0, status: 'Paid' }],
-    ['credit, under a cent left is nothing', [500, 'Credit', '499.995'], { ok: true, paid: 500, credit: 0, status: 'Paid' }],
+    [
+      'credit, under a cent left is nothing',
+      [500, 'Credit', '499.995'],
+      { ok: true, paid: 500, credit: 0, status: 'Paid' },
+    ],
     ['credit, negative is refused', [500, 'Credit', '-50'], { ok: false, message: MSG_NEGATIVE_PAID }],
   ];
   for (const [name, args, expected] of cases) assert.deepEqual(zavSaleAmounts(...args), expected, name);
@@ -278,10 +440,13 @@ test('invoice date', () => {
     ['a supply for tomorrow is exactly one day on', [null, 'Supply', 'tomorrow'], '2026-03-11T09:30:00.000Z'],
     ['an edit keeps the invoice date', [edited, 'Supply', 'tomorrow'], '2025-12-01T08:00:00.000Z'],
   ];
-  for (const [name, [old, type, day], expected] of cases) assert.equal(zavSaleDate(old, type, day, NOW), expected, name);
+  for (const [name, [old, type, day], expected] of cases)
+    assert.equal(zavSaleDate(old, type, day, NOW), expected, name);
 });
 
-function round(v) { return Math.round(v * 100) / 100; }
+function round(v) {
+  return Math.round(v * 100) / 100;
+}
 
 test('without IndexedDB the same sale is written store by store', async () => {
   const saved = { mode: state.storageMode, db: state.db, ls: globalThis.localStorage };
@@ -291,7 +456,10 @@ test('without IndexedDB the same sale is written store by store', async () => {
     state.db = null;
     await dbTx('products', 'readwrite', (s) => s.put(structuredClone(SOAP)));
     await dbTx('customers', 'readwrite', (s) => s.put(structuredClone(SHOP)));
-    const { saleId } = await zavCommitSale(planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', customerId: 7 }), { now: NOW });
+    const { saleId } = await zavCommitSale(
+      planFor([{ product: SOAP, ctn: 1, pcs: 0 }], { paymentMethod: 'Credit', customerId: 7 }),
+      { now: NOW },
+    );
     assert.equal((await get('products', 2)).stock, 4);
     assert.equal((await get('sales', saleId)).creditAdded, 300);
     assert.equal((await get('customers', 7)).balance, 300);

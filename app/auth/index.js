@@ -1,0 +1,58 @@
+// The names this folder puts on window: the operations markup handlers,
+// host callbacks and support at the console call by name.
+import { expose } from '../lib/expose.js';
+import {
+  showBackupPasswordModal,
+  closeBackupPasswordModal,
+  copyBackupPassword,
+  downloadBackupPassword,
+} from './backup-modal.js';
+import { generateBackupPassword } from './backup-password.js';
+import {
+  performLogin,
+  performLogout,
+  zavConfirmSignOut,
+  zavCreateAccountSubmit,
+  zavForgotPasswordSubmit,
+  zavChangePasswordSubmit,
+} from './forms.js';
+import {
+  initAuth,
+  showLoginScreen,
+  showLoginPanel,
+  showCreateAccountPanel,
+  showForgotPasswordPanel,
+  togglePassVis,
+} from './overlay.js';
+import {
+  getCurrentUserRole,
+  getCurrentUserDisplay,
+  getCurrentUserShort,
+  isAdminUser,
+  zavRequireAdmin,
+} from './session.js';
+
+expose({
+  showBackupPasswordModal,
+  closeBackupPasswordModal,
+  copyBackupPassword,
+  downloadBackupPassword,
+  generateBackupPassword,
+  performLogin,
+  performLogout,
+  zavConfirmSignOut,
+  zavCreateAccountSubmit,
+  zavForgotPasswordSubmit,
+  zavChangePasswordSubmit,
+  initAuth,
+  showLoginScreen,
+  showLoginPanel,
+  showCreateAccountPanel,
+  showForgotPasswordPanel,
+  togglePassVis,
+  getCurrentUserRole,
+  getCurrentUserDisplay,
+  getCurrentUserShort,
+  isAdminUser,
+  zavRequireAdmin,
+});

@@ -1,0 +1,34 @@
+// The Settings screen. Its records (branches, business names, the settings
+// record with the tax configuration, the working lists) are loaded at start-up.
+import { loadBranches } from './branches.js';
+import { loadBusinessNames } from './business-names.js';
+import { loadSettingsFromDB, loadSettings } from './settings-view.js';
+import { loadTaxConfig, saveTaxConfig } from './settings-record.js';
+import { refreshAllData } from './refresh.js';
+
+// The tax mode and walk-in group selects save the tax configuration wherever
+// they are shown, unless their markup wires its own handler.
+const TAX_CONTROLS = Object.freeze({ mode: 'tax-mode-select', walkIn: 'tax-walkin-group' });
+
+function saveTax(patch) {
+  Promise.resolve(saveTaxConfig(patch)).catch((err) => console.error('Tax setting not saved:', err));
+}
+
+function onChange(event) {
+  const t = event.target;
+  if (t.hasAttribute?.('onchange')) return false;
+  if (t.id === TAX_CONTROLS.mode) saveTax({ taxMode: t.value });
+  else if (t.id === TAX_CONTROLS.walkIn) saveTax({ walkInTaxGroupId: t.value === '' ? null : Number(t.value) });
+  else return false;
+  return true;
+}
+
+/** @type {import('../../shell/views.js').Screen} */
+export default {
+  id: 'settings',
+  menu: { label: 'Settings', icon: 'fa-gear' },
+  roles: 'admin',
+  enter: () => loadSettings(),
+  bindings: { change: onChange },
+  load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig, refreshAllData],
+};

@@ -1,0 +1,63 @@
+// The page's event bus: notices that travel up or sideways (a store was
+// written, a user signed in, the catalogue changed, an offer expired). The
+// sender does not know who listens; a listener's failure stays its own.
+// It has no DOM, so every layer from the store up can send on it.
+
+/** The notices in use, by name. */
+export const EVENTS = Object.freeze({
+  /** (message, kind, ms): something the user should be told; the shell shows it as a toast */
+  notice: 'notice',
+  /** (storeNames): a write to these stores is about to start */
+  storeWritten: 'store:written',
+  /** (): storage changed between the database and the local fallback */
+  storageMode: 'store:mode',
+  /** (): a user signed in; the work after sign-in may start */
+  signedIn: 'auth:signed-in',
+  /** (username, password, name, role): a user's backup password was set */
+  backupPasswordSet: 'auth:backup-password-set',
+  /** (): start-up finished; the sign-in screen is up */
+  ready: 'app:ready',
+  /** (): promotion states changed as offers expired or began */
+  offersChanged: 'offers:changed',
+  /** (): the tax configuration was saved */
+  taxChanged: 'settings:tax-changed',
+  /** (branch): the working branch changed */
+  branchChanged: 'settings:branch-changed',
+  /** (): the first dead-stock build is running in the background */
+  deadStockPending: 'deadstock:pending',
+  /** (total): the POS totals panel shows a new total */
+  cartTotals: 'pos:totals',
+  /** (): the POS price mode (B2C) switched; the cart is drawn again */
+  priceModeChanged: 'pos:price-mode',
+  /** (tableId, rowId, selected): a row of a multi-select table was toggled */
+  rowSelection: 'row:selection',
+});
+
+const listeners = new Map();
+
+/** Listens for `name`; returns the function that stops listening. */
+export function on(name, fn) {
+  if (typeof fn !== 'function') throw new TypeError(`listener for ${name} must be a function`);
+  if (!listeners.has(name)) listeners.set(name, new Set());
+  listeners.get(name).add(fn);
+  return () => listeners.get(name)?.delete(fn);
+}
+
+/**
+ * Tells every listener of `name`, in the order they started listening.
+ * Returns how many listened; a throw or rejection is logged, not passed on.
+ */
+export function emit(name, ...args) {
+  const set = listeners.get(name);
+  if (!set) return 0;
+  for (const fn of [...set]) {
+    const report = (err) => console.error(`Listener of ${name} failed:`, err);
+    try {
+      const out = fn(...args);
+      if (out && typeof out.catch === 'function') out.catch(report);
+    } catch (err) {
+      report(err);
+    }
+  }
+  return set.size;
+}

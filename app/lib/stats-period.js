@@ -1,0 +1,213 @@
+// The period statistics: what a branch sold, collected, refunded and holds in
+// the drawer over a date range, with credit notes subtracted and archived
+// months added. Pure: the loaders in stats.js feed it.
+
+import { safeFloat, round2 } from './numbers.js';
+
+const MONEY_FIELDS = [
+  'totalSales',
+  'cashSales',
+  'digitalSales',
+  'totalDiscounts',
+  'totalTax',
+  'taxIncl',
+  'taxExcl',
+  'totalProfit',
+  'creditExtended',
+  'creditExtendedGross',
+  'creditCollected',
+  'creditCollInvoiceSide',
+  'creditCollDirectory',
+  'creditNet',
+  'cashFromSales',
+  'cashFromCredit',
+  'cashFromPosCredit',
+  'cashFromDirCredit',
+  'cashDrawer',
+  'digitalFromSales',
+  'digitalFromCredit',
+  'digitalFromPosCredit',
+  'digitalFromDirCredit',
+  'digitalReceived',
+  'cashPlusDigital',
+  'cnTotal',
+  'cnProfit',
+  'cnTax',
+  'cnCreditReduction',
+  'cnCashRefund',
+  'cnDigitalRefund',
+];
+
+/** Whether a date's "YYYY-MM-DD" part lies within [from, to] (empty bounds are open). */
+export function dayInRange(date, from, to) {
+  if (date === null || date === undefined) return false;
+  const day = String(date).slice(0, 10);
+  return (!from || day >= from) && (!to || day <= to);
+}
+
+const isDigital = (method) => method === 'Digital';
+const hasCustomer = (rec) => rec.customerId !== null && rec.customerId !== undefined && rec.customerId !== '';
+const sidePayments = (inv) => (Array.isArray(inv.sidePayments) ? inv.sidePayments : []);
+
+const pad2 = (n) => String(n).padStart(2, '0');
+
+/** [first day, last day] a summary covers: its month, or its whole year without a valid month. */
+export function summaryPeriod(summary) {
+  let year = Number(summary?.year);
+  let month = Number(summary?.month);
+  const m = /^(\d{4})-(\d{2})/.exec(String(summary?.period || ''));
+  if (!Number.isInteger(year) || year <= 0) year = m ? Number(m[1]) : NaN;
+  if (!Number.isInteger(year) || year <= 0) return null;
+  if (!Number.isInteger(month) || month < 1 || month > 12) return [`${year}-01-01`, `${year}-12-31`];
+  const last = new Date(Date.UTC(year, month, 0)).getUTCDate();
+  return [`${year}-${pad2(month)}-01`, `${year}-${pad2(month)}-${pad2(last)}`];
+}
+
+/** Whether a summary's period overlaps [from, to]. */
+export function summaryOverlaps(summary, from, to) {
+  const period = summaryPeriod(summary);
+  if (!period) return false;
+  const [start, end] = period;
+  return (!from || end >= from) && (!to || start <= to);
+}
+
+/**
+ * The statistics of `branch` over [from, to] from invoices (slim or whole),
+ * customer records, the credit notes dated in the range (null when they
+ * could not be loaded) and the archived summaries.
+ */
+export function periodStats({ sales, customers, from, to, branch, creditNotes, summaries }) {
+  const s = { totalInvoices: 0, cnCount: 0, paidCustomers: 0 };
+  for (const f of MONEY_FIELDS) s[f] = 0;
+  const add = (field, amount) => {
+    s[field] = round2(s[field] + safeFloat(amount));
+  };
+  const paying = new Set();
+
+  // 1. Invoices of the branch that count, and those dated in the range.
+  const branchSales = (sales || []).filter((inv) => inv && inv.branch === branch && !inv.isReversed);
+  const filtered = branchSales.filter((inv) => dayInRange(inv.date, from, to));
+
+  // 2, 3, 6. Sales, discounts, tax, profit, credit given and money taken at the till.
+  for (const inv of filtered) {
+    s.totalInvoices += 1;
+    add('totalSales', inv.totalPayable);
+    if (inv.paymentMethod === 'Cash') {
+      add('cashSales', inv.totalPayable);
+      add('cashFromSales', inv.totalPayable);
+    }
+    if (inv.paymentMethod === 'Digital') {
+      add('digitalSales', inv.totalPayable);
+      add('digitalFromSales', inv.totalPayable);
+    }
+    add(
+      'totalDiscounts',
+      safeFloat(inv.ltoDiscount) +
+        safeFloat(inv.cashDiscount) +
+        safeFloat(inv.wholesaleDiscount) +
+        safeFloat(inv.specialDiscount),
+    );
+    add('totalTax', inv.taxAmount);
+    if (inv.taxMode === 'inclusive') add('taxIncl', inv.taxAmount);
+    if (inv.taxMode === 'exclusive') add('taxExcl', inv.taxAmount);
+    add('totalProfit', inv.profit);
+    if (inv.paymentMethod !== 'Credit') continue;
+    const later = round2(sidePayments(inv).reduce((t, p) => t + safeFloat(p?.amount), 0));
+    const given =
+      inv.originalCreditAdded !== undefined && inv.originalCreditAdded !== null
+        ? safeFloat(inv.originalCreditAdded)
+        : safeFloat(inv.creditAdded) + later;
+    add('creditExtended', given);
+    const atTill = Math.max(0, round2(safeFloat(inv.tenderedAmount) - later));
+    add(isDigital(inv.tenderedMethod) ? 'digitalFromPosCredit' : 'cashFromPosCredit', atTill);
+  }
+
+  // 4, 6. Payments against invoices, whatever the invoice's own date.
+  for (const inv of branchSales) {
+    for (const pay of sidePayments(inv)) {
+      const amount = safeFloat(pay?.amount);
+      if (amount <= 0 || !dayInRange(pay.date, from, to)) continue;
+      add('creditCollected', amount);
+      add('creditCollInvoiceSide', amount);
+      add(isDigital(pay.method) ? 'digitalFromCredit' : 'cashFromCredit', amount);
+      if (hasCustomer(inv)) paying.add(String(inv.customerId));
+    }
+  }
+
+  // 5. Balance changes made on the customer screen (every branch).
+  for (const cust of customers || []) {
+    for (const adj of Array.isArray(cust?.creditAdjustments) ? cust.creditAdjustments : []) {
+      if (!adj || adj.source !== 'customer_directory') continue;
+      const amount = safeFloat(adj.adjustment);
+      if (Math.abs(amount) < 0.001) continue;
+      if (!dayInRange(adj.paymentDate || adj.date, from, to)) continue;
+      if (amount > 0) {
+        add('creditExtended', amount);
+      } else {
+        add('creditCollected', -amount);
+        add('creditCollDirectory', -amount);
+        add(isDigital(adj.paymentMethod) ? 'digitalFromDirCredit' : 'cashFromDirCredit', -amount);
+        paying.add(String(cust.id));
+      }
+    }
+  }
+
+  // 7. Credit notes of the branch dated in the range.
+  for (const cn of creditNotes || []) {
+    if (!cn || cn.branch !== branch || !dayInRange(cn.date, from, to)) continue;
+    s.cnCount += 1;
+    add('cnTotal', cn.totalPayable);
+    add('cnProfit', cn.profit);
+    add('cnTax', cn.taxAmount);
+    const split = cn.settlementSplit && typeof cn.settlementSplit === 'object' ? cn.settlementSplit : null;
+    if (split) {
+      if (safeFloat(split.credit) > 0 && hasCustomer(cn)) add('cnCreditReduction', split.credit);
+      add('cnCashRefund', split.cash);
+      add('cnDigitalRefund', split.digital);
+    } else {
+      if (cn.settlement === 'Credit' && hasCustomer(cn)) add('cnCreditReduction', cn.totalPayable);
+      if (cn.settlement === 'Cash') add('cnCashRefund', cn.totalPayable);
+      if (cn.settlement === 'Digital') add('cnDigitalRefund', cn.totalPayable);
+    }
+  }
+
+  // 8. Returns come off what was sold and given on credit.
+  add('totalSales', -s.cnTotal);
+  add('totalProfit', -s.cnProfit);
+  add('totalTax', -s.cnTax);
+  add('creditExtended', -s.cnCreditReduction);
+  s.creditNet = round2(s.creditExtended - s.creditCollected);
+
+  // 9. Archived months that overlap the range; creditNet keeps its live value.
+  for (const sum of summaries || []) {
+    if (!sum || !summaryOverlaps(sum, from, to)) continue;
+    for (const f of [
+      'totalSales',
+      'totalProfit',
+      'totalTax',
+      'taxIncl',
+      'taxExcl',
+      'creditExtended',
+      'creditCollected',
+      'cashSales',
+      'digitalSales',
+      'totalDiscounts',
+    ])
+      add(f, sum[f]);
+    s.totalInvoices += Math.trunc(safeFloat(sum.invoiceCount));
+    add('cashFromSales', safeFloat(sum.cashInflows) + safeFloat(sum.cashSales));
+    add('digitalFromSales', safeFloat(sum.digitalInflows) + safeFloat(sum.digitalSales));
+  }
+
+  // 10. What the drawer and the digital accounts should hold.
+  s.creditExtendedGross = round2(s.creditExtended + s.cnCreditReduction);
+  s.cashDrawer = round2(
+    s.cashFromSales + s.cashFromCredit + s.cashFromPosCredit + s.cashFromDirCredit - s.cnCashRefund,
+  );
+  s.digitalReceived = round2(
+    s.digitalFromSales + s.digitalFromCredit + s.digitalFromPosCredit + s.digitalFromDirCredit - s.cnDigitalRefund,
+  );
+  s.cashPlusDigital = round2(s.cashDrawer + s.digitalReceived);
+  s.paidCustomers = paying.size;
+  return { filtered, branchSales, ...s };
+}

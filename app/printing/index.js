@@ -1,0 +1,43 @@
+// The names this folder puts on window: the operations markup handlers,
+// host callbacks and support at the console call by name.
+import { expose } from '../lib/expose.js';
+import { zavBtPrint, zavBtConfigured } from './bt-print.js';
+import { printCreditNote } from './credit-note-doc.js';
+import { zavApplyFontSettings } from './fonts.js';
+import { printInvoice } from './invoice-doc.js';
+import { zavPrintNow } from './print-now.js';
+import { getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings } from './print-settings.js';
+import { printPageMm } from './print-css.js';
+import { zavLoadPrinters, zavPrinterChosen } from './printer-choice.js';
+import { renderQRSafe } from './qr.js';
+import { printTestPage } from './test-print.js';
+
+expose({
+  zavBtPrint,
+  zavBtConfigured,
+  printCreditNote,
+  zavApplyFontSettings,
+  printInvoice,
+  zavPrintNow,
+  getPrintSettings,
+  savePrintSettings,
+  applyPrintSettings,
+  resetPrintSettings,
+  printPageMm,
+  zavLoadPrinters,
+  zavPrinterChosen,
+  renderQRSafe,
+  printTestPage,
+});
+
+// What other features use of printing.
+export {
+  printInvoice,
+  zavApplyFontSettings,
+  getPrintSettings,
+  savePrintSettings,
+  resetPrintSettings,
+  applyPrintSettings,
+  zavLoadPrinters,
+  printTestPage,
+};

@@ -1,0 +1,96 @@
+// The names this folder puts on window: the operations markup handlers,
+// host callbacks and support at the console call by name.
+import { expose, exposeFields } from '../lib/expose.js';
+import { on, EVENTS } from '../lib/events.js';
+import { setPosStateSource } from '../store/pricing.js';
+import { activeView } from '../shell/views.js';
+import { zavOpenScanner } from './camera-scanner.js';
+import {
+  calculateCartTotals,
+  _doCartCalc,
+  zavCartTotalsNow,
+  taxModeBadgeHtml,
+  zavApplyTaxSwitch,
+  zavB2CUI,
+  toggleB2CMode,
+  zavB2CCustChanged,
+} from './cart-totals.js';
+import { saveCartToStorage, restoreCartFromStorage, clearCartStorage } from './pos-cart-store.js';
+import { addToCart, updateCartQty, updateCartByAmount, removeFromCart, normalizeCart, renderCart } from './pos-cart.js';
+import { normalizeCartItem, zavCartPromoText, zavFitQtyWithCtnOff } from './pos-cart-math.js';
+import { completeSale } from './pos-complete-sale.js';
+import { updatePosCustomerAlerts, zavPosSetCustomer } from './pos-customer.js';
+import {
+  toggleCreditNoteMode,
+  exitCreditNoteMode,
+  updateCnCreditHint,
+  toggleTenderedInput,
+  handleSaleTypeChange,
+  saveSaleTypePreference,
+  loadSaleTypePreference,
+} from './pos-modes.js';
+import { filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter, POS_GRID_LIMIT } from './pos-products.js';
+import { renderPOS, resetPOSInvoice, confirmNewInvoice, saveDraft, zavPosCamera } from './pos-screen.js';
+import { pos, zavPosState } from './pos-state.js';
+import { zavBcAll, zavBcHas, zavFindProductByCode } from './product-code.js';
+import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from './sale-commit.js';
+
+exposeFields(pos);
+expose({
+  zavCartPromoText,
+  zavFitQtyWithCtnOff,
+  POS_GRID_LIMIT,
+  zavOpenScanner,
+  calculateCartTotals,
+  _doCartCalc,
+  zavCartTotalsNow,
+  taxModeBadgeHtml,
+  zavApplyTaxSwitch,
+  zavB2CUI,
+  toggleB2CMode,
+  zavB2CCustChanged,
+  saveCartToStorage,
+  restoreCartFromStorage,
+  clearCartStorage,
+  addToCart,
+  updateCartQty,
+  updateCartByAmount,
+  removeFromCart,
+  normalizeCartItem,
+  normalizeCart,
+  renderCart,
+  completeSale,
+  updatePosCustomerAlerts,
+  zavPosSetCustomer,
+  toggleCreditNoteMode,
+  exitCreditNoteMode,
+  updateCnCreditHint,
+  toggleTenderedInput,
+  handleSaleTypeChange,
+  saveSaleTypePreference,
+  loadSaleTypePreference,
+  filterPOSProducts,
+  populateCategoryFilter,
+  handleMergedSearchEnter,
+  renderPOS,
+  resetPOSInvoice,
+  confirmNewInvoice,
+  saveDraft,
+  zavPosCamera,
+  zavPosState,
+  zavBcAll,
+  zavBcHas,
+  zavFindProductByCode,
+  zavCommitSale,
+  zavReverseSaleOnCustomer,
+  zavAfterSaleCommit,
+});
+
+// The pricing engine reads the cart and the chosen customer from here.
+setPosStateSource(zavPosState);
+on(EVENTS.cartTotals, (total) => updateCnCreditHint(total));
+on(EVENTS.priceModeChanged, () => renderCart());
+on(EVENTS.taxChanged, () => calculateCartTotals());
+on(EVENTS.offersChanged, () => {
+  if (activeView() === 'pos') renderCart();
+});

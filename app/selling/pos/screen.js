@@ -1,0 +1,79 @@
+// The POS Terminal screen.
+import { staggerCards } from '../../shell/views.js';
+import { byId, say } from '../../shell/dom.js';
+import { zavSingleRun } from '../../shell/save-guard.js';
+import { renderPOS, saveDraft } from '../pos-screen.js';
+import { completeSale } from '../pos-complete-sale.js';
+import { populateCategoryFilter, filterPOSProducts, handleMergedSearchEnter } from '../pos-products.js';
+import { loadSaleTypePreference, toggleTenderedInput } from '../pos-modes.js';
+import { calculateCartTotals, zavApplyTaxSwitch } from '../cart-totals.js';
+import { POS_IDS } from '../pos-state.js';
+
+// Controls whose markup wires its own handler are left to it.
+const wiredInline = (el, attr) => el.hasAttribute(attr);
+
+function onClick(event) {
+  const t = event.target;
+  const draft = t.closest('#' + POS_IDS.saveDraft);
+  if (draft && !wiredInline(draft, 'onclick')) {
+    zavSingleRun('save-draft', draft, () => saveDraft()).catch((err) => {
+      console.error('[ZAV] Save failed:', err);
+      say('Could not save\n' + (err?.message || 'Unexpected error. Please try again.'));
+    });
+    return true;
+  }
+  const complete = t.closest('#' + POS_IDS.complete);
+  if (complete && !wiredInline(complete, 'onclick')) {
+    completeSale();
+    return true;
+  }
+  return false;
+}
+
+function onChange(event) {
+  const id = event.target.id;
+  if (id === POS_IDS.category) {
+    filterPOSProducts();
+    return true;
+  }
+  if (id === POS_IDS.payment) {
+    toggleTenderedInput();
+    calculateCartTotals();
+    return true;
+  }
+  return false;
+}
+
+function onKeyDown(event) {
+  if (event.key !== 'Enter') return false;
+  const t = event.target;
+  if (t.id === POS_IDS.search) {
+    handleMergedSearchEnter(event);
+    return true;
+  }
+  if (t.matches && t.matches('input') && t.closest('#' + POS_IDS.cart)) {
+    event.preventDefault();
+    t.blur();
+    byId(POS_IDS.search)?.focus();
+    return true;
+  }
+  return false;
+}
+
+/** @type {import('../../shell/views.js').Screen} */
+export default {
+  id: 'pos',
+  menu: { label: 'POS Terminal', icon: 'fa-cash-register' },
+  roles: 'any',
+  enter() {
+    renderPOS();
+    staggerCards('#view-pos .product-card', 30);
+  },
+  // The tax switch's page class applies from the first screen on.
+  start() {
+    populateCategoryFilter();
+    loadSaleTypePreference();
+    zavApplyTaxSwitch();
+  },
+  bindings: { click: onClick, change: onChange, keydown: onKeyDown },
+};

@@ -1,0 +1,115 @@
+// Start-up: from the loaded page to the sign-in screen, then the hand-off
+// once a user is signed in. Later features join through the registry's
+// per-screen steps and the sign-in and ready events.
+import { state } from './store/state.js';
+import { initDB, dbTx } from './store/db.js';
+import { emit, on, EVENTS } from './lib/events.js';
+import { initAuth, showLoginScreen } from './auth/overlay.js';
+import { bindAuthControls } from './auth/bindings.js';
+import { showLoader, hideLoader } from './shell/loader.js';
+import { say } from './shell/dom.js';
+import { setupEventListeners } from './shell/bindings.js';
+import { openSidebar } from './shell/sidebar.js';
+import { loadSavedTheme, loadSoundSetting } from './shell/theme.js';
+import { allScreens, switchView } from './shell/views.js';
+import { setDefaultDateFilters } from './shell/date-filters.js';
+import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatcher } from './shell/timers.js';
+
+/** Where start-up stands: "loading", "signed-out" (sign-in shown), "failed". */
+export const boot = { phase: 'idle', error: null, signInShown: false };
+
+async function seedIfEmpty(store, record) {
+  try {
+    const count = await dbTx(store, 'readonly', (s) => s.count());
+    if (!count) await dbTx(store, 'readwrite', (s) => s.add(record));
+  } catch (err) {
+    console.warn(`Seeding ${store} skipped:`, err);
+  }
+}
+
+/** Restores a session, then seeds the main branch and business name on an empty database. */
+export async function seedDefaults() {
+  await initAuth();
+  await seedIfEmpty('branches', { id: 1, name: 'Main Branch' });
+  await seedIfEmpty('business_names', { id: 1, name: 'ZAV ENTERPRISES' });
+}
+
+async function askPersistentStorage() {
+  try {
+    await globalThis.navigator?.storage?.persist?.();
+  } catch {
+    /* the answer does not matter */
+  }
+}
+
+let started = false;
+
+/** The start-up sequence; runs once per page. */
+export async function zavStartup() {
+  if (started) return;
+  started = true;
+  boot.phase = 'loading';
+  showLoader('Initializing Storage & Database...');
+  try {
+    await initDB();
+    await askPersistentStorage();
+    await seedDefaults();
+    setupEventListeners();
+    bindAuthControls();
+    for (const screen of allScreens()) {
+      for (const step of screen.load || []) await step();
+    }
+    loadSavedTheme();
+    loadSoundSetting();
+    for (const screen of allScreens()) await screen.start?.();
+    setDefaultDateFilters();
+    scheduleBackgroundArchive();
+    scheduleSlimmingCheck();
+  } catch (err) {
+    console.error('Initialization failed:', err);
+    state.currentUser = null; // a session restored before the failure does not count as signed in
+    boot.phase = 'failed';
+    boot.error = String(err && err.message ? err.message : err);
+    hideLoader();
+    say('System initialization failed. Check console.');
+    return;
+  }
+  hideLoader();
+  boot.phase = 'signed-out';
+  try {
+    boot.signInShown = true;
+    await showLoginScreen();
+  } catch (err) {
+    console.error('Sign-in screen failed:', err);
+  }
+  startPromoExpiryWatcher();
+  emit(EVENTS.ready);
+  globalThis.dispatchEvent?.(new Event('zav:ready'));
+}
+
+// Starts one step; neither its throw nor its later rejection stops the next.
+function guarded(what, fn) {
+  const report = (err) => console.error(`${what} failed:`, err);
+  try {
+    const out = fn();
+    if (out && typeof out.catch === 'function') out.catch(report);
+  } catch (err) {
+    report(err);
+  }
+}
+
+/**
+ * Runs once a user is signed in (on the sign-in event; later features such
+ * as backups and recovery start on the same event); every step's failure is
+ * swallowed on its own.
+ */
+export function initAppAfterAuth() {
+  boot.phase = 'signed-in';
+  guarded('Sidebar', () => openSidebar());
+  guarded('POS view', () => switchView('pos'));
+}
+
+on(EVENTS.signedIn, initAppAfterAuth);
+
+/** True when `name` is an operation on window (for support at the console). */
+export const zavHas = (name) => typeof globalThis[name] === 'function';

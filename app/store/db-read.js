@@ -1,0 +1,285 @@
+// Readers that keep memory flat on stores of millions of records: index
+// walks, counts, range loads and key batches. In fallback mode each of them
+// reads the store's list and filters it with the same key range.
+import { state } from './state.js';
+import { dbTx, isFallbackMode } from './db.js';
+import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from '../lib/ranges.js';
+import { zavSlimSale } from './slim.js';
+import { zavCached } from './cache.js';
+
+const isDataError = (err) => err && err.name === 'DataError';
+
+// Reads under a fresh read-only transaction; `run(store, done, fail)`.
+function readTx(storeName, run) {
+  return new Promise((resolve, reject) => {
+    if (!state.db) {
+      reject(new Error('Database is not open'));
+      return;
+    }
+    let tx;
+    try {
+      tx = state.db.transaction(storeName, 'readonly');
+      run(tx.objectStore(storeName), resolve, reject);
+    } catch (err) {
+      reject(err);
+    }
+  });
+}
+
+const fieldOrder = (field) => (a, b) => {
+  const x = field ? a?.[field] : a?.id;
+  const y = field ? b?.[field] : b?.id;
+  if (x < y) return -1;
+  if (x > y) return 1;
+  return (a?.id ?? 0) - (b?.id ?? 0);
+};
+
+async function fallbackMatches(storeName, field, spec) {
+  const all = await dbTx(storeName, 'readonly', (s) => s.getAll());
+  const hits = field ? all.filter((r) => zavSpecMatch(r?.[field], spec)) : all.slice();
+  return hits.sort(fieldOrder(field));
+}
+
+/**
+ * Calls `fn(record)` for each record whose `indexName` key lies in the range `spec`,
+ * in key order; `fn` returning false stops. Without the index the whole
+ * store is walked and the field tested. An impossible range reads nothing.
+ * @returns {Promise<number>} how many records were passed to `fn`
+ */
+export async function zavCursorEach(storeName, indexName, spec, fn) {
+  if (isFallbackMode()) {
+    let n = 0;
+    for (const r of await fallbackMatches(storeName, indexName, spec)) {
+      n += 1;
+      if (fn(r) === false) break;
+    }
+    return n;
+  }
+  return readTx(storeName, (store, resolve, reject) => {
+    const indexed = indexName && store.indexNames.contains(indexName);
+    let request;
+    try {
+      request = indexed ? store.index(indexName).openCursor(zavSpecToRange(spec)) : store.openCursor();
+    } catch (err) {
+      if (isDataError(err)) resolve(0);
+      else reject(err);
+      return;
+    }
+    const test = indexName && !indexed ? (r) => zavSpecMatch(r?.[indexName], spec) : null;
+    let n = 0;
+    request.onsuccess = () => {
+      const cursor = request.result;
+      if (!cursor) {
+        resolve(n);
+        return;
+      }
+      const record = cursor.value;
+      if (!test || test(record)) {
+        n += 1;
+        let goOn;
+        try {
+          goOn = fn(record);
+        } catch (err) {
+          reject(err);
+          return;
+        }
+        if (goOn === false) {
+          resolve(n);
+          return;
+        }
+      }
+      cursor.continue();
+    };
+    request.onerror = () => (isDataError(request.error) ? resolve(n) : reject(request.error));
+  });
+}
+
+/** The newest `limit` records, newest first; on a read error what it has. */
+export async function getRecentFromIndex(storeName, indexName, limit) {
+  const max = Math.max(0, Math.floor(Number(limit) || 0));
+  if (isFallbackMode()) {
+    try {
+      const all = await dbTx(storeName, 'readonly', (s) => s.getAll());
+      const key = indexName || 'date';
+      return all
+        .slice()
+        .sort((a, b) => (a?.[key] < b?.[key] ? 1 : a?.[key] > b?.[key] ? -1 : 0))
+        .slice(0, max);
+    } catch {
+      return [];
+    }
+  }
+  const out = [];
+  if (max === 0) return out;
+  try {
+    await readTx(storeName, (store, resolve, reject) => {
+      const source = indexName && store.indexNames.contains(indexName) ? store.index(indexName) : store;
+      const request = source.openCursor(null, 'prev');
+      request.onsuccess = () => {
+        const cursor = request.result;
+        if (!cursor) {
+          resolve();
+          return;
+        }
+        out.push(cursor.value);
+        if (out.length >= max) resolve();
+        else cursor.continue();
+      };
+      request.onerror = () => reject(request.error);
+    });
+  } catch (err) {
+    console.warn('Recent records read stopped early:', err);
+  }
+  return out;
+}
+
+/** The newest stock log entries by date. */
+export function getRecentLogs(limit) {
+  return getRecentFromIndex('inventory_logs', 'date', limit);
+}
+
+/** Count over the `date` index (the store's count when it lacks the index). */
+async function countDateRange(storeName, spec) {
+  if (isFallbackMode()) return (await fallbackMatches(storeName, 'date', spec)).length;
+  return readTx(storeName, (store, resolve, reject) => {
+    let request;
+    try {
+      request = store.indexNames.contains('date') ? store.index('date').count(zavSpecToRange(spec)) : store.count();
+    } catch (err) {
+      if (isDataError(err)) resolve(0);
+      else reject(err);
+      return;
+    }
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => (isDataError(request.error) ? resolve(0) : reject(request.error));
+  });
+}
+
+export const zavCountSalesRange = (from, to) => countDateRange('sales', zavDateSpec(from, to));
+export const zavCountCreditNotesRange = (from, to) => countDateRange('credit_notes', zavDateSpec(from, to));
+export const zavCountLogsRange = (from, to) => countDateRange('inventory_logs', zavLogsDateSpec(from, to));
+
+async function collect(storeName, indexName, spec, map = (r) => r) {
+  const out = [];
+  await zavCursorEach(storeName, indexName, spec, (r) => {
+    out.push(map(r));
+  });
+  return out;
+}
+
+/** Slim invoices dated from..to ("YYYY-MM-DD", either may be empty). */
+export const zavLoadSalesRange = (from, to) => collect('sales', 'date', zavDateSpec(from, to), zavSlimSale);
+/** Whole credit notes dated from..to. */
+export const zavLoadCreditNotesRange = (from, to) => collect('credit_notes', 'date', zavDateSpec(from, to));
+/** Whole stock log entries in the stock log screen's day range. */
+export const zavLoadLogsRange = (from, to) => collect('inventory_logs', 'date', zavLogsDateSpec(from, to));
+
+/** Slim invoices of one customer (a digits-only text id reads as its number). */
+export function zavLoadCustomerSales(customerId) {
+  const key = typeof customerId === 'string' && /^\d+$/.test(customerId.trim()) ? Number(customerId) : customerId;
+  return collect('sales', 'customerId', { eq: key }, zavSlimSale);
+}
+
+const owesOrHasPayments = (inv) =>
+  Number(inv?.creditAdded) > 0 || (Array.isArray(inv?.sidePayments) && inv.sidePayments.length > 0);
+
+/**
+ * What the period statistics need: every invoice dated in the range plus
+ * every credit invoice outside it that still owes or has side payments
+ * (their collections may fall inside the range), each once, slim.
+ */
+export async function zavLoadSalesForStats(from, to) {
+  const inRange = await zavLoadSalesRange(from, to);
+  const seen = new Set(inRange.map((s) => s.id));
+  await zavCursorEach('sales', 'paymentMethod', { eq: 'Credit' }, (inv) => {
+    if (!seen.has(inv.id) && owesOrHasPayments(inv)) {
+      seen.add(inv.id);
+      inRange.push(zavSlimSale(inv));
+    }
+  });
+  return inRange;
+}
+
+// First and last day ("YYYY-MM-DD") of a summary's month, or of its year.
+function summaryPeriod(summary) {
+  const year = Number(summary?.year ?? String(summary?.period || '').slice(0, 4));
+  if (!Number.isInteger(year) || year <= 0) return null;
+  const month = Number(summary?.month);
+  const y = String(year).padStart(4, '0');
+  if (Number.isInteger(month) && month >= 1 && month <= 12) {
+    const m = String(month).padStart(2, '0');
+    const last = new Date(Date.UTC(year, month, 0)).getUTCDate();
+    return { start: `${y}-${m}-01`, end: `${y}-${m}-${String(last).padStart(2, '0')}` };
+  }
+  return { start: `${y}-01-01`, end: `${y}-12-31` };
+}
+
+/**
+ * {type, date, cost} of every "ADJUST_ADD" entry in the range (UTC days),
+ * plus one entry per archived summary whose purchases overlap it.
+ */
+export async function zavLoadPurchaseLogs(from, to) {
+  const out = [];
+  await zavCursorEach('inventory_logs', 'date', zavDateSpec(from, to), (log) => {
+    if (log?.type === 'ADJUST_ADD') out.push({ type: log.type, date: log.date, cost: log.cost });
+  });
+  let summaries = [];
+  try {
+    summaries = await dbTx('archived_summaries', 'readonly', (s) => s.getAll());
+  } catch (err) {
+    console.warn('Archived purchases not read:', err);
+  }
+  for (const summary of summaries) {
+    const purchases = Number(summary?.purchases) || 0;
+    const period = purchases !== 0 ? summaryPeriod(summary) : null;
+    if (!period) continue;
+    if ((to && period.start > to) || (from && period.end < from)) continue;
+    const start = period.start + 'T00:00:00.000Z';
+    const rangeStart = from ? from + 'T00:00:00.000Z' : '';
+    out.push({ type: 'ADJUST_ADD', date: rangeStart > start ? rangeStart : start, cost: purchases });
+  }
+  return out;
+}
+
+/** Up to `count` records with keys above `afterKey` (null: from the start), in key order. */
+export async function zavDsReadBatch(storeName, afterKey, count) {
+  const limit = Math.max(1, Math.floor(Number(count) || 1));
+  const from = afterKey === null || afterKey === undefined ? null : afterKey;
+  if (isFallbackMode()) {
+    const all = (await dbTx(storeName, 'readonly', (s) => s.getAll())).slice().sort(fieldOrder(null));
+    return all.filter((r) => from === null || r.id > from).slice(0, limit);
+  }
+  return readTx(storeName, (store, resolve, reject) => {
+    const range = from === null ? null : globalThis.IDBKeyRange.lowerBound(from, true);
+    const request = store.getAll(range, limit);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+/** The highest key of a store (one backwards cursor step); 0 when empty or on error. */
+export async function zavDsMaxKey(storeName) {
+  try {
+    if (isFallbackMode()) {
+      const all = await dbTx(storeName, 'readonly', (s) => s.getAll());
+      return all.reduce((m, r) => (typeof r?.id === 'number' && r.id > m ? r.id : m), 0);
+    }
+    return await readTx(storeName, (store, resolve, reject) => {
+      const request = store.openKeyCursor ? store.openKeyCursor(null, 'prev') : store.openCursor(null, 'prev');
+      request.onsuccess = () => resolve(request.result ? request.result.primaryKey : 0);
+      request.onerror = () => reject(request.error);
+    });
+  } catch {
+    return 0;
+  }
+}
+
+/** Every invoice, slim, kept for 15 minutes. */
+export function getCachedSales() {
+  return zavCached('sales', () => collect('sales', null, null, zavSlimSale));
+}
+
+/** Every credit note, kept for 15 minutes. */
+export function getCachedCreditNotes() {
+  return zavCached('credit_notes', () => dbTx('credit_notes', 'readonly', (s) => s.getAll()));
+}

@@ -1,0 +1,72 @@
+// Period statistics and dashboard candles, read from the database. The
+// figures themselves are computed in stats-period.js.
+
+import { state } from './state.js';
+import { dbTx } from './db.js';
+import { zavCursorEach, zavLoadCreditNotesRange } from './db-read.js';
+import { round2, safeFloat } from '../lib/numbers.js';
+import { periodStats } from '../lib/stats-period.js';
+
+async function loadSummaries() {
+  try {
+    return await dbTx('archived_summaries', 'readonly', (s) => s.getAll());
+  } catch (err) {
+    console.warn('Archived summaries not read; using the cached list:', err);
+    return state.archivedSummaries || [];
+  }
+}
+
+/**
+ * The statistics of `branch` over [from, to] ("YYYY-MM-DD" or empty).
+ * `options.loadCreditNotes(from, to)` and `options.summaries` replace the
+ * database reads.
+ */
+export async function getAlignedPeriodStats(sales, customers, from, to, branch, options = {}) {
+  const loadCreditNotes = options.loadCreditNotes || zavLoadCreditNotesRange;
+  let creditNotes = [];
+  try {
+    creditNotes = await loadCreditNotes(from, to);
+  } catch (err) {
+    console.error('CN stats error:', err);
+    creditNotes = [];
+  }
+  const summaries = options.summaries || (await loadSummaries());
+  return periodStats({
+    sales,
+    customers,
+    from,
+    to,
+    branch: branch ?? state.currentBranch,
+    creditNotes,
+    summaries,
+  });
+}
+
+const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ? v : Date.parse(v));
+
+/**
+ * Ten candles for the dashboard: each bucket {start, end} of the timeframe
+ * (`options.buckets`, from the dashboard's timeframe) gets the `sales`,
+ * `profit`, `credit` and `count` of the branch's non-reversed invoices in
+ * [start, end). Invoices are streamed, not kept.
+ */
+export async function zavChartBuckets(timeframe, branch = state.currentBranch, options = {}) {
+  const buckets = (options.buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
+  if (buckets.length === 0) return buckets;
+  const bounds = buckets.map((b) => [timeOf(b.start), timeOf(b.end)]);
+  const first = Math.min(...bounds.map(([s]) => s));
+  if (!Number.isFinite(first)) return buckets;
+  await zavCursorEach('sales', 'date', { lo: new Date(first).toISOString() }, (inv) => {
+    if (!inv || inv.isReversed || inv.branch !== branch) return;
+    const t = Date.parse(inv.date);
+    if (Number.isNaN(t)) return;
+    const i = bounds.findIndex(([s, e]) => s <= t && t < e);
+    if (i < 0) return;
+    const b = buckets[i];
+    b.sales = round2(b.sales + safeFloat(inv.totalPayable));
+    b.profit = round2(b.profit + safeFloat(inv.profit));
+    b.credit = round2(b.credit + safeFloat(inv.creditAdded));
+    b.count += 1;
+  });
+  return buckets;
+}

@@ -1,0 +1,296 @@
+import 'fake-indexeddb/auto';
+import { test, beforeEach, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { initDB, dbTx, zavCommit, zavIdbReq } from '../../../app/store/db.js';
+import { DB_NAME } from '../../../app/store/db-schema.js';
+import { state } from '../../../app/store/state.js';
+import { getCachedSales } from '../../../app/store/db-read.js';
+import { on, EVENTS } from '../../../app/lib/events.js';
+import { MemoryStorage } from './memory-storage.js';
+import { dropDb, freshDb, idbResult } from '../../support/fresh-db.js';
+
+const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
+
+describe('opening the database', () => {
+  test('creates the fourteen stores with their keys and indexes', async () => {
+    const db = await freshDb();
+    const expected = {
+      products: [true, []],
+      customers: [true, []],
+      suppliers: [true, []],
+      sales: [true, ['customerId', 'date', 'paymentMethod']],
+      inventory_logs: [true, ['date', 'productId']],
+      lto: [true, []],
+      settings: [false, []],
+      users: [true, []],
+      trash: [true, []],
+      drafts: [true, []],
+      archived_summaries: [true, []],
+      credit_notes: [true, ['customerId', 'date', 'originalInvoiceId', 'type_date']],
+      branches: [true, []],
+      business_names: [true, []],
+    };
+    assert.equal(db.version, 11);
+    assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
+    const tx = db.transaction([...db.objectStoreNames], 'readonly');
+    for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
+      const store = tx.objectStore(name);
+      assert.equal(store.keyPath, 'id', name);
+      assert.equal(store.autoIncrement, autoIncrement, name);
+      assert.deepEqual([...store.indexNames].sort(), indexes, name);
+      for (const i of indexes) {
+        assert.equal(store.index(i).unique, false);
+        assert.equal(store.index(i).multiEntry, false);
+      }
+    }
+    assert.deepEqual(tx.objectStore('credit_notes').index('type_date').keyPath, ['type', 'date']);
+    assert.equal(state.storageMode, 'indexeddb');
+  });
+
+  test('an upgrade over a version-9 database keeps every record and adds both indexes', async () => {
+    await dropDb();
+    const open = indexedDB.open(DB_NAME, 9);
+    open.onupgradeneeded = () => {
+      const db = open.result;
+      for (const name of [
+        'products',
+        'customers',
+        'suppliers',
+        'sales',
+        'inventory_logs',
+        'lto',
+        'settings',
+        'users',
+        'trash',
+        'drafts',
+        'archived_summaries',
+        'credit_notes',
+        'branches',
+        'business_names',
+      ]) {
+        const store = db.createObjectStore(name, { keyPath: 'id', autoIncrement: name !== 'settings' });
+        if (name === 'sales') {
+          store.createIndex('date', 'date');
+          store.createIndex('customerId', 'customerId');
+        }
+        if (name === 'credit_notes') {
+          store.createIndex('date', 'date');
+          store.createIndex('customerId', 'customerId');
+        }
+      }
+      const tx = open.transaction;
+      tx.objectStore('sales').add({ date: '2024-01-02T10:00:00.000Z', paymentMethod: 'Credit', customerId: 4 });
+      tx.objectStore('sales').add({ date: '2024-01-03T10:00:00.000Z', paymentMethod: 'Cash', customerId: null });
+      tx.objectStore('credit_notes').add({ date: '2024-01-04T10:00:00.000Z', type: 'INDEPENDENT' });
+      tx.objectStore('settings').put({ id: 1, businessName: 'Old Shop' });
+    };
+    (await idbResult(open)).close();
+
+    const db = await initDB();
+    assert.equal(db.version, 11);
+    assert.equal((await all('sales')).length, 2);
+    assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(1)), { id: 1, businessName: 'Old Shop' });
+    const credit = await dbTx('sales', 'readonly', (s) => s.index('paymentMethod').getAll('Credit'));
+    assert.deepEqual(
+      credit.map((s) => s.customerId),
+      [4],
+    );
+    const cn = await dbTx('credit_notes', 'readonly', (s) =>
+      s.index('type_date').getAll(IDBKeyRange.bound(['INDEPENDENT', '2024'], ['INDEPENDENT', '2025'])),
+    );
+    assert.equal(cn.length, 1);
+  });
+});
+
+describe('dbTx results', () => {
+  beforeEach(freshDb);
+
+  test('a promise, a request and a plain value each decide the result', async () => {
+    const key = await dbTx('sales', 'readwrite', (s) => s.add({ date: '2024-05-01T00:00:00.000Z' }));
+    assert.equal(key, 1);
+    assert.equal(await dbTx('sales', 'readwrite', (s) => s.add({ date: 'x' })), 2);
+    assert.equal(await dbTx('sales', 'readonly', (s) => zavIdbReq(s.count()).then((n) => n * 10)), 20);
+    assert.equal(
+      await dbTx('sales', 'readwrite', (s) => {
+        s.put({ id: 7 });
+        return 'queued';
+      }),
+      'queued',
+    );
+    assert.equal((await all('sales')).length, 3);
+    await assert.rejects(
+      dbTx('sales', 'readwrite', (s) => s.add({ id: 1 })),
+      { name: 'ConstraintError' },
+    );
+    await assert.rejects(
+      dbTx('sales', 'readonly', () => {
+        throw new Error('boom');
+      }),
+      /boom/,
+    );
+  });
+
+  test('a write that is rolled back after its request succeeded is never reported as saved', async () => {
+    await dbTx('products', 'readwrite', (s) => s.add({ name: 'Tea' }));
+    // The put succeeds, then the duplicate add fails and aborts the whole transaction.
+    const rolledBack = dbTx('products', 'readwrite', (s) => {
+      const put = s.put({ id: 1, name: 'Coffee' });
+      s.add({ id: 1, name: 'dup' }).onerror = () => {};
+      return put;
+    });
+    await assert.rejects(rolledBack);
+    const aborted = dbTx('products', 'readwrite', (s) => {
+      const r = s.put({ id: 1, name: 'Juice' });
+      r.addEventListener('success', () => s.transaction.abort());
+      return r;
+    });
+    await assert.rejects(aborted);
+    assert.deepEqual(await all('products'), [{ id: 1, name: 'Tea' }]);
+  });
+
+  test('every write announces its stores before it starts', async () => {
+    const heard = [];
+    const stop = on(EVENTS.storeWritten, (stores) => heard.push(stores.join('+')));
+    await dbTx('lto', 'readwrite', (s) => s.add({ name: 'Promo' }));
+    await dbTx('lto', 'readonly', (s) => s.getAll());
+    await zavCommit(['customers', 'sales'], async (tx) => zavIdbReq(tx.objectStore('sales').add({})));
+    stop();
+    assert.deepEqual(heard, ['lto', 'customers+sales']);
+  });
+});
+
+describe('zavCommit', () => {
+  beforeEach(freshDb);
+
+  test('writes every store at once and resolves with the work result after the commit', async () => {
+    await dbTx('customers', 'readwrite', (s) => s.add({ name: 'Ali', balance: 10 }));
+    const result = await zavCommit(['customers', 'sales'], async (tx) => {
+      const c = await zavIdbReq(tx.objectStore('customers').get(1));
+      c.balance += 5;
+      await zavIdbReq(tx.objectStore('customers').put(c));
+      return zavIdbReq(tx.objectStore('sales').add({ customerId: 1, total: 5 }));
+    });
+    assert.equal(result, 1);
+    assert.equal((await dbTx('customers', 'readonly', (s) => s.get(1))).balance, 15);
+  });
+
+  const failures = [
+    [
+      'a throw in the work',
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+        throw new Error('stock too low');
+      },
+      /stock too low/,
+    ],
+    [
+      'a failing request (constraint) after earlier writes',
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+        await zavIdbReq(tx.objectStore('customers').add({ id: 1, name: 'dup' }));
+      },
+      { name: 'ConstraintError' },
+    ],
+    [
+      'an abort of the transaction',
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+        tx.abort();
+      },
+      /abort/i,
+    ],
+  ];
+  for (const [what, work, error] of failures) {
+    test(`leaves every store as it was on ${what}`, async () => {
+      await dbTx('customers', 'readwrite', (s) => s.add({ name: 'Ali', balance: 10 }));
+      await assert.rejects(
+        zavCommit(['customers', 'sales'], async (tx) => {
+          const c = await zavIdbReq(tx.objectStore('customers').get(1));
+          await zavIdbReq(tx.objectStore('customers').put({ ...c, balance: 99 }));
+          return work(tx);
+        }),
+        error,
+      );
+      assert.deepEqual(await all('sales'), []);
+      assert.equal((await dbTx('customers', 'readonly', (s) => s.get(1))).balance, 10);
+    });
+  }
+});
+
+describe('read caches', () => {
+  beforeEach(freshDb);
+
+  test('a cache load that overlaps a write never keeps the pre-write data', async () => {
+    await dbTx('sales', 'readwrite', (s) => s.add({ date: 'a', items: [] }));
+    const loading = getCachedSales();
+    await dbTx('sales', 'readwrite', (s) => s.add({ date: 'b', items: [] }));
+    await loading;
+    assert.equal((await getCachedSales()).length, 2);
+    await zavCommit(['sales'], (tx) => zavIdbReq(tx.objectStore('sales').add({ date: 'c' })));
+    const slim = await getCachedSales();
+    assert.equal(slim.length, 3);
+    assert.deepEqual(slim[0].lite, []);
+  });
+});
+
+describe('fallback mode (local storage)', () => {
+  beforeEach(() => {
+    state.db?.close();
+    state.db = null;
+    state.storageMode = 'localstorage';
+    globalThis.localStorage = new MemoryStorage();
+  });
+
+  test('ids are compared exactly and new keys follow the highest one', async () => {
+    assert.equal(await dbTx('products', 'readwrite', (s) => s.add({ name: 'first' })), 1);
+    localStorage.setItem('zav_ls_customers', JSON.stringify([{ id: 3 }, { id: 7 }, { id: 5, name: 'five' }]));
+    assert.equal(await dbTx('customers', 'readwrite', (s) => s.add({ name: 'new' })), 8);
+    assert.equal(await dbTx('customers', 'readonly', (s) => s.get('5')), undefined);
+    assert.equal((await dbTx('customers', 'readonly', (s) => s.get(5))).name, 'five');
+    assert.equal(await dbTx('customers', 'readwrite', (s) => s.put({ id: 5, name: 'FIVE' })), 5);
+    await dbTx('customers', 'readwrite', (s) => s.delete(3));
+    assert.deepEqual(
+      (await all('customers')).map((c) => [c.id, c.name]),
+      [
+        [7, undefined],
+        [5, 'FIVE'],
+        [8, 'new'],
+      ],
+    );
+  });
+
+  test('settings is one object whatever the id', async () => {
+    assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(1)), {});
+    assert.equal(await dbTx('settings', 'readwrite', (s) => s.put({ taxMode: 'disabled' })), 1);
+    assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(42)), { taxMode: 'disabled' });
+    assert.deepEqual(await all('settings'), [{ taxMode: 'disabled' }]);
+    assert.equal(localStorage.getItem('zav_ls_settings'), '{"taxMode":"disabled"}');
+  });
+
+  test('a full storage rejects the save, and commits run their work call by call', async () => {
+    localStorage.failWrites = true;
+    await assert.rejects(
+      dbTx('sales', 'readwrite', (s) => s.add({})),
+      { name: 'QuotaExceededError' },
+    );
+    localStorage.failWrites = false;
+    const key = await zavCommit(['customers', 'sales'], async (tx) => {
+      await zavIdbReq(tx.objectStore('customers').put({ id: 2, balance: 4 }));
+      return zavIdbReq(tx.objectStore('sales').add({ customerId: 2 }));
+    });
+    assert.equal(key, 1);
+    assert.deepEqual(await all('customers'), [{ id: 2, balance: 4 }]);
+  });
+
+  test('initDB without IndexedDB falls back and still resolves', async () => {
+    const saved = globalThis.indexedDB;
+    delete globalThis.indexedDB;
+    try {
+      state.storageMode = 'indexeddb';
+      assert.equal(await initDB(), null);
+      assert.equal(state.storageMode, 'localstorage');
+    } finally {
+      globalThis.indexedDB = saved;
+    }
+  });
+});
