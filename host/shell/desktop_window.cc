@@ -259,7 +259,7 @@ int RunDesktop(const DesktopOptions& options) {
                                d.exit_code = code;
                                gtk_main_quit();
                              },
-                             true});
+                             true, nullptr});
 
   std::unique_ptr<TestControl> control;
   if (!options.test_control.empty()) {
