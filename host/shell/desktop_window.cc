@@ -17,6 +17,7 @@
 #include "shell/access.h"
 #include "shell/asset_response.h"
 #include "shell/bridge_worker.h"
+#include "shell/content_policy.h"
 #include "shell/modes.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
@@ -36,7 +37,8 @@ struct Desktop {
 };
 
 void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& text,
-                    const char* content_type, bool bridge_headers) {
+                    const char* content_type, bool bridge_headers,
+                    const std::string& policy = "") {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, text.size());
@@ -50,6 +52,7 @@ void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& 
   } else {
     soup_message_headers_append(h, "Content-Type", content_type);
   }
+  if (!policy.empty()) soup_message_headers_append(h, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(resp, h);
   webkit_uri_scheme_request_finish_with_response(req, resp);
   g_object_unref(resp);
@@ -65,14 +68,18 @@ std::string_view UriHost(const char* uri) {
   return u.substr(0, u.find_first_of("/?#"));
 }
 
-void OnAppScheme(WebKitURISchemeRequest* req, gpointer) {
+void OnAppScheme(WebKitURISchemeRequest* req, gpointer data) {
+  auto* d = static_cast<Desktop*>(data);
   if (UriHost(webkit_uri_scheme_request_get_uri(req)) != "localhost") {
     return FinishWithText(req, 404, "", "text/plain", false);
   }
   AssetResponse r =
       ServeAsset(webkit_uri_scheme_request_get_path(req), identity::kDesktopBridgeBase);
+  std::string bridge_origin(identity::kDesktopBridgeBase);
+  bridge_origin.pop_back();  // the origin has no trailing slash
   FinishWithText(req, r.status, r.body,
-                 r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false);
+                 r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false,
+                 r.is_document ? IndexContentPolicy(d->bridge->config(), bridge_origin) : "");
 }
 
 std::string ReadAll(GInputStream* in) {

@@ -39,6 +39,13 @@ export function renderNamedList(container, records, removeName, emptyText) {
   container.innerHTML = records.map((r) => `<div class="set-list-row">
       <span class="set-list-name">${esc(r.name)}</span>
       ${removable ? `<button type="button" class="set-list-remove" title="Remove" aria-label="Remove"
-        onclick="${esc(removeName)}(${Number(r.id)})"><i class="fa-solid fa-xmark"></i></button>` : ''}
+        data-remove-id="${Number(r.id)}"><i class="fa-solid fa-xmark"></i></button>` : ''}
     </div>`).join('');
+  // One delegated handler rather than inline ones: the page's script policy
+  // admits only handler texts known when the page is built.
+  container.onclick = (ev) => {
+    const button = ev.target.closest?.('[data-remove-id]');
+    if (!button || !container.contains(button)) return;
+    window[removeName]?.(Number(button.dataset.removeId));
+  };
 }
