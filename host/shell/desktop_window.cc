@@ -203,6 +203,12 @@ gboolean OnPermission(WebKitWebView* view, WebKitPermissionRequest* request, gpo
   return TRUE;
 }
 
+// Ends gtk_main() if it runs: the window's own destruction after the loop
+// (and a second stop signal) must not quit a loop that is gone.
+void QuitMainLoop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
 std::string DataDir(const char* base) { return std::string(base) + "/" + identity::kAppId; }
 
 }  // namespace
@@ -251,7 +257,8 @@ int RunDesktop(const DesktopOptions& options) {
   gtk_window_set_geometry_hints(GTK_WINDOW(d.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(GTK_WINDOW(d.window), GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
-  g_signal_connect(d.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(d.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { QuitMainLoop(); }),
+                   nullptr);
 
   instance.Listen([&d] {
     gtk_window_deiconify(GTK_WINDOW(d.window));
@@ -264,7 +271,7 @@ int RunDesktop(const DesktopOptions& options) {
                              },
                              [&d](int code) {
                                d.exit_code = code;
-                               gtk_main_quit();
+                               QuitMainLoop();
                              },
                              true, nullptr});
 
@@ -279,7 +286,7 @@ int RunDesktop(const DesktopOptions& options) {
     g_unix_signal_add(
         sig,
         [](gpointer) -> gboolean {
-          gtk_main_quit();
+          QuitMainLoop();
           return G_SOURCE_CONTINUE;
         },
         nullptr);
