@@ -19,7 +19,8 @@ void DropDeadline(gpointer p) {
 }
 
 void OnChunk(SoupServerMessage* msg, GBytes* chunk, gpointer) {
-  auto* body = static_cast<std::shared_ptr<std::string>*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
+  auto* body =
+      static_cast<std::shared_ptr<std::string>*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
   gsize len = 0;
   const char* data = static_cast<const char*>(g_bytes_get_data(chunk, &len));
   if (body && data) (*body)->append(data, len);
@@ -35,9 +36,8 @@ void OnBodyComplete(SoupServerMessage* msg, gpointer) {
 bool RefuseOversizedBody(SoupServerMessage* msg, uint64_t limit) {
   SoupMessageHeaders* h = soup_server_message_get_request_headers(msg);
   SoupEncoding encoding = soup_message_headers_get_encoding(h);
-  goffset length = encoding == SOUP_ENCODING_CONTENT_LENGTH
-                       ? soup_message_headers_get_content_length(h)
-                       : 0;
+  goffset length =
+      encoding == SOUP_ENCODING_CONTENT_LENGTH ? soup_message_headers_get_content_length(h) : 0;
   bool too_large = encoding == SOUP_ENCODING_CHUNKED || encoding == SOUP_ENCODING_EOF ||
                    length < 0 || static_cast<uint64_t>(length) > limit;
   if (too_large) {
@@ -58,16 +58,16 @@ bool RefuseOversizedBody(SoupServerMessage* msg, uint64_t limit) {
   }
   auto* body = new std::shared_ptr<std::string>(std::make_shared<std::string>());
   (*body)->reserve(static_cast<size_t>(length));
-  g_object_set_data_full(G_OBJECT(msg), kBodyKey, body, [](gpointer p) {
-    delete static_cast<std::shared_ptr<std::string>*>(p);
-  });
+  g_object_set_data_full(G_OBJECT(msg), kBodyKey, body,
+                         [](gpointer p) { delete static_cast<std::shared_ptr<std::string>*>(p); });
   soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
   g_signal_connect(msg, "got-chunk", G_CALLBACK(OnChunk), nullptr);
   return false;
 }
 
 std::shared_ptr<std::string> TakeBody(SoupServerMessage* msg) {
-  auto* body = static_cast<std::shared_ptr<std::string>*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
+  auto* body =
+      static_cast<std::shared_ptr<std::string>*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
   std::shared_ptr<std::string> out = body ? *body : std::make_shared<std::string>();
   return out;
 }

@@ -35,7 +35,6 @@ std::shared_ptr<std::string> TakeBody(SoupServerMessage* msg);
 
 // Closes `msg`'s connection unless its request is complete within the
 // deadline. Call when the request starts.
-void StartRequestDeadline(SoupServerMessage* msg,
-                          unsigned seconds = kRequestDeadlineSeconds);
+void StartRequestDeadline(SoupServerMessage* msg, unsigned seconds = kRequestDeadlineSeconds);
 
 }  // namespace zav::shell
