@@ -175,6 +175,70 @@
       });
   }
 
+  // Host callbacks the event stream may call, and nothing else.
+  var PAGE_CALLS = { zavUpdProgress: true, zavUpdFail: true };
+  var events = null;
+
+  function deliver(line) {
+    var msg;
+    try {
+      msg = JSON.parse(line);
+    } catch (e) {
+      return;
+    }
+    if (!msg || !Object.prototype.hasOwnProperty.call(PAGE_CALLS, msg.call) || typeof window[msg.call] !== 'function')
+      return;
+    try {
+      window[msg.call](msg.arg);
+    } catch (e) {
+      /* the page's own fault */
+    }
+    // The download's last word: nothing more will come.
+    if (msg.call === 'zavUpdFail' || msg.arg === 100) closeEvents();
+  }
+
+  function closeEvents() {
+    if (events) events.abort();
+    events = null;
+  }
+
+  // Browser mode has no window the host could run script in: while an update
+  // runs, the host's progress and failure come down a stream of JSON lines.
+  // The desktop window needs none (its bridge address is not a path).
+  function openEvents() {
+    if (events || BASE.charAt(0) !== '/' || typeof fetch !== 'function' || typeof AbortController !== 'function')
+      return;
+    var ctl = new AbortController();
+    events = ctl;
+    fetch(BASE + 'events', { method: 'POST', body: '', signal: ctl.signal })
+      .then(function (res) {
+        if (!res.ok || !res.body) throw new Error('no event stream');
+        var reader = res.body.getReader();
+        var decoder = new TextDecoder();
+        var held = '';
+        function pump() {
+          return reader.read().then(function (part) {
+            if (part.done) return;
+            held += decoder.decode(part.value, { stream: true });
+            var nl;
+            while ((nl = held.indexOf('\n')) >= 0) {
+              var line = held.slice(0, nl);
+              held = held.slice(nl + 1);
+              if (line) deliver(line);
+            }
+            return pump();
+          });
+        }
+        return pump();
+      })
+      .catch(function () {
+        /* closed or refused: nothing more to hear */
+      })
+      .then(function () {
+        if (events === ctl) events = null;
+      });
+  }
+
   function isExternal(url) {
     return EXTERNAL_URL.test(String(url));
   }
@@ -253,6 +317,7 @@
     installUpdate: function (url, sha256) {
       var args = { u: url };
       if (sha256 != null) args.h = sha256;
+      openEvents();
       call('installUpdate', args);
     },
   };

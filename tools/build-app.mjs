@@ -3,6 +3,7 @@
 // and the libraries copied from node_modules. The host embeds exactly these
 // files (see host/assets).
 import { build } from 'esbuild';
+import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync, copyFileSync } from 'node:fs';
 import { dirname, join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -190,6 +191,36 @@ function expandIncludes(html, depth = 0) {
   });
 }
 
+// The few character references the markup uses in attribute values; the
+// policy hashes a handler's text as the browser sees it, decoded.
+function decodeAttr(text) {
+  const named = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+  return text.replace(/&(#x[0-9a-f]+|#\d+|[a-z]+);/gi, (all, ref) => {
+    if (ref[0] !== '#') return named[ref.toLowerCase()] ?? all;
+    const code = ref[1] === 'x' || ref[1] === 'X' ? parseInt(ref.slice(2), 16) : parseInt(ref.slice(1), 10);
+    return String.fromCodePoint(code);
+  });
+}
+
+const sha256Source = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+// Hash sources for the content policy: every inline script of the document
+// and every markup handler text (on...="..."), each once. The handlers are
+// read from the markup alone, never from inside a script.
+function scriptHashes(markup, inlineScripts) {
+  const sources = new Set(inlineScripts.map(sha256Source));
+  const handler = /\son[a-z]+\s*=\s*(?:"([^"]*)"|'([^']*)')/gi;
+  for (const m of markup.matchAll(handler)) sources.add(sha256Source(decodeAttr(m[1] ?? m[2])));
+  return [...sources].join(' ');
+}
+
+// Inline handlers built by the script would be refused by the policy (no
+// hash can be known for them); the build stops instead of shipping them.
+function checkNoBuiltHandlers(script) {
+  const m = /\son[a-z]+=\\?["'`]/i.exec(script);
+  if (m) throw new Error(`the application script builds an inline handler (${m[0].trim()}): use a listener`);
+}
+
 async function main() {
   mkdirSync(out, { recursive: true });
   for (const [key, src] of Object.entries(COPIED)) {
@@ -214,10 +245,13 @@ async function main() {
   for (const marker of ['<!-- @app-styles -->', '<!-- @app-script -->']) {
     if (!template.includes(marker)) throw new Error(`index.html lacks ${marker}`);
   }
+  checkNoBuiltHandlers(script);
+  const inline = `\n${script}\n`;
   const html = template
     .replace('<!-- @app-styles -->', () => `<style>\n${styles}\n</style>`)
-    .replace('<!-- @app-script -->', () => `<script>\n${script}\n</script>`);
+    .replace('<!-- @app-script -->', () => `<script>${inline}</script>`);
   put('/index.html', html);
+  put('/script-hashes.txt', scriptHashes(template, [inline]));
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {

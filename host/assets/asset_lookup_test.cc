@@ -10,7 +10,8 @@
 namespace zav::assets {
 namespace {
 
-TEST(AssetTable, HoldsExactlyTheTenFiles) {
+// The ten served files and the build's script hash list (kept, never served).
+TEST(AssetTable, HoldsExactlyTheTenFilesAndTheScriptHashes) {
   std::set<std::string> keys;
   for (const Asset& a : AllAssets()) keys.insert(a.path);
   EXPECT_EQ(keys, (std::set<std::string>{
@@ -18,7 +19,7 @@ TEST(AssetTable, HoldsExactlyTheTenFiles) {
                       "/libs/FileSaver.min.js", "/libs/html2canvas.min.js",
                       "/libs/fa/css/all.min.css", "/libs/fa/webfonts/fa-solid-900.woff2",
                       "/libs/fa/webfonts/fa-regular-400.woff2",
-                      "/libs/fa/webfonts/fa-brands-400.woff2"}));
+                      "/libs/fa/webfonts/fa-brands-400.woff2", "/script-hashes.txt"}));
 }
 
 TEST(AssetTable, EveryAssetDecompressesToTheBuiltFile) {

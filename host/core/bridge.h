@@ -3,6 +3,11 @@
 // the shell; this takes an admitted request and returns the reply text.
 // Success and failure are told by the text alone; the status is always 200.
 //
+// Bodies: the largest the page sends is an rcPut of one 500-record recovery
+// file or an export piece of 1 MiB characters; browser mode answers 413 to
+// anything declared above 64 MiB (kMaxBridgeBody, shell/request_limits.h)
+// before reading it, and the body reaches Handle() as the one copy held.
+//
 // Thread rules: Handle() blocks (a folder picker may be open) and may run on
 // many worker threads at once; never call it on the UI thread.
 #pragma once

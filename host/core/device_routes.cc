@@ -59,6 +59,16 @@ std::optional<platform::PageSetup> RequestedPage(std::string_view query) {
 
 }  // namespace
 
+bool IsUpdateUrl(std::string_view url, bool allow_loopback_http) {
+  // Something after the scheme and host is needed: a bare prefix is no URL.
+  auto has_rest = [&](std::string_view prefix) {
+    return url.starts_with(prefix) && url.size() > prefix.size();
+  };
+  if (has_rest("https://")) return true;
+  if (!allow_loopback_http) return false;
+  return has_rest("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/");
+}
+
 DeviceRoutes::DeviceRoutes(platform::Platform& platform, ConfigStore& config)
     : platform_(platform), config_(config), updates_(std::make_unique<UpdateInstaller>(platform)) {}
 
@@ -144,8 +154,12 @@ std::string DeviceRoutes::OpenExternal(std::string_view query) {
 }
 
 std::string DeviceRoutes::InstallUpdate(std::string_view query) {
+  if (!platform_.CanInstallUpdates()) {
+    platform_.CallPage("zavUpdFail", nlohmann::json(kNoInstallerHere).dump());
+    return "false";
+  }
   std::string url = DecodeArg(query, 'u');
-  if (!url.starts_with("http")) return "false";
+  if (!IsUpdateUrl(url, platform_.AllowsLoopbackUpdates())) return "false";
   // `h`: the installer's SHA-256 as the update manifest names it.
   updates_->Start(url, DecodeArg(query, 'h'));
   return "true";

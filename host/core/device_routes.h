@@ -19,6 +19,15 @@ class UpdateInstaller;
 
 inline constexpr char kRawJobName[] = "ZAV Receipt";
 
+// What the page hears where updates cannot be installed (browser mode).
+inline constexpr char kNoInstallerHere[] =
+    "Updates cannot be installed from the browser. Install the new version of ZAV POS on "
+    "this computer, then open it again.";
+
+// An installer URL the host may download: https only; plain http only to
+// this machine, and only when a test allows it.
+bool IsUpdateUrl(std::string_view url, bool allow_loopback_http);
+
 class DeviceRoutes {
  public:
   DeviceRoutes(platform::Platform& platform, ConfigStore& config);
@@ -28,7 +37,8 @@ class DeviceRoutes {
 
   // True when `route` is one of printers, printCfg, setPrinter, prepPrint,
   // rawPrint, openExternal, installUpdate; *reply then holds the reply text.
-  // installUpdate takes `h`, the installer's SHA-256 in hex, beside `u`.
+  // installUpdate takes `h`, the installer's SHA-256 in hex, beside `u`; a
+  // `u` that IsUpdateUrl refuses is answered "false" before any download.
   // prepPrint takes, beside `f`, the page of the coming window print: `w`,
   // `h` (paper after orientation) and `t`, `r`, `b`, `l` (margins) in mm;
   // unless all six are present and sane, that print uses the default page.

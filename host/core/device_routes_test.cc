@@ -27,6 +27,7 @@ class PrinterPlatform final : public FakePlatform {
     std::lock_guard lock(mu);
     scripts.push_back(script);
   }
+  bool CanInstallUpdates() override { return can_install; }
 
   struct Job {
     std::string printer, doc, bytes;
@@ -35,6 +36,7 @@ class PrinterPlatform final : public FakePlatform {
   std::vector<Job> jobs;
   std::vector<std::string> scripts;
   platform::RawPrintResult raw_result{true, ""};
+  bool can_install = true;
 };
 
 class DeviceRoutesTest : public ::testing::Test {
@@ -215,15 +217,50 @@ TEST_F(DeviceRoutesTest, OpenExternalOpensOnlyAllowedSchemes) {
                                                         "mailto:a@b.c", "tel:+123"}));
 }
 
-TEST_F(DeviceRoutesTest, InstallUpdateNeedsAnHttpUrlAndAHash) {
-  for (const char* query : {"", "u=htt", "u=ftp://x/setup", "u=HTTP://x", "h=00&u=file:///x"}) {
+TEST(UpdateUrl, HttpsOnlyAndLoopbackForTests) {
+  struct Case {
+    const char* url;
+    bool plain, loopback;
+  } cases[] = {
+      {"https://updates.example/zav/setup.deb", true, true},
+      {"https://", false, false},
+      {"http://updates.example/setup.deb", false, false},
+      {"http://127.0.0.1:8123/setup", false, true},
+      {"http://127.0.0.1/setup", false, true},
+      {"http://127.0.0.1.evil.example/setup", false, false},
+      {"http://127.0.0.1@evil.example/setup", false, false},
+      {"HTTPS://updates.example/x", false, false},
+      {"ftp://x/setup", false, false},
+      {"file:///tmp/setup", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsUpdateUrl(c.url, false), c.plain) << c.url;
+    EXPECT_EQ(IsUpdateUrl(c.url, true), c.loopback) << c.url;
+  }
+}
+
+// Fetches nothing: the server named in the URLs below does not exist.
+TEST_F(DeviceRoutesTest, InstallUpdateRefusesBadUrlsBeforeAnyDownload) {
+  for (const char* query : {"", "u=htt", "u=ftp://x/setup", "u=HTTP://x", "h=00&u=file:///x",
+                            "u=http://updates.example/setup&h=00",
+                            "u=http://127.0.0.1:9/setup&h=00"}) {
     EXPECT_EQ(Call("installUpdate", query), "false") << query;
   }
   EXPECT_TRUE(platform_.scripts.empty());
   // A URL without the installer's digest is refused as a failed download.
-  EXPECT_EQ(Call("installUpdate", "u=http://127.0.0.1:9/setup"), "true");
+  EXPECT_EQ(Call("installUpdate", "u=https://127.0.0.1:9/setup"), "true");
   EXPECT_EQ(platform_.scripts, std::vector<std::string>{
-      "try{zavUpdFail('Download failed. Check your internet and try again.')}catch(e){}"});
+      "try{zavUpdFail(\"Download failed. Check your internet and try again.\")}catch(e){}"});
+}
+
+TEST_F(DeviceRoutesTest, InstallUpdateRefusedWhereNothingMayBeStarted) {
+  platform_.can_install = false;
+  EXPECT_EQ(Call("installUpdate", "u=https://127.0.0.1:9/setup&h=" + std::string(64, 'a')),
+            "false");
+  ASSERT_EQ(platform_.scripts.size(), 1u);
+  EXPECT_NE(platform_.scripts[0].find("zavUpdFail(\"Updates cannot be installed from the browser."),
+            std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "core/fs.h"
 #include "core/sha256.h"
 #include "core/update_file.h"
@@ -11,10 +13,8 @@ namespace zav::core {
 
 namespace {
 
-constexpr char kDownloadFailed[] =
-    "zavUpdFail('Download failed. Check your internet and try again.')";
 constexpr char kStartFailed[] =
-    "zavUpdFail('Could not start the installer. Open ZAV-POS-Setup.exe from your temp folder.')";
+    "Could not start the installer. Open ZAV-POS-Setup.exe from your temp folder.";
 
 // Writes the body to the installer file, hashing it and reporting whole
 // percentages as they change. 100 is kept back: it means "complete and good"
@@ -84,9 +84,12 @@ std::string UpdateInstaller::InstallerPath() {
   return dir.empty() ? "" : JoinPath(dir, kInstallerFileName);
 }
 
-void UpdateInstaller::Script(const std::string& call) {
-  // A page without the callback must not see an error.
-  platform_.RunScriptInWindow("try{" + call + "}catch(e){}");
+void UpdateInstaller::Fail(const std::string& message) {
+  platform_.CallPage("zavUpdFail", nlohmann::json(message).dump());
+}
+
+void UpdateInstaller::Progress(int percent) {
+  platform_.CallPage("zavUpdProgress", std::to_string(percent));
 }
 
 void UpdateInstaller::FreeSlot() {
@@ -99,7 +102,7 @@ void UpdateInstaller::FreeSlot() {
 void UpdateInstaller::Start(const std::string& url, const std::string& sha256) {
   std::string digest = NormalizeSha256Hex(sha256);
   if (digest.empty()) {
-    Script(kDownloadFailed);
+    Fail(kUpdateDownloadFailed);
     return;
   }
   std::lock_guard lock(mu_);
@@ -119,11 +122,11 @@ void UpdateInstaller::Run(const std::string& url, const std::string& sha256) {
       return;
     case Outcome::kDownloadFailed:
       FreeSlot();
-      Script(kDownloadFailed);
+      Fail(kUpdateDownloadFailed);
       return;
     case Outcome::kStartFailed:
       FreeSlot();
-      Script(kStartFailed);
+      Fail(kStartFailed);
       return;
     case Outcome::kStarted:
       break;
@@ -139,26 +142,26 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
                                                    const std::string& sha256,
                                                    const std::string& path) {
   InstallerFile file;
-  InstallerSink sink(file, path, [this](int percent) {
-    Script("zavUpdProgress(" + std::to_string(percent) + ")");
-  });
+  InstallerSink sink(file, path, [this](int percent) { Progress(percent); });
   // Whatever an earlier attempt left must not be started by mistake.
   std::remove(path.c_str());
   FetchResult result = HttpGet(url, limits_.fetch, sink, cancel_);
-  if (result == FetchResult::kCancelled) return Outcome::kCancelled;
-  if (result != FetchResult::kOk || !file.is_open()) return Outcome::kDownloadFailed;
-  if (sink.length() > 0 && sink.received() != sink.length()) return Outcome::kDownloadFailed;
-  int64_t size = file.Size();
-  if (size < limits_.min_size) return Outcome::kDownloadFailed;
-  if (sink.DigestHex() != sha256) {
-    // Not what the manifest promised: leave nothing that could be opened.
-    file.Close(/*executable=*/false);
+  bool good = result == FetchResult::kOk && file.is_open() &&
+              (sink.length() == 0 || sink.received() == sink.length()) &&
+              file.Size() >= limits_.min_size && sink.DigestHex() == sha256;
+  if (!good) {
+    // Cut short, refused or not what the manifest promised: leave nothing
+    // that could be opened, whatever its size.
+    if (file.is_open()) file.Close(/*executable=*/false);
+    std::remove(path.c_str());
+    return result == FetchResult::kCancelled ? Outcome::kCancelled : Outcome::kDownloadFailed;
+  }
+  if (!file.Close(/*executable=*/true)) {
     std::remove(path.c_str());
     return Outcome::kDownloadFailed;
   }
-  if (!file.Close(/*executable=*/true)) return Outcome::kDownloadFailed;
 
-  Script("zavUpdProgress(100)");
+  Progress(100);
   if (!platform_.StartProcess(path, {"/P", "/R", "/UPDATE"})) return Outcome::kStartFailed;
   return Outcome::kStarted;
 }

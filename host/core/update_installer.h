@@ -1,7 +1,7 @@
 // Downloads a new installer on its own thread, checks it against the SHA-256
 // its update manifest names, starts it and ends the program so that it can
-// replace us. Progress and failure reach the page as scripts run in the
-// window (zavUpdProgress, zavUpdFail).
+// replace us. Progress and failure reach the page's zavUpdProgress and
+// zavUpdFail through Platform::CallPage.
 //
 // Thread rules: Start() may be called from any thread. One download runs at
 // a time. The destructor cancels a running download and waits for its thread.
@@ -21,6 +21,7 @@
 namespace zav::core {
 
 inline constexpr char kInstallerFileName[] = "ZAV-POS-Setup.exe";
+inline constexpr char kUpdateDownloadFailed[] = "Download failed. Check your internet and try again.";
 
 struct UpdateLimits {
   FetchLimits fetch;
@@ -49,7 +50,8 @@ class UpdateInstaller {
 
   void Run(const std::string& url, const std::string& sha256);
   Outcome Download(const std::string& url, const std::string& sha256, const std::string& path);
-  void Script(const std::string& call);
+  void Fail(const std::string& message);
+  void Progress(int percent);
   void FreeSlot();
 
   platform::Platform& platform_;

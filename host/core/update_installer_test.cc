@@ -29,7 +29,7 @@ using testing::ScratchDir;
 using testing::Slurp;
 
 constexpr char kFail[] =
-    "try{zavUpdFail('Download failed. Check your internet and try again.')}catch(e){}";
+    "try{zavUpdFail(\"Download failed. Check your internet and try again.\")}catch(e){}";
 constexpr char kDone[] = "try{zavUpdProgress(100)}catch(e){}";
 
 // A small HTTP/1.1 server on 127.0.0.1, one thread per connection.
@@ -252,6 +252,7 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
   const std::string small = InstallerScript(out_, 300000);
   server_.Add("/small", {200, small});
   server_.Add("/cut", {200, good, true, 550000});
+  server_.Add("/cut-early", {200, good, true, 1000});
   server_.Add("/good", {200, good});
   server_.Add("/error", {500, good});
 
@@ -266,6 +267,7 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
       {"500", "/error", good_hash, true, true},
       {"300000 bytes", "/small", Sha256Hex(small), true, false},
       {"body shorter than Content-Length", "/cut", good_hash, true, false},
+      {"cut off after 1000 bytes", "/cut-early", good_hash, true, false},
       {"hash mismatch", "/good", Sha256Hex("something else"), true, false},
       {"no hash", "/good", "", false, true},
       {"malformed hash", "/good", "not-a-digest", false, true},
@@ -286,10 +288,11 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
     EXPECT_EQ(server_.Requests().size() - asked_before, c.fetched ? 1u : 0u);
     EXPECT_TRUE(platform_->starts().empty());
     EXPECT_TRUE(platform_->quit_codes().empty());
+    // Whatever its size, a failed download is not left where a user might
+    // open it.
+    struct stat st;
+    EXPECT_NE(stat(installer_path().c_str(), &st), 0);
   }
-  // A file that failed its check is not left where a user might open it.
-  struct stat st;
-  EXPECT_NE(stat(installer_path().c_str(), &st), 0);
 }
 
 TEST_F(UpdateInstallerTest, GoodDownloadStartsTheInstallerAndQuits) {
@@ -337,8 +340,8 @@ TEST_F(UpdateInstallerTest, InstallerThatCannotStartIsReported) {
 
   ASSERT_FALSE(scripts.empty());
   EXPECT_EQ(scripts.back(),
-            "try{zavUpdFail('Could not start the installer. Open ZAV-POS-Setup.exe from your "
-            "temp folder.')}catch(e){}");
+            "try{zavUpdFail(\"Could not start the installer. Open ZAV-POS-Setup.exe from your "
+            "temp folder.\")}catch(e){}");
   EXPECT_EQ(scripts[scripts.size() - 2], kDone);
   EXPECT_TRUE(platform_->quit_codes().empty());
 }

@@ -69,6 +69,16 @@ class Platform {
   // Queues `script` to run in the application window on the UI thread.
   // A no-op when there is no window (browser mode).
   virtual void RunScriptInWindow(const std::string& script) = 0;
+  // Calls the page's host callback `name` (zavUpdProgress, zavUpdFail) with
+  // one argument given as JSON text. The window runs it as script; browser
+  // mode has no window and streams it to the page instead.
+  virtual void CallPage(const std::string& name, const std::string& json_arg) {
+    RunScriptInWindow("try{" + name + "(" + json_arg + ")}catch(e){}");
+  }
+  // False where nothing downloaded may be started (browser mode).
+  virtual bool CanInstallUpdates() { return true; }
+  // True only when a test asks for it: installer URLs on http://127.0.0.1.
+  virtual bool AllowsLoopbackUpdates() { return false; }
   // Ends the program with `code` from the UI thread's event loop.
   virtual void Quit(int code) = 0;
 };

@@ -7,10 +7,43 @@
 
 namespace zav::shell {
 
+namespace {
+
+bool IsAppOrigin(std::string_view o, std::string_view app, std::string_view alt) {
+  return o == app || (!alt.empty() && o == alt);
+}
+
+// "scheme://host[:port]" of an absolute URL; empty when it has none.
+std::string_view OriginOf(std::string_view url) {
+  size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos || scheme == 0) return {};
+  size_t end = url.find_first_of("/?#", scheme + 3);
+  return url.substr(0, end);
+}
+
+}  // namespace
+
 bool OriginAllowed(const char* origin, std::string_view app_origin, std::string_view alt_origin) {
   if (!origin) return true;
-  std::string_view o(origin);
-  return o == app_origin || (!alt_origin.empty() && o == alt_origin);
+  return IsAppOrigin(origin, app_origin, alt_origin);
+}
+
+bool OwnPageRequest(const RequestSource& source, std::string_view app_origin,
+                    std::string_view alt_origin) {
+  if (source.sec_fetch_site && std::string_view(source.sec_fetch_site) != "same-origin") {
+    return false;
+  }
+  if (source.origin && !IsAppOrigin(source.origin, app_origin, alt_origin)) return false;
+  if (source.referer && !IsAppOrigin(OriginOf(source.referer), app_origin, alt_origin)) {
+    return false;
+  }
+  return true;
+}
+
+bool BrowserBridgeCallAllowed(std::string_view method, const RequestSource& source,
+                              std::string_view app_origin, std::string_view alt_origin) {
+  if (method != "POST" || !source.origin) return false;
+  return OwnPageRequest(source, app_origin, alt_origin);
 }
 
 bool HostAllowed(const char* host, int port) {

@@ -17,6 +17,7 @@
 #include "shell/access.h"
 #include "shell/asset_response.h"
 #include "shell/bridge_worker.h"
+#include "shell/content_policy.h"
 #include "shell/modes.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
@@ -36,7 +37,8 @@ struct Desktop {
 };
 
 void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& text,
-                    const char* content_type, bool bridge_headers) {
+                    const char* content_type, bool bridge_headers,
+                    const std::string& policy = "") {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, text.size());
@@ -50,6 +52,7 @@ void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& 
   } else {
     soup_message_headers_append(h, "Content-Type", content_type);
   }
+  if (!policy.empty()) soup_message_headers_append(h, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(resp, h);
   webkit_uri_scheme_request_finish_with_response(req, resp);
   g_object_unref(resp);
@@ -65,14 +68,18 @@ std::string_view UriHost(const char* uri) {
   return u.substr(0, u.find_first_of("/?#"));
 }
 
-void OnAppScheme(WebKitURISchemeRequest* req, gpointer) {
+void OnAppScheme(WebKitURISchemeRequest* req, gpointer data) {
+  auto* d = static_cast<Desktop*>(data);
   if (UriHost(webkit_uri_scheme_request_get_uri(req)) != "localhost") {
     return FinishWithText(req, 404, "", "text/plain", false);
   }
   AssetResponse r =
       ServeAsset(webkit_uri_scheme_request_get_path(req), identity::kDesktopBridgeBase);
+  std::string bridge_origin(identity::kDesktopBridgeBase);
+  bridge_origin.pop_back();  // the origin has no trailing slash
   FinishWithText(req, r.status, r.body,
-                 r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false);
+                 r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false,
+                 r.is_document ? IndexContentPolicy(d->bridge->config(), bridge_origin) : "");
 }
 
 std::string ReadAll(GInputStream* in) {
@@ -196,6 +203,12 @@ gboolean OnPermission(WebKitWebView* view, WebKitPermissionRequest* request, gpo
   return TRUE;
 }
 
+// Ends gtk_main() if it runs: the window's own destruction after the loop
+// (and a second stop signal) must not quit a loop that is gone.
+void QuitMainLoop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
 std::string DataDir(const char* base) { return std::string(base) + "/" + identity::kAppId; }
 
 }  // namespace
@@ -244,7 +257,8 @@ int RunDesktop(const DesktopOptions& options) {
   gtk_window_set_geometry_hints(GTK_WINDOW(d.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(GTK_WINDOW(d.window), GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
-  g_signal_connect(d.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(d.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { QuitMainLoop(); }),
+                   nullptr);
 
   instance.Listen([&d] {
     gtk_window_deiconify(GTK_WINDOW(d.window));
@@ -257,9 +271,9 @@ int RunDesktop(const DesktopOptions& options) {
                              },
                              [&d](int code) {
                                d.exit_code = code;
-                               gtk_main_quit();
+                               QuitMainLoop();
                              },
-                             true});
+                             true, nullptr});
 
   std::unique_ptr<TestControl> control;
   if (!options.test_control.empty()) {
@@ -272,7 +286,7 @@ int RunDesktop(const DesktopOptions& options) {
     g_unix_signal_add(
         sig,
         [](gpointer) -> gboolean {
-          gtk_main_quit();
+          QuitMainLoop();
           return G_SOURCE_CONTINUE;
         },
         nullptr);

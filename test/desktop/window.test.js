@@ -43,6 +43,18 @@ describe('the desktop window', () => {
     }`);
     assert.equal(page.first, 'zav-bridge.js');
     assert.equal(page.ping, 'ok');
+    // The index document's content policy holds in the window too: a handler
+    // the build never hashed does not run.
+    const policy = await desk.eval(`const seen = [];
+      document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+      const b = document.createElement('button');
+      b.setAttribute('onclick', 'window.zavRan = 1');
+      document.body.appendChild(b);
+      setTimeout(() => b.click(), 0);
+      await new Promise((r) => setTimeout(r, 300));
+      b.remove();
+      return { seen, ran: window.zavRan || 0 };`);
+    assert.deepEqual(policy, { seen: ['script-src-attr'], ran: 0 });
     assert.deepEqual(page.size, [1366, 800]);
   });
 
@@ -55,7 +67,8 @@ describe('the desktop window', () => {
           tx.objectStore('s').put('kept', 1); tx.oncomplete = () => { r.result.close(); ok(); }; tx.onerror = bad; };
         r.onerror = bad;
       });`);
-    await desk.stop();
+    await desk.stop(); // SIGTERM, as a logout or shutdown sends it
+    assert.doesNotMatch(desk.output(), /CRITICAL|WARNING/, 'stopping prints no GTK assertion');
     desk = await startDesktop({ wm: true, env: cups.env, home: home.dir });
     await desk.waitFor(booted);
     const kept = await desk.eval(`const ls = localStorage.getItem('zav_probe');

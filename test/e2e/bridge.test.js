@@ -207,8 +207,12 @@ describe('a page of another origin', () => {
     await other.goto(`http://127.0.0.1:${foreign.address().port}/`);
     const got = await other.evaluate(async (b) => {
       const out = {};
-      const r = await fetch(`${b}rcPut?n=evil.json`, { method: 'POST', body: 'x', mode: 'no-cors' });
-      out.fetchType = r.type;
+      try {
+        const r = await fetch(`${b}rcPut?n=evil.json`, { method: 'POST', body: 'x', mode: 'no-cors' });
+        out.fetchType = r.type;
+      } catch (e) {
+        out.fetchType = 'blocked'; // the refusal is same-origin only (CORP)
+      }
       const x = new XMLHttpRequest();
       try {
         x.open('POST', `${b}legacyWrite`, false);
@@ -219,7 +223,7 @@ describe('a page of another origin', () => {
       }
       return out;
     }, bridge);
-    assert.equal(got.fetchType, 'opaque');
+    assert.ok(['opaque', 'blocked'].includes(got.fetchType), got.fetchType);
     assert.equal(got.xhr, 'blocked');
     assert.equal(existsSync(join(sub(), 'evil.json')), false);
     assert.notEqual(await run('return window.ZAVStorage.readRecoveryFile();'), 'evil');
@@ -233,7 +237,9 @@ describe('a host killed in the middle of a write', () => {
   const content = (tag, mb) => JSON.stringify({ tag, rows: 'r'.repeat(mb * 1024 * 1024) });
   const versions = [content('old', 1), content('a', 12), content('b', 8)];
 
-  const post = (url, body = '') => fetch(url, { method: 'POST', body }).then((r) => r.text());
+  // As the page sends them: a POST from the application's own origin.
+  const post = (url, body = '') =>
+    fetch(url, { method: 'POST', body, headers: { Origin: new URL(url).origin } }).then((r) => r.text());
 
   const scenarios = [
     [

@@ -32,10 +32,13 @@ export async function launchBrowser() {
 
 /**
  * A new page that records console errors and page errors in `page.errors`;
- * `options` are the browser context's (e.g. its viewport).
+ * `options` are the browser context's (e.g. its viewport). Playwright's
+ * waitForFunction evaluates strings in the page, which the page's content
+ * policy forbids; tests that check the policy itself pass
+ * `{ bypassCSP: false }` and wait with locators and `until`.
  */
 export async function newPage(browser, options = {}) {
-  const context = await browser.newContext(options);
+  const context = await browser.newContext({ bypassCSP: true, ...options });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -43,4 +46,14 @@ export async function newPage(browser, options = {}) {
     if (m.type() === 'error') page.errors.push(m.text());
   });
   return page;
+}
+
+/** Polls `fn(arg)` in the page until it is truthy, without evaluating strings there. */
+export async function until(page, fn, arg, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) throw new Error(`until: timed out waiting for ${fn}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }

@@ -58,7 +58,7 @@ export async function renderBranchesSettings() {
   renderNamedList(
     document.getElementById('branches-settings-list'),
     branches,
-    'deleteBranchLocation',
+    deleteBranchLocation,
     'No branches yet.',
   );
 }

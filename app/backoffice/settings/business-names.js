@@ -38,7 +38,7 @@ export async function renderBusinessNamesSettings() {
   renderNamedList(
     document.getElementById('business-names-settings-list'),
     names,
-    'deleteBusinessName',
+    deleteBusinessName,
     'No business names yet.',
   );
 }

@@ -40,10 +40,10 @@ export async function deleteNamed(storeName, id) {
 
 /**
  * Draws the list into `container`: one row per record, with a remove
- * button (calling `removeName(id)` by its window name) only while more than
+ * button (calling `onRemove(id)`) only while more than
  * one record exists.
  */
-export function renderNamedList(container, records, removeName, emptyText) {
+export function renderNamedList(container, records, onRemove, emptyText) {
   if (!container) return;
   if (!records.length) {
     container.innerHTML = `<div class="set-list-empty">${esc(emptyText)}</div>`;
@@ -57,10 +57,17 @@ export function renderNamedList(container, records, removeName, emptyText) {
       ${
         removable
           ? `<button type="button" class="set-list-remove" title="Remove" aria-label="Remove"
-        onclick="${esc(removeName)}(${Number(r.id)})"><i class="fa-solid fa-xmark"></i></button>`
+        data-remove-id="${Number(r.id)}"><i class="fa-solid fa-xmark"></i></button>`
           : ''
       }
     </div>`,
     )
     .join('');
+  // One delegated handler rather than inline ones: the page's script policy
+  // admits only handler texts known when the page is built.
+  container.onclick = (ev) => {
+    const button = ev.target.closest?.('[data-remove-id]');
+    if (!button || !container.contains(button)) return;
+    onRemove(Number(button.dataset.removeId));
+  };
 }

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace zav::platform {
@@ -126,6 +128,26 @@ void LinuxPlatform::RunScriptInWindow(const std::string& script) {
   }
   if (!run) return;
   PostToMainThread([run, script] { run(script); });
+}
+
+void LinuxPlatform::CallPage(const std::string& name, const std::string& json_arg) {
+  std::function<void(const std::string&, const std::string&)> call;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    call = hooks_.page_call;
+  }
+  if (call) return call(name, json_arg);
+  Platform::CallPage(name, json_arg);
+}
+
+bool LinuxPlatform::CanInstallUpdates() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return !hooks_.page_call;
+}
+
+bool LinuxPlatform::AllowsLoopbackUpdates() {
+  const char* flag = std::getenv("ZAV_TEST_LOOPBACK_UPDATES");
+  return flag && std::string_view(flag) == "1";
 }
 
 void LinuxPlatform::Quit(int code) {

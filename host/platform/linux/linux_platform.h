@@ -19,6 +19,9 @@ class LinuxPlatform final : public Platform {
     std::function<void(const std::string&)> run_script;  // on the UI thread
     std::function<void(int)> quit;                       // on the UI thread
     bool gui = false;  // GTK is initialised: dialogs can be shown
+    // Browser mode: the page's host callbacks go here (any thread) instead
+    // of into a window; installers are never started there.
+    std::function<void(const std::string& name, const std::string& json_arg)> page_call;
   };
 
   void SetWindowHooks(WindowHooks hooks);
@@ -38,6 +41,10 @@ class LinuxPlatform final : public Platform {
   bool OpenUri(const std::string& uri) override;
   bool StartProcess(const std::string& path, const std::vector<std::string>& args) override;
   void RunScriptInWindow(const std::string& script) override;
+  void CallPage(const std::string& name, const std::string& json_arg) override;
+  bool CanInstallUpdates() override;
+  // ZAV_TEST_LOOPBACK_UPDATES=1 in the environment, for tests only.
+  bool AllowsLoopbackUpdates() override;
   void Quit(int code) override;
 
  private:

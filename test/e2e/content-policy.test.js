@@ -1,0 +1,91 @@
+// The index document's content policy is enforced here (no bypass): signing
+// up, a sale through the screens and a markup handler run without a single
+// refusal, and script the build did not hash does not run.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage, until } from '../support/browser.js';
+import { OWNER, allRecords } from '../support/app-page.js';
+
+let host;
+let browser;
+before(async () => {
+  host = await startServe();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const TEA = {
+  id: 1,
+  name: 'Tea',
+  category: 'Drinks',
+  barcode: '8901234567890',
+  barcodes: ['8901234567890'],
+  sku: 'TEA-1',
+  piecesPerCarton: 12,
+  costPrice: 80,
+  basePricePiece: 100,
+  desiredPriceCarton: 1200,
+  desiredPricePiece: 100,
+  minStock: 5,
+  stock: 60,
+  batches: [],
+};
+
+// Every refusal the page meets, as the page itself hears it.
+const RECORD_VIOLATIONS = () => {
+  window.zavPolicyViolations = [];
+  document.addEventListener('securitypolicyviolation', (e) => {
+    window.zavPolicyViolations.push(`${e.violatedDirective} ${e.blockedURI} ${e.sample}`);
+  });
+};
+
+test('signing up, a sale and a markup handler break no policy rule', async () => {
+  const page = await newPage(browser, { bypassCSP: false });
+  await page.addInitScript(RECORD_VIOLATIONS);
+  await page.goto(host.url);
+  await page.locator('#auth-panel-create').waitFor();
+  await page.fill('#create-username', OWNER.username);
+  await page.fill('#create-password', OWNER.password);
+  await page.fill('#create-confirm-password', OWNER.password);
+  await page.press('#create-confirm-password', 'Enter');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await until(page, () => window.zavBoot.phase === 'signed-in');
+
+  await page.evaluate(async (tea) => {
+    await window.dbTx('products', 'readwrite', (s) => s.put(tea));
+    await window.renderPOS();
+  }, TEA);
+  await page.fill('#pos-search', TEA.barcode);
+  await page.press('#pos-search', 'Enter');
+  await until(page, () => window.cart.length === 1);
+  await page.click('#btn-complete-sale');
+  await until(page, () => window.cart.length === 0);
+  assert.equal((await allRecords(page, 'sales')).length, 1);
+
+  // A markup handler (onclick="…") runs by its hash.
+  await page.click('#zav-rc-chip');
+  await page.waitForTimeout(300);
+  assert.deepEqual(await page.evaluate(() => window.zavPolicyViolations), []);
+  assert.deepEqual(
+    page.errors.filter((e) => /Content Security Policy|Refused to/i.test(e)),
+    [],
+  );
+
+  // The policy does hold: a handler the build never saw is refused.
+  await page.evaluate(() => {
+    const b = document.createElement('button');
+    b.id = 'unhashed';
+    b.setAttribute('onclick', 'window.zavRan = true');
+    document.body.appendChild(b);
+  });
+  await page.click('#unhashed', { force: true });
+  await until(page, () => window.zavPolicyViolations.length > 0);
+  assert.equal(await page.evaluate(() => window.zavRan), undefined);
+  await page.context().close();
+});
