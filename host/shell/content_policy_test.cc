@@ -49,7 +49,7 @@ TEST(ContentPolicy, ConfiguredOriginsAreReadFromOnePlaceAndChecked) {
   ASSERT_TRUE(config.Update([](nlohmann::json& c) {
     c["connectOrigins"] = {"https://cloud.example.com", "http://plain.example", 7,
                            "https://x.example; script-src *"};
-  }));
+  }).ok());
   EXPECT_EQ(OutsideConnectOrigins(config), std::vector<std::string>{"https://cloud.example.com"});
 }
 
