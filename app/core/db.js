@@ -6,6 +6,7 @@ import { invalidateCache } from './cache.js';
 import { facility } from './hooks.js';
 import { fallbackStore } from './db-fallback.js';
 import { updateStorageStatusUI } from './storage-status.js';
+import { zavStatKeys } from './stats-keys.js';
 import { expose } from './expose.js';
 
 const FALLBACK_TOAST = 'CRITICAL: IndexedDB unavailable. System fell back to LocalStorage (~5MB only). '
@@ -53,7 +54,7 @@ export function initDB() {
       resolve(enterFallback());
       return;
     }
-    request.onupgradeneeded = () => upgradeSchema(request.result, request.transaction);
+    request.onupgradeneeded = (e) => upgradeSchema(request.result, request.transaction, e.oldVersion);
     request.onsuccess = () => {
       state.db = request.result;
       state.storageMode = 'indexeddb';
@@ -113,8 +114,40 @@ function afterWrite(storeNames) {
   for (const name of storeNames) invalidateCache(name);
 }
 
+// Derived index fields kept up to date by every add and put of the data
+// store, whoever writes: the statistics keys of invoices.
+const DERIVED = { sales: zavStatKeys };
+
+function withDerived(storeName, store) {
+  const derive = DERIVED[storeName];
+  if (!derive) return store;
+  return new Proxy(store, {
+    get(target, prop) {
+      if (prop === 'add' || prop === 'put') {
+        return (value, ...rest) => {
+          derive(value);
+          return target[prop](value, ...rest);
+        };
+      }
+      const v = Reflect.get(target, prop);
+      return typeof v === 'function' ? v.bind(target) : v;
+    },
+  });
+}
+
+// A transaction whose stores fill their derived fields on write.
+function deriving(tx) {
+  return new Proxy(tx, {
+    get(target, prop) {
+      if (prop === 'objectStore') return (name) => withDerived(name, target.objectStore(name));
+      const v = Reflect.get(target, prop);
+      return typeof v === 'function' ? v.bind(target) : v;
+    },
+  });
+}
+
 function fallbackTx(storeName, fn) {
-  return new Promise((resolve) => resolve(fn(fallbackStore(storeName))));
+  return new Promise((resolve) => resolve(fn(withDerived(storeName, fallbackStore(storeName)))));
 }
 
 /**
@@ -147,7 +180,8 @@ export function dbTx(storeName, mode, fn) {
     if (writing) done.then(() => afterWrite([storeName]), () => {});
     else done.catch(() => {});
     try {
-      out = fn(tx.objectStore(storeName));
+      const store = tx.objectStore(storeName);
+      out = fn(writing ? withDerived(storeName, store) : store);
     } catch (err) {
       abortQuietly(tx);
       reject(err);
@@ -211,7 +245,7 @@ export async function zavCommit(storeNames, work, { label } = {}) {
     done.catch(() => {});
     let result;
     try {
-      result = await work(tx);
+      result = await work(deriving(tx));
     } catch (err) {
       abortQuietly(tx);
       await done.catch(() => {});

@@ -64,7 +64,7 @@ describe('start-up', () => {
     assert.deepEqual(s.labels, MENU_LABELS);
     assert.equal(s.collapsed, true, 'the sidebar opens only after sign-in');
     assert.deepEqual(s.viewIds, MENU.map((v) => 'view-' + v));
-    assert.equal(s.stores.version, 11);
+    assert.equal(s.stores.version, 12);
     assert.equal(s.stores.names.length, 14);
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });

@@ -16,13 +16,13 @@ describe('opening the database', () => {
     const db = await freshDb();
     const expected = {
       products: [true, []], customers: [true, []], suppliers: [true, []],
-      sales: [true, ['customerId', 'date', 'paymentMethod']],
+      sales: [true, ['customerId', 'date', 'owing', 'payDays', 'paymentMethod']],
       inventory_logs: [true, ['date', 'productId']], lto: [true, []], settings: [false, []],
       users: [true, []], trash: [true, []], drafts: [true, []], archived_summaries: [true, []],
       credit_notes: [true, ['customerId', 'date', 'originalInvoiceId', 'type_date']],
       branches: [true, []], business_names: [true, []],
     };
-    assert.equal(db.version, 11);
+    assert.equal(db.version, 12);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
     const tx = db.transaction([...db.objectStoreNames], 'readonly');
     for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
@@ -32,14 +32,14 @@ describe('opening the database', () => {
       assert.deepEqual([...store.indexNames].sort(), indexes, name);
       for (const i of indexes) {
         assert.equal(store.index(i).unique, false);
-        assert.equal(store.index(i).multiEntry, false);
+        assert.equal(store.index(i).multiEntry, i === 'payDays', `${name}.${i}`);
       }
     }
     assert.deepEqual(tx.objectStore('credit_notes').index('type_date').keyPath, ['type', 'date']);
     assert.equal(state.storageMode, 'indexeddb');
   });
 
-  test('an upgrade over a version-9 database keeps every record and adds both indexes', async () => {
+  test('an upgrade over a version-9 database keeps every record, adds the indexes and derives the keys', async () => {
     await dropDb();
     const open = indexedDB.open(DB_NAME, 9);
     open.onupgradeneeded = () => {
@@ -51,7 +51,8 @@ describe('opening the database', () => {
         if (name === 'credit_notes') { store.createIndex('date', 'date'); store.createIndex('customerId', 'customerId'); }
       }
       const tx = open.transaction;
-      tx.objectStore('sales').add({ date: '2024-01-02T10:00:00.000Z', paymentMethod: 'Credit', customerId: 4 });
+      tx.objectStore('sales').add({ date: '2024-01-02T10:00:00.000Z', paymentMethod: 'Credit', customerId: 4,
+        creditAdded: 50, sidePayments: [{ date: '2024-02-01', amount: 10 }, { date: '2024-02-01T09:00:00.000Z', amount: 5 }] });
       tx.objectStore('sales').add({ date: '2024-01-03T10:00:00.000Z', paymentMethod: 'Cash', customerId: null });
       tx.objectStore('credit_notes').add({ date: '2024-01-04T10:00:00.000Z', type: 'INDEPENDENT' });
       tx.objectStore('settings').put({ id: 1, businessName: 'Old Shop' });
@@ -59,8 +60,12 @@ describe('opening the database', () => {
     (await idbResult(open)).close();
 
     const db = await initDB();
-    assert.equal(db.version, 11);
-    assert.equal((await all('sales')).length, 2);
+    assert.equal(db.version, 12);
+    const sales = await all('sales');
+    assert.deepEqual(sales.map((s) => [s.payDays, s.owing]), [[['2024-02-01'], 1], [undefined, undefined]]);
+    assert.equal('payDays' in sales[1] || 'owing' in sales[1], false, 'a cash sale gets no extra fields');
+    const paid = await dbTx('sales', 'readonly', (s) => s.index('payDays').getAllKeys('2024-02-01'));
+    assert.deepEqual(paid, [1], 'one index entry per day, not per payment');
     assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(1)), { id: 1, businessName: 'Old Shop' });
     const credit = await dbTx('sales', 'readonly', (s) => s.index('paymentMethod').getAll('Credit'));
     assert.deepEqual(credit.map((s) => s.customerId), [4]);

@@ -40,8 +40,8 @@ const SALES = [
   { date: '2024-03-01T08:00:00.000Z', paymentMethod: 'Cash', customerId: 1, items: [{ product: { id: 9, name: 'Tea', piecesPerCarton: 12 }, ctn: 2, pcs: 1.5 }] },
   { date: '2024-03-05T23:30:00.000Z', paymentMethod: 'Credit', customerId: 2, creditAdded: 0, items: [] },
   { date: '2024-02-10T10:00:00.000Z', paymentMethod: 'Credit', customerId: 2, creditAdded: 40, items: [] },
-  { date: '2024-01-10T10:00:00.000Z', paymentMethod: 'Credit', customerId: 1, creditAdded: 0, sidePayments: [{ amount: 1 }], items: [] },
-  { date: '2024-03-06T00:00:00.000Z', paymentMethod: 'Credit', customerId: 1, creditAdded: 0, items: [] },
+  { date: '2024-01-10T10:00:00.000Z', paymentMethod: 'Credit', customerId: 1, creditAdded: 0, sidePayments: [{ date: '2024-03-02', amount: 1 }], items: [] },
+  { date: '2024-03-06T00:00:00.000Z', paymentMethod: 'Credit', customerId: 1, creditAdded: 0, sidePayments: [{ date: '2024-03-07', amount: 3 }], items: [] },
 ];
 const LOGS = [
   { date: '2024-03-02T09:00:00.000Z', type: 'ADJUST_ADD', cost: 50, product: 'Tea' },
@@ -91,7 +91,7 @@ for (const mode of ['indexeddb', 'localstorage']) {
       assert.deepEqual(byField, [1]);
     });
 
-    test('statistics loads add owing credit invoices outside the range once', async () => {
+    test('statistics loads add, once, the invoices outside the range that owe or were paid inside it', async () => {
       const stats = await read.zavLoadSalesForStats('2024-03-01', '2024-03-05');
       assert.deepEqual(stats.map((s) => s.id).sort(), [1, 2, 3, 4]);
       assert.ok(stats.every((s) => !('items' in s)));
