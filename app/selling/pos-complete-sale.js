@@ -2,7 +2,7 @@
 // commits the sale in one transaction and hands the invoice to printing.
 
 import { state } from '../core/state.js';
-import { dbTx, zavIdbReq, isFallbackMode } from '../core/db.js';
+import { dbTx, zavIdbReq, isFallbackMode, isStorageFull } from '../core/db.js';
 import { round2, safeFloat, piecesPerCarton } from '../core/numbers.js';
 import { facility } from '../core/hooks.js';
 import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../core/pricing.js';
@@ -37,6 +37,8 @@ async function ask(question, loaderText) {
   if (yes) showLoader(loaderText);
   return yes;
 }
+
+export const MSG_DISK_FULL = 'The disk is full: the sale was not saved. Free some space or archive old data.';
 
 function refuse(message, sound = 'error') {
   hideLoader();
@@ -159,7 +161,10 @@ async function runSale(draftId) {
   } catch (err) {
     hideLoader();
     playSound('error');
-    if (err && err.code === 'STOCK' && err.details) {
+    if (isStorageFull(err)) {
+      // The cart stays as it is: the cashier can free space and press again.
+      say(MSG_DISK_FULL);
+    } else if (err && err.code === 'STOCK' && err.details) {
       const d = err.details;
       say(`${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`);
     } else {

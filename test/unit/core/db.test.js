@@ -1,7 +1,8 @@
 import 'fake-indexeddb/auto';
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { initDB, dbTx, zavCommit, zavIdbReq } from '../../../app/core/db.js';
+import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/core/db.js';
+import { zavDbFault } from '../../../app/core/db-full.js';
 import { DB_NAME } from '../../../app/core/db-schema.js';
 import { state } from '../../../app/core/state.js';
 import { getCachedSales } from '../../../app/core/db-read.js';
@@ -161,6 +162,44 @@ describe('zavCommit', () => {
   }
 });
 
+describe('a write refused for space', () => {
+  beforeEach(freshDb);
+
+  // WebKit at its limit aborts with no error object; Chromium names the quota.
+  const cases = [
+    ['a transaction lost with no error object (the fault hook)', () => zavDbFault('full'), async (tx) => {
+      await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+    }],
+    ['a request failing with the quota error', () => {}, async (tx) => {
+      const req = tx.objectStore('sales').add({ total: 1 });
+      req.addEventListener('success', () => tx.abort());
+      await zavIdbReq(req).then(() => { throw Object.assign(new Error('full'), { name: 'QuotaExceededError' }); });
+    }],
+  ];
+  for (const [what, arm, work] of cases) {
+    test(`${what} is told apart from other failures and writes nothing`, async () => {
+      arm();
+      const err = await zavCommit(['sales'], work).then(() => null, (e) => e);
+      assert.ok(isStorageFull(err), `got ${err}`);
+      assert.deepEqual(await all('sales'), []);
+    });
+  }
+
+  test('the hook is one shot, and a caller\'s own abort or error is not a full disk', async () => {
+    zavDbFault('full');
+    await assert.rejects(zavCommit(['sales'], (tx) => zavIdbReq(tx.objectStore('sales').add({}))));
+    await zavCommit(['sales'], (tx) => zavIdbReq(tx.objectStore('sales').add({ n: 2 })));
+    assert.deepEqual((await all('sales')).map((s) => s.n), [2]);
+    const own = await zavCommit(['sales'], async (tx) => {
+      await zavIdbReq(tx.objectStore('sales').add({}));
+      tx.abort();
+    }).then(() => null, (e) => e);
+    assert.ok(own && !isStorageFull(own));
+    const thrown = await zavCommit(['sales'], async () => { throw new Error('stock'); }).then(() => null, (e) => e);
+    assert.equal(isStorageFull(thrown), false);
+  });
+});
+
 describe('read caches', () => {
   beforeEach(freshDb);
 
@@ -208,6 +247,8 @@ describe('fallback mode (local storage)', () => {
   test('a full storage rejects the save, and commits run their work call by call', async () => {
     localStorage.failWrites = true;
     await assert.rejects(dbTx('sales', 'readwrite', (s) => s.add({})), { name: 'QuotaExceededError' });
+    const full = await zavCommit(['sales'], (tx) => tx.objectStore('sales').add({})).then(() => null, (e) => e);
+    assert.ok(isStorageFull(full), 'a commit on a full local storage says so');
     localStorage.failWrites = false;
     const key = await zavCommit(['customers', 'sales'], async (tx) => {
       await zavIdbReq(tx.objectStore('customers').put({ id: 2, balance: 4 }));
