@@ -4,7 +4,7 @@ import { state } from './state.js';
 import { initDB, dbTx } from './db.js';
 import { callFacility, facility } from './hooks.js';
 import { showLoader, hideLoader } from './shell/loader.js';
-import { say } from './shell/dom.js';
+import { say, afterPaint } from './shell/dom.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { openSidebar } from './shell/sidebar.js';
 import { loadSavedTheme, loadSoundSetting } from './shell/theme.js';
@@ -12,8 +12,14 @@ import { switchView } from './views.js';
 import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatcher } from './timers.js';
 import { expose } from './expose.js';
 
-/** Where start-up stands: "loading", "signed-out" (sign-in shown), "failed". */
-export const boot = { phase: 'idle', error: null, signInShown: false };
+/**
+ * Where start-up stands: "loading", "signed-out" (sign-in shown), "failed";
+ * `listsReady` once the shared lists (products, customers, ...) are loaded.
+ */
+export const boot = { phase: 'idle', error: null, signInShown: false, listsReady: false };
+
+// The shared lists, loaded behind the sign-in card; resolves (never rejects) when done.
+let lists = Promise.resolve();
 
 async function seedIfEmpty(store, record) {
   try {
@@ -37,8 +43,30 @@ async function askPersistentStorage() {
   } catch { /* the answer does not matter */ }
 }
 
-// Each of these is awaited in turn when its owner is loaded.
-const LOAD_STEPS = ['loadBranches', 'loadBusinessNames', 'loadSettingsFromDB', 'loadTaxConfig', 'refreshAllData'];
+// Each of these is awaited in turn when its owner is loaded. They are small;
+// the shared lists (refreshAllData: every product, customer, ...) can take
+// seconds on years of data and load behind the sign-in card instead.
+const LOAD_STEPS = ['loadBranches', 'loadBusinessNames', 'loadSettingsFromDB', 'loadTaxConfig'];
+
+function initFailed(err) {
+  console.error('Initialization failed:', err);
+  state.currentUser = null; // a session restored before the failure does not count as signed in
+  boot.phase = 'failed';
+  boot.error = String(err && err.message ? err.message : err);
+  hideLoader();
+  say('System initialization failed. Check console.');
+}
+
+async function loadSharedLists() {
+  await afterPaint(); // the card is on screen before the big read starts
+  try {
+    await callFacility('refreshAllData');
+    callFacility('populateCategoryFilter');
+    boot.listsReady = true;
+  } catch (err) {
+    initFailed(err);
+  }
+}
 
 let started = false;
 
@@ -54,7 +82,6 @@ export async function zavStartup() {
     await seedDefaults();
     setupEventListeners();
     for (const step of LOAD_STEPS) await callFacility(step);
-    callFacility('populateCategoryFilter');
     callFacility('loadSaleTypePreference');
     loadSavedTheme();
     loadSoundSetting();
@@ -65,16 +92,12 @@ export async function zavStartup() {
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();
   } catch (err) {
-    console.error('Initialization failed:', err);
-    state.currentUser = null; // a session restored before the failure does not count as signed in
-    boot.phase = 'failed';
-    boot.error = String(err && err.message ? err.message : err);
-    hideLoader();
-    say('System initialization failed. Check console.');
+    initFailed(err);
     return;
   }
   hideLoader();
   boot.phase = 'signed-out';
+  lists = loadSharedLists(); // starts after the card below is painted
   try {
     boot.signInShown = Boolean(facility('showLoginScreen'));
     await callFacility('showLoginScreen');
@@ -104,7 +127,8 @@ export function initAppAfterAuth() {
   guarded('Live recovery start', () => callFacility('zavRcInit'));
   guarded('Self-order sync start', () => callFacility('startAutoSyncEngine'));
   guarded('Sidebar', () => openSidebar());
-  guarded('POS view', () => switchView('pos'));
+  // Signed in before the shared lists arrived: the POS opens once they have.
+  guarded('POS view', () => lists.then(() => { if (boot.phase === 'signed-in') return switchView('pos'); return undefined; }));
   guarded('Update notice', () => callFacility('checkForUpdateNotification'));
 }
 
