@@ -98,8 +98,8 @@ async function statistics(page) {
 // round in a newly started browser on the profile.
 function cardWatch() {
   const look = () => {
-    const user = document.getElementById('login-username') || document.getElementById('create-username');
-    if (user && user.offsetParent && document.getElementById('login-overlay')?.classList.contains('open')) {
+    const shown = (id) => (document.getElementById(id)?.getClientRects().length || 0) > 0;
+    if ((shown('login-username') || shown('create-username')) && document.getElementById('login-overlay')?.classList.contains('open')) {
       window.__cardAt = performance.now();
       return;
     }
