@@ -7,7 +7,7 @@ import { emit, on, EVENTS } from './lib/events.js';
 import { initAuth, showLoginScreen } from './auth/overlay.js';
 import { bindAuthControls } from './auth/bindings.js';
 import { showLoader, hideLoader } from './shell/loader.js';
-import { say } from './shell/dom.js';
+import { say, afterPaint } from './shell/dom.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { openSidebar } from './shell/sidebar.js';
 import { loadSavedTheme, loadSoundSetting } from './shell/theme.js';
@@ -15,8 +15,14 @@ import { allScreens, switchView } from './shell/views.js';
 import { setDefaultDateFilters } from './shell/date-filters.js';
 import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatcher } from './shell/timers.js';
 
-/** Where start-up stands: "loading", "signed-out" (sign-in shown), "failed". */
-export const boot = { phase: 'idle', error: null, signInShown: false };
+/**
+ * Where start-up stands: "loading", "signed-out" (sign-in shown), "failed";
+ * `listsReady` once the shared lists (products, customers, ...) are loaded.
+ */
+export const boot = { phase: 'idle', error: null, signInShown: false, listsReady: false };
+
+// The shared lists, loaded behind the sign-in card; resolves (never rejects) when done.
+let lists = Promise.resolve();
 
 async function seedIfEmpty(store, record) {
   try {
@@ -39,6 +45,29 @@ async function askPersistentStorage() {
     await globalThis.navigator?.storage?.persist?.();
   } catch {
     /* the answer does not matter */
+  }
+}
+
+function initFailed(err) {
+  console.error('Initialization failed:', err);
+  state.currentUser = null; // a session restored before the failure does not count as signed in
+  boot.phase = 'failed';
+  boot.error = String(err && err.message ? err.message : err);
+  hideLoader();
+  say('System initialization failed. Check console.');
+}
+
+// The shared lists (every product, customer, ...) can take seconds on years
+// of data: they load behind the sign-in card, after it is painted.
+async function loadSharedLists() {
+  await afterPaint();
+  try {
+    for (const screen of allScreens()) {
+      for (const step of screen.lists || []) await step();
+    }
+    boot.listsReady = true;
+  } catch (err) {
+    initFailed(err);
   }
 }
 
@@ -66,16 +95,12 @@ export async function zavStartup() {
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();
   } catch (err) {
-    console.error('Initialization failed:', err);
-    state.currentUser = null; // a session restored before the failure does not count as signed in
-    boot.phase = 'failed';
-    boot.error = String(err && err.message ? err.message : err);
-    hideLoader();
-    say('System initialization failed. Check console.');
+    initFailed(err);
     return;
   }
   hideLoader();
   boot.phase = 'signed-out';
+  lists = loadSharedLists(); // starts after the card below is painted
   try {
     boot.signInShown = true;
     await showLoginScreen();
@@ -106,7 +131,13 @@ function guarded(what, fn) {
 export function initAppAfterAuth() {
   boot.phase = 'signed-in';
   guarded('Sidebar', () => openSidebar());
-  guarded('POS view', () => switchView('pos'));
+  // Signed in before the shared lists arrived: the POS opens once they have.
+  guarded('POS view', () =>
+    lists.then(() => {
+      if (boot.phase === 'signed-in') return switchView('pos');
+      return undefined;
+    }),
+  );
 }
 
 on(EVENTS.signedIn, initAppAfterAuth);

@@ -1,5 +1,6 @@
-// Baseline for the bridge benchmark: a plain write, fsync and rename of the
-// same bytes in the same folder, no host in between. Prints the median in
+// Baseline for the bridge benchmark: a plain write, fsync, rename and folder
+// fsync of the same bytes in the same folder (what the host does for every
+// file it names), no host in between. Prints the median in
 // milliseconds. Usage: bridge-write-baseline DIR BYTES ROUNDS
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         std::rename(tmp.c_str(), (dir + "/baseline.json").c_str()) != 0) {
       return 1;
     }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd < 0 || ::fsync(dfd) != 0 || ::close(dfd) != 0) return 1;
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());

@@ -1,5 +1,5 @@
 // The POS under shop-size data in a real browser: the product search per
-// keystroke over 50,000 products (the real search list, drawn, plus the grid
+// keystroke over 50,000 products (the real search list, drawn and laid out, plus the grid
 // match) against a plain Array.filter over the same lower-cased names; and a
 // 20-line credit sale from a draft committed with zavCommitSale into a store
 // of 1,000,000 invoices against a bare IndexedDB transaction writing the same
@@ -160,6 +160,8 @@ const search = await page.evaluate(
         input.value = q;
         dd.refresh();
         const grid = gridMatches(list, q, '', POS_GRID_LIMIT + 1);
+        // The style and layout the new list causes belong to the keystroke.
+        sink += document.getElementById('l').offsetHeight;
         app.push(performance.now() - t);
         if (app.at(-1) > 16) slow.push([r, q, Math.round(app.at(-1))]);
         sink += grid.length + document.getElementById('l').childElementCount;

@@ -19,6 +19,8 @@ export const EVENTS = Object.freeze({
   ready: 'app:ready',
   /** (): promotion states changed as offers expired or began */
   offersChanged: 'offers:changed',
+  /** (): the shared lists (products, customers, ...) were loaded into the state */
+  listsLoaded: 'lists:loaded',
   /** (): the tax configuration was saved */
   taxChanged: 'settings:tax-changed',
   /** (branch): the working branch changed */

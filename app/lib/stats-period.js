@@ -72,24 +72,41 @@ export function summaryOverlaps(summary, from, to) {
 }
 
 /**
- * The statistics of `branch` over [from, to] from invoices (slim or whole),
- * customer records, the credit notes dated in the range (null when they
- * could not be loaded) and the archived summaries.
+ * The statistics of `branch` over [from, to], folded one invoice at a time:
+ * `add(invoice)` takes invoices (slim or whole, each once, in any order) and
+ * keeps none of them unless `keepLists`; `finish({customers, creditNotes,
+ * summaries})` adds the rest and gives the figures. Every amount is rounded
+ * to cents as it is added, so the order of the invoices does not matter.
  */
-export function periodStats({ sales, customers, from, to, branch, creditNotes, summaries }) {
+export function periodFold({ from, to, branch, keepLists = false }) {
   const s = { totalInvoices: 0, cnCount: 0, paidCustomers: 0 };
   for (const f of MONEY_FIELDS) s[f] = 0;
   const add = (field, amount) => {
     s[field] = round2(s[field] + safeFloat(amount));
   };
   const paying = new Set();
+  const filtered = keepLists ? [] : null;
+  const branchSales = keepLists ? [] : null;
 
-  // 1. Invoices of the branch that count, and those dated in the range.
-  const branchSales = (sales || []).filter((inv) => inv && inv.branch === branch && !inv.isReversed);
-  const filtered = branchSales.filter((inv) => dayInRange(inv.date, from, to));
+  function addInvoice(inv) {
+    // 1. Invoices of the branch that count, and those dated in the range.
+    if (!inv || inv.branch !== branch || inv.isReversed) return;
+    if (branchSales) branchSales.push(inv);
+    if (dayInRange(inv.date, from, to)) addPeriodInvoice(inv);
+    // 4, 6. Payments against invoices, whatever the invoice's own date.
+    for (const pay of sidePayments(inv)) {
+      const amount = safeFloat(pay?.amount);
+      if (amount <= 0 || !dayInRange(pay.date, from, to)) continue;
+      add('creditCollected', amount);
+      add('creditCollInvoiceSide', amount);
+      add(isDigital(pay.method) ? 'digitalFromCredit' : 'cashFromCredit', amount);
+      if (hasCustomer(inv)) paying.add(String(inv.customerId));
+    }
+  }
 
   // 2, 3, 6. Sales, discounts, tax, profit, credit given and money taken at the till.
-  for (const inv of filtered) {
+  function addPeriodInvoice(inv) {
+    if (filtered) filtered.push(inv);
     s.totalInvoices += 1;
     add('totalSales', inv.totalPayable);
     if (inv.paymentMethod === 'Cash') {
@@ -111,7 +128,7 @@ export function periodStats({ sales, customers, from, to, branch, creditNotes, s
     if (inv.taxMode === 'inclusive') add('taxIncl', inv.taxAmount);
     if (inv.taxMode === 'exclusive') add('taxExcl', inv.taxAmount);
     add('totalProfit', inv.profit);
-    if (inv.paymentMethod !== 'Credit') continue;
+    if (inv.paymentMethod !== 'Credit') return;
     const later = round2(sidePayments(inv).reduce((t, p) => t + safeFloat(p?.amount), 0));
     const given =
       inv.originalCreditAdded !== undefined && inv.originalCreditAdded !== null
@@ -122,18 +139,27 @@ export function periodStats({ sales, customers, from, to, branch, creditNotes, s
     add(isDigital(inv.tenderedMethod) ? 'digitalFromPosCredit' : 'cashFromPosCredit', atTill);
   }
 
-  // 4, 6. Payments against invoices, whatever the invoice's own date.
-  for (const inv of branchSales) {
-    for (const pay of sidePayments(inv)) {
-      const amount = safeFloat(pay?.amount);
-      if (amount <= 0 || !dayInRange(pay.date, from, to)) continue;
-      add('creditCollected', amount);
-      add('creditCollInvoiceSide', amount);
-      add(isDigital(pay.method) ? 'digitalFromCredit' : 'cashFromCredit', amount);
-      if (hasCustomer(inv)) paying.add(String(inv.customerId));
-    }
+  function finish({ customers, creditNotes, summaries }) {
+    finishFigures(s, add, paying, { customers, from, to, branch, creditNotes, summaries });
+    return keepLists ? { filtered, branchSales, ...s } : s;
   }
 
+  return { add: addInvoice, finish };
+}
+
+/**
+ * The statistics of `branch` over [from, to] from invoices (slim or whole),
+ * customer records, the credit notes dated in the range (null when they
+ * could not be loaded) and the archived summaries.
+ */
+export function periodStats({ sales, customers, from, to, branch, creditNotes, summaries }) {
+  const fold = periodFold({ from, to, branch, keepLists: true });
+  for (const inv of sales || []) fold.add(inv);
+  return fold.finish({ customers, creditNotes, summaries });
+}
+
+// Steps 5 and 7 to 10: what does not come from invoices, then the sums.
+function finishFigures(s, add, paying, { customers, from, to, branch, creditNotes, summaries }) {
   // 5. Balance changes made on the customer screen (every branch).
   for (const cust of customers || []) {
     for (const adj of Array.isArray(cust?.creditAdjustments) ? cust.creditAdjustments : []) {
@@ -209,5 +235,4 @@ export function periodStats({ sales, customers, from, to, branch, creditNotes, s
   );
   s.cashPlusDigital = round2(s.cashDrawer + s.digitalReceived);
   s.paidCustomers = paying.size;
-  return { filtered, branchSales, ...s };
 }

@@ -2,7 +2,7 @@
 // commits the sale in one transaction and hands the invoice to printing.
 
 import { state } from '../store/state.js';
-import { dbTx, zavIdbReq, isFallbackMode } from '../store/db.js';
+import { dbTx, zavIdbReq, isFallbackMode, isStorageFull } from '../store/db.js';
 import { round2, safeFloat, piecesPerCarton } from '../lib/numbers.js';
 import { facility } from '../lib/hooks.js';
 import { printInvoice } from '../printing/index.js';
@@ -45,6 +45,8 @@ async function ask(question, loaderText) {
   if (yes) showLoader(loaderText);
   return yes;
 }
+
+export const MSG_DISK_FULL = 'The disk is full: the sale was not saved. Free some space or archive old data.';
 
 function refuse(message, sound = 'error') {
   hideLoader();
@@ -196,7 +198,10 @@ async function runSale(draftId) {
   try {
     result = await zavCommitSale(plan, { now });
   } catch (err) {
-    if (err && err.code === 'STOCK' && err.details) {
+    if (isStorageFull(err)) {
+      // The cart stays as it is: the cashier can free space and press again.
+      fail(MSG_DISK_FULL);
+    } else if (err && err.code === 'STOCK' && err.details) {
       const d = err.details;
       fail(
         `${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`,

@@ -50,8 +50,7 @@ export function zavReverseSaleOnCustomer(customer, oldInvoice) {
 // The invoice being edited as it is stored now: an edit that was open while
 // the invoice was archived, reversed, slimmed or saved by another edit must
 // not write over it (its stock would be given back twice).
-async function currentEditedInvoice(sales, id, copy) {
-  const stored = await zavIdbReq(sales.get(id));
+function checkEditedInvoice(stored, id, copy) {
   const no = invoiceNumber(id);
   if (!stored) {
     throw new ZavSaleError(
@@ -74,13 +73,13 @@ async function currentEditedInvoice(sales, id, copy) {
   return stored;
 }
 
-// Starts one request per item and waits for all. When starting one throws,
+// Starts every request at once and waits for all. When starting one throws,
 // the ones already started fail with the aborted transaction: nobody waits
 // for them any more, so their failure is dropped here.
-function allRequests(items, start) {
+function allRequests(starts) {
   const pending = [];
   try {
-    for (const item of items) pending.push(zavIdbReq(start(item)));
+    for (const start of starts) pending.push(zavIdbReq(start()));
   } catch (err) {
     for (const p of pending) p.catch(() => {});
     throw err;
@@ -88,11 +87,8 @@ function allRequests(items, start) {
   return Promise.all(pending);
 }
 
-// Every product is read at once and written at once: requests of one
-// transaction run in order, and waiting for each in turn costs a task each.
-async function applyStock(products, deltas, now) {
-  const list = (deltas || []).map(([id, change]) => [id, roundQty(change)]);
-  const found = await allRequests(list, ([id]) => products.get(id));
+// The stock change of each product read; the products to write back.
+function applyStock(list, found, now) {
   const written = [];
   list.forEach(([, change], i) => {
     const product = found[i];
@@ -115,17 +111,38 @@ async function applyStock(products, deltas, now) {
     product.stock = Math.max(0, next);
     written.push(product);
   });
-  await allRequests(written, (p) => products.put(p));
   return written;
 }
 
 const hasId = (id) => id !== null && id !== undefined && id !== '';
+
+// The new customer's balance, trades and ledger entry for invoice `saleId`.
+function chargeCustomer(cust, plan, credit, saleId, now) {
+  if (plan.paymentMethod === 'Credit' && credit > 0 && safeFloat(cust.balance) <= 0.009) {
+    cust.creditLedger = [];
+    delete cust.overdueSticky;
+  }
+  if (plan.paymentMethod === 'Credit') cust.balance = round2(safeFloat(cust.balance) + credit);
+  cust.totalTrades = round2(safeFloat(cust.totalTrades) + safeFloat(plan.totalPayable));
+  if (credit > 0) {
+    if (!Array.isArray(cust.creditLedger)) cust.creditLedger = [];
+    cust.creditLedger.push({
+      date: now.toISOString(),
+      invoiceId: invoiceNumber(saleId),
+      totalPayable: round2(plan.totalPayable),
+      paid: round2(plan.tenderedAmount),
+      left: credit,
+    });
+  }
+}
 
 /**
  * Commits a sale plan: {saleRecord, editingId, originalInvoice, stockDeltas,
  * editLogs, draftId, paymentMethod, creditAdded, tenderedAmount,
  * totalPayable}. Resolves with {saleId, saleRecord, prods, cust, oldCust}
  * once committed; rejects (having written nothing) on any failure.
+ * Requests of one commit run in order anyway, so the reads are started
+ * together and awaited once, then the writes likewise.
  */
 export function zavCommitSale(plan, { now = new Date() } = {}) {
   return zavCommit(
@@ -135,20 +152,29 @@ export function zavCommitSale(plan, { now = new Date() } = {}) {
       const sales = tx.objectStore('sales');
       const customers = tx.objectStore('customers');
       const editing = hasId(plan.editingId);
-      const original = editing ? await currentEditedInvoice(sales, plan.editingId, plan.originalInvoice) : null;
-
-      const prods = await applyStock(products, plan.stockDeltas, now);
-
       const record = { ...plan.saleRecord };
       const newId = hasId(record.customerId) ? record.customerId : null;
+      const list = (plan.stockDeltas || []).map(([id, change]) => [id, roundQty(change)]);
+
+      const reads = list.map(
+        ([id]) =>
+          () =>
+            products.get(id),
+      );
+      if (newId !== null) reads.push(() => customers.get(newId));
+      if (editing) reads.push(() => sales.get(plan.editingId));
+      const got = await allRequests(reads);
+      const original = editing ? checkEditedInvoice(got.pop(), plan.editingId, plan.originalInvoice) : null;
+      const cust = newId !== null ? got.pop() || null : null;
+
       const oldId = editing && hasId(original.customerId) ? original.customerId : null;
-      const oldCust = oldId !== null ? (await zavIdbReq(customers.get(oldId))) || null : null;
-      let cust = null;
-      if (newId !== null) {
-        cust = oldCust && Number(oldId) === Number(newId) ? oldCust : (await zavIdbReq(customers.get(newId))) || null;
+      let oldCust = null;
+      if (oldId !== null) {
+        oldCust = cust && Number(oldId) === Number(newId) ? cust : (await zavIdbReq(customers.get(oldId))) || null;
       }
       if (oldCust) zavReverseSaleOnCustomer(oldCust, original);
 
+      const prods = applyStock(list, got, now);
       const credit = round2(plan.creditAdded);
       if (newId !== null && !cust && plan.paymentMethod === 'Credit' && credit > 0) {
         throw new ZavSaleError('The customer of this credit sale no longer exists.', 'CUSTOMER_GONE');
@@ -158,40 +184,26 @@ export function zavCommitSale(plan, { now = new Date() } = {}) {
         record.id = original.id;
         // Payments taken against the invoice while it was open stay with it.
         record.sidePayments = Array.isArray(original.sidePayments) ? original.sidePayments : [];
-        await zavIdbReq(sales.put(record));
       } else {
         delete record.id;
-        record.id = await zavIdbReq(sales.add(record));
-      }
-      const saleId = record.id;
-
-      if (cust) {
-        if (plan.paymentMethod === 'Credit' && credit > 0 && safeFloat(cust.balance) <= 0.009) {
-          cust.creditLedger = [];
-          delete cust.overdueSticky;
-        }
-        if (plan.paymentMethod === 'Credit') cust.balance = round2(safeFloat(cust.balance) + credit);
-        cust.totalTrades = round2(safeFloat(cust.totalTrades) + safeFloat(plan.totalPayable));
-        if (credit > 0) {
-          if (!Array.isArray(cust.creditLedger)) cust.creditLedger = [];
-          cust.creditLedger.push({
-            date: now.toISOString(),
-            invoiceId: invoiceNumber(saleId),
-            totalPayable: round2(plan.totalPayable),
-            paid: round2(plan.tenderedAmount),
-            left: credit,
-          });
-        }
       }
       const otherOld = oldCust && oldCust !== cust ? oldCust : null;
-      if (otherOld) await zavIdbReq(customers.put(otherOld));
-      if (cust) await zavIdbReq(customers.put(cust));
-
       const logs = tx.objectStore('inventory_logs');
-      for (const entry of plan.editLogs || []) await zavIdbReq(logs.add({ ...entry }));
-      if (hasId(plan.draftId)) await zavIdbReq(tx.objectStore('drafts').delete(plan.draftId));
+      const writes = prods.map((p) => () => products.put(p));
+      if (otherOld) writes.push(() => customers.put(otherOld));
+      for (const entry of plan.editLogs || []) writes.push(() => logs.add({ ...entry }));
+      if (hasId(plan.draftId)) writes.push(() => tx.objectStore('drafts').delete(plan.draftId));
+      // The customer's ledger names the invoice, whose new key comes with its add.
+      const saved = zavIdbReq(editing ? sales.put(record) : sales.add(record)).then((key) => {
+        record.id = key;
+        if (!cust) return key;
+        chargeCustomer(cust, plan, credit, key, now);
+        return zavIdbReq(customers.put(cust)).then(() => key);
+      });
+      saved.catch(() => {});
+      await Promise.all([allRequests(writes), saved]);
 
-      return { saleId, saleRecord: record, prods, cust, oldCust: otherOld };
+      return { saleId: record.id, saleRecord: record, prods, cust, oldCust: otherOld };
     },
     { label: 'Sale' },
   );

@@ -1,30 +1,14 @@
 // Readers that keep memory flat on stores of millions of records: index
 // walks, counts, range loads and key batches. In fallback mode each of them
 // reads the store's list and filters it with the same key range.
-import { state } from './state.js';
 import { dbTx, isFallbackMode } from './db.js';
 import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from '../lib/ranges.js';
 import { zavSlimSale } from './slim.js';
 import { zavCached } from './cache.js';
+import { readTx } from './db-batch.js';
+import { zavEachStatsSale } from './stats-read.js';
 
 const isDataError = (err) => err && err.name === 'DataError';
-
-// Reads under a fresh read-only transaction; `run(store, done, fail)`.
-function readTx(storeName, run) {
-  return new Promise((resolve, reject) => {
-    if (!state.db) {
-      reject(new Error('Database is not open'));
-      return;
-    }
-    let tx;
-    try {
-      tx = state.db.transaction(storeName, 'readonly');
-      run(tx.objectStore(storeName), resolve, reject);
-    } catch (err) {
-      reject(err);
-    }
-  });
-}
 
 const fieldOrder = (field) => (a, b) => {
   const x = field ? a?.[field] : a?.id;
@@ -180,24 +164,24 @@ export function zavLoadCustomerSales(customerId) {
   return collect('sales', 'customerId', { eq: key }, zavSlimSale);
 }
 
-const owesOrHasPayments = (inv) =>
-  Number(inv?.creditAdded) > 0 || (Array.isArray(inv?.sidePayments) && inv.sidePayments.length > 0);
-
 /**
- * What the period statistics need: every invoice dated in the range plus
- * every credit invoice outside it that still owes or has side payments
- * (their collections may fall inside the range), each once, slim.
+ * What the period statistics need, slim: every invoice dated in the range
+ * plus the invoices outside it that still owe or have a side payment dated
+ * inside it, each once. This narrowing is the mend for statistics that read
+ * every settled credit invoice ever made for every period: a settled invoice
+ * whose payments all fall outside the range cannot change its figures.
  */
 export async function zavLoadSalesForStats(from, to) {
-  const inRange = await zavLoadSalesRange(from, to);
-  const seen = new Set(inRange.map((s) => s.id));
-  await zavCursorEach('sales', 'paymentMethod', { eq: 'Credit' }, (inv) => {
-    if (!seen.has(inv.id) && owesOrHasPayments(inv)) {
-      seen.add(inv.id);
-      inRange.push(zavSlimSale(inv));
-    }
-  });
-  return inRange;
+  const out = [];
+  await zavEachStatsSale(
+    from,
+    to,
+    (batch) => {
+      for (const inv of batch) out.push(zavSlimSale(inv));
+    },
+    { owing: true },
+  );
+  return out;
 }
 
 // First and last day ("YYYY-MM-DD") of a summary's month, or of its year.

@@ -1,12 +1,16 @@
 // The database layout: fourteen stores, their keys and indexes, and the
-// upgrade that brings an older database up to date without touching records.
+// upgrade that brings an older database up to date. Records are never
+// deleted; the only change an upgrade makes to them is filling the derived
+// statistics keys of invoices (stats-keys.js).
+import { zavStatKeys, PAY_DAYS, OWING } from '../lib/stats-keys.js';
 
 export const DB_NAME = 'ZAV_Enterprises_DB_v7';
-export const DB_VERSION = 11;
+export const DB_VERSION = 12;
 
 /**
- * Store name -> {autoIncrement, indexes: [[name, keyPath]]}. Every index is
- * non-unique and single-valued. Order matters: stores are created in it.
+ * Store name -> {autoIncrement, indexes: [[name, keyPath, options]]}. Every
+ * index is non-unique; only the side-payment days are multi-entry. Order
+ * matters: stores are created in it.
  */
 export const STORES = [
   ['products', true, []],
@@ -19,6 +23,8 @@ export const STORES = [
       ['date', 'date'],
       ['customerId', 'customerId'],
       ['paymentMethod', 'paymentMethod'],
+      [PAY_DAYS, PAY_DAYS, { multiEntry: true }],
+      [OWING, OWING],
     ],
   ],
   [
@@ -55,24 +61,42 @@ export const STORE_NAMES = STORES.map((s) => s.name);
 const LATE_INDEXES = [
   ['sales', 'paymentMethod', 'paymentMethod'], // version 10
   ['credit_notes', 'type_date', ['type', 'date']], // version 11
+  ['sales', PAY_DAYS, PAY_DAYS, { multiEntry: true }], // version 12
+  ['sales', OWING, OWING], // version 12
 ];
 
+// Version 12 derives the statistics keys; invoices stored before get them here.
+function fillStatKeys(tx) {
+  const request = tx.objectStore('sales').openCursor();
+  request.onsuccess = () => {
+    const cursor = request.result;
+    if (!cursor) return;
+    const invoice = cursor.value;
+    if (zavStatKeys(invoice)) cursor.update(invoice);
+    cursor.continue();
+  };
+}
+
 /**
- * Runs inside the upgrade transaction: creates missing stores, then adds the
- * late indexes to existing ones. Never deletes or rewrites anything.
+ * Runs inside the upgrade transaction: creates missing stores, adds the late
+ * indexes to existing ones, and from an older version than 12 fills the
+ * invoices' statistics keys. Never deletes anything.
  */
-export function upgradeSchema(db, tx) {
+export function upgradeSchema(db, tx, oldVersion = 0) {
+  const hadSales = db.objectStoreNames.contains('sales');
   for (const spec of STORES) {
     if (db.objectStoreNames.contains(spec.name)) continue;
     const store = db.createObjectStore(spec.name, { keyPath: 'id', autoIncrement: spec.autoIncrement });
-    for (const [index, keyPath] of spec.indexes) store.createIndex(index, keyPath, { unique: false });
+    for (const [index, keyPath, options] of spec.indexes)
+      store.createIndex(index, keyPath, { unique: false, ...options });
   }
-  for (const [storeName, index, keyPath] of LATE_INDEXES) {
+  for (const [storeName, index, keyPath, options] of LATE_INDEXES) {
     try {
       const store = tx.objectStore(storeName);
-      if (!store.indexNames.contains(index)) store.createIndex(index, keyPath, { unique: false });
+      if (!store.indexNames.contains(index)) store.createIndex(index, keyPath, { unique: false, ...options });
     } catch (err) {
       console.error('Index upgrade failed:', err);
     }
   }
+  if (hadSales && oldVersion < 12) fillStatKeys(tx);
 }

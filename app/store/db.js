@@ -5,6 +5,8 @@ import { state } from './state.js';
 import { invalidateCache } from './cache.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { fallbackStore } from './db-fallback.js';
+import { zavStatKeys } from '../lib/stats-keys.js';
+import { isQuotaError, storageFullError, takeDbFault, watchTx, zavDbFault, isStorageFull } from './db-full.js';
 
 const FALLBACK_TOAST =
   'CRITICAL: IndexedDB unavailable. System fell back to LocalStorage (~5MB only). ' +
@@ -50,7 +52,7 @@ export function initDB() {
       resolve(enterFallback());
       return;
     }
-    request.onupgradeneeded = () => upgradeSchema(request.result, request.transaction);
+    request.onupgradeneeded = (e) => upgradeSchema(request.result, request.transaction, e.oldVersion);
     request.onsuccess = () => {
       state.db = request.result;
       state.storageMode = 'indexeddb';
@@ -105,8 +107,42 @@ function afterWrite(storeNames) {
   for (const name of storeNames) invalidateCache(name);
 }
 
+// Derived index fields kept up to date by every add and put of the data
+// store, whoever writes: the statistics keys of invoices.
+const DERIVED = { sales: zavStatKeys };
+
+function withDerived(storeName, store) {
+  const derive = DERIVED[storeName];
+  if (!derive) return store;
+  return new Proxy(store, {
+    get(target, prop) {
+      if (prop === 'add' || prop === 'put') {
+        return (value, ...rest) => {
+          derive(value);
+          return target[prop](value, ...rest);
+        };
+      }
+      const v = Reflect.get(target, prop);
+      return typeof v === 'function' ? v.bind(target) : v;
+    },
+  });
+}
+
+// A transaction whose stores fill their derived fields on write; its abort()
+// counts as the caller's, not as the platform losing it.
+function deriving(tx, watch) {
+  return new Proxy(tx, {
+    get(target, prop) {
+      if (prop === 'objectStore') return (name) => withDerived(name, target.objectStore(name));
+      if (prop === 'abort') return () => watch.abort();
+      const v = Reflect.get(target, prop);
+      return typeof v === 'function' ? v.bind(target) : v;
+    },
+  });
+}
+
 function fallbackTx(storeName, fn) {
-  return new Promise((resolve) => resolve(fn(fallbackStore(storeName))));
+  return new Promise((resolve) => resolve(fn(withDerived(storeName, fallbackStore(storeName)))));
 }
 
 /**
@@ -135,7 +171,12 @@ export function dbTx(storeName, mode, fn) {
       reject(err);
       return;
     }
-    const done = committed(tx);
+    const watch = writing ? watchTx(tx) : null;
+    const done = writing
+      ? committed(tx).catch((err) => {
+          throw watch.failure(err);
+        })
+      : committed(tx);
     if (writing)
       done.then(
         () => afterWrite([storeName]),
@@ -143,15 +184,25 @@ export function dbTx(storeName, mode, fn) {
       );
     else done.catch(() => {});
     try {
-      out = fn(tx.objectStore(storeName));
+      const store = tx.objectStore(storeName);
+      out = fn(writing ? withDerived(storeName, store) : store);
     } catch (err) {
-      abortQuietly(tx);
+      if (watch) watch.abort();
+      else abortQuietly(tx);
       reject(err);
       return;
     }
     if (isThenable(out) || isRequest(out)) {
       const value = isThenable(out) ? out : zavIdbReq(out);
-      if (writing) Promise.all([value, done]).then(([v]) => resolve(v), reject);
+      // A failed request is judged once the transaction has ended: WebKit's abort at its limit carries no error.
+      const failed = (err) => {
+        watch.saw(err);
+        done.then(
+          () => reject(err),
+          () => reject(watch.failure(err)),
+        );
+      };
+      if (writing) Promise.all([value, done]).then(([v]) => resolve(v), failed);
       else value.then(resolve, reject);
     } else {
       done.then(() => resolve(out), reject);
@@ -203,23 +254,47 @@ export async function zavCommit(storeNames, work, { label } = {}) {
   const names = [...storeNames];
   beforeWrite(names);
   try {
-    if (isFallbackMode()) return await work(fallbackMultiTx(names));
+    if (isFallbackMode()) {
+      try {
+        return await work(fallbackMultiTx(names));
+      } catch (err) {
+        throw isQuotaError(err) ? storageFullError(err) : err;
+      }
+    }
     if (!state.db) throw new Error('Database is not open');
     const tx = state.db.transaction(names, 'readwrite');
+    const watch = watchTx(tx);
     const done = committed(tx);
     done.catch(() => {});
     let result;
     try {
-      result = await work(tx);
+      const running = work(deriving(tx, watch));
+      // The fault hook: the transaction goes as WebKit's does at its limit.
+      if (takeDbFault() === 'full') {
+        try {
+          tx.abort();
+        } catch {
+          /* finished */
+        }
+      }
+      result = await running;
     } catch (err) {
-      abortQuietly(tx);
+      watch.saw(err);
+      watch.abort();
       await done.catch(() => {});
-      if (label) console.warn(`[ZAV] ${label} rolled back:`, err);
-      throw err;
+      const failure = watch.failure(err);
+      if (label) console.warn(`[ZAV] ${label} rolled back:`, failure);
+      throw failure;
     }
-    await done;
+    try {
+      await done;
+    } catch (err) {
+      throw watch.failure(err);
+    }
     return result;
   } finally {
     afterWrite(names);
   }
 }
+
+export { isStorageFull, zavDbFault };

@@ -21,7 +21,7 @@ import {
   getCachedCreditNotes,
 } from './db-read.js';
 import { invalidateCache } from './cache.js';
-import { initDB, dbTx, zavIdbReq, zavCommit } from './db.js';
+import { initDB, dbTx, zavIdbReq, zavCommit, zavDbFault } from './db.js';
 import { DB_NAME, DB_VERSION } from './db-schema.js';
 import { zavGetDeadStockData } from './dead-stock.js';
 import {
@@ -53,6 +53,7 @@ import { ZAV_TAX_ENABLED, getTaxRateInfo, isTaxEnabled } from './tax.js';
 exposeFields(priceMode);
 expose({
   invalidateCache,
+  zavDbFault,
   addStockBatch,
   deductStockBatches,
   getExpiringProducts,

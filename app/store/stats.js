@@ -5,7 +5,8 @@ import { state } from './state.js';
 import { dbTx } from './db.js';
 import { zavCursorEach, zavLoadCreditNotesRange } from './db-read.js';
 import { round2, safeFloat } from '../lib/numbers.js';
-import { periodStats } from '../lib/stats-period.js';
+import { periodStats, periodFold } from '../lib/stats-period.js';
+import { zavEachStatsSale } from './stats-read.js';
 
 async function loadSummaries() {
   try {
@@ -18,10 +19,13 @@ async function loadSummaries() {
 
 /**
  * The statistics of `branch` over [from, to] ("YYYY-MM-DD" or empty).
- * `options.loadCreditNotes(from, to)` and `options.summaries` replace the
- * database reads.
+ * `sales` null reads the invoices that matter from the store in batches and
+ * folds them without keeping them: the result then has no `filtered` and
+ * `branchSales` lists. `options.loadCreditNotes(from, to)` and
+ * `options.summaries` replace the database reads.
  */
 export async function getAlignedPeriodStats(sales, customers, from, to, branch, options = {}) {
+  const who = branch ?? state.currentBranch;
   const loadCreditNotes = options.loadCreditNotes || zavLoadCreditNotesRange;
   let creditNotes = [];
   try {
@@ -31,15 +35,14 @@ export async function getAlignedPeriodStats(sales, customers, from, to, branch, 
     creditNotes = [];
   }
   const summaries = options.summaries || (await loadSummaries());
-  return periodStats({
-    sales,
-    customers,
-    from,
-    to,
-    branch: branch ?? state.currentBranch,
-    creditNotes,
-    summaries,
+  if (sales !== null && sales !== undefined) {
+    return periodStats({ sales, customers, from, to, branch: who, creditNotes, summaries });
+  }
+  const fold = periodFold({ from, to, branch: who });
+  await zavEachStatsSale(from, to, (batch) => {
+    for (const inv of batch) fold.add(inv);
   });
+  return fold.finish({ customers, creditNotes, summaries });
 }
 
 const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ? v : Date.parse(v));

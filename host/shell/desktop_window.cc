@@ -223,8 +223,11 @@ int RunDesktop(const DesktopOptions& options) {
 
   std::string data = DataDir(g_get_user_data_dir());
   std::string cache = DataDir(g_get_user_cache_dir());
+  // Without the ratios WebKit caps an origin at about 1 GiB, and the shop's
+  // database outgrows that within a couple of years: let it use the volume.
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
+      "origin-storage-ratio", 1.0, "total-storage-ratio", 1.0, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_register_uri_scheme(context, identity::kAppScheme, OnAppScheme, &d, nullptr);

@@ -6,6 +6,7 @@ import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
 import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../store/cache.js';
 import { normalizeLtoExpiry } from '../../store/promotions.js';
+import { emit, EVENTS } from '../../lib/events.js';
 import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
 
 const LISTS = 'lists';
@@ -34,6 +35,7 @@ export async function refreshAllData(force) {
     const hit = zavCacheGet(LISTS);
     if (hit) {
       fromCache(hit);
+      emit(EVENTS.listsLoaded);
       return;
     }
   }
@@ -59,4 +61,5 @@ export async function refreshAllData(force) {
   const entry = { taxConfig: state.taxConfig };
   for (const [, name] of LIST_STORES) entry[name] = state[name];
   zavCachePut(LISTS, entry, generation);
+  emit(EVENTS.listsLoaded);
 }

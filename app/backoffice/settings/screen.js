@@ -1,5 +1,6 @@
 // The Settings screen. Its records (branches, business names, the settings
-// record with the tax configuration, the working lists) are loaded at start-up.
+// record with the tax configuration) are loaded at start-up; the shared lists
+// load behind the sign-in card, since they can take seconds on years of data.
 import { loadBranches } from './branches.js';
 import { loadBusinessNames } from './business-names.js';
 import { loadSettingsFromDB, loadSettings } from './settings-view.js';
@@ -30,5 +31,6 @@ export default {
   roles: 'admin',
   enter: () => loadSettings(),
   bindings: { change: onChange },
-  load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig, refreshAllData],
+  load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],
+  lists: [refreshAllData],
 };

@@ -8,6 +8,10 @@ import { populateCategoryFilter, filterPOSProducts, handleMergedSearchEnter } fr
 import { loadSaleTypePreference, toggleTenderedInput } from '../pos-modes.js';
 import { calculateCartTotals, zavApplyTaxSwitch } from '../cart-totals.js';
 import { POS_IDS } from '../pos-state.js';
+import { on, EVENTS } from '../../lib/events.js';
+
+// The category choice follows the products, whenever the shared lists load.
+on(EVENTS.listsLoaded, () => populateCategoryFilter());
 
 // Controls whose markup wires its own handler are left to it.
 const wiredInline = (el, attr) => el.hasAttribute(attr);
@@ -71,7 +75,6 @@ export default {
   },
   // The tax switch's page class applies from the first screen on.
   start() {
-    populateCategoryFilter();
     loadSaleTypePreference();
     zavApplyTaxSwitch();
   },

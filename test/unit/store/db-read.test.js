@@ -51,10 +51,17 @@ const SALES = [
     paymentMethod: 'Credit',
     customerId: 1,
     creditAdded: 0,
-    sidePayments: [{ amount: 1 }],
+    sidePayments: [{ date: '2024-03-02', amount: 1 }],
     items: [],
   },
-  { date: '2024-03-06T00:00:00.000Z', paymentMethod: 'Credit', customerId: 1, creditAdded: 0, items: [] },
+  {
+    date: '2024-03-06T00:00:00.000Z',
+    paymentMethod: 'Credit',
+    customerId: 1,
+    creditAdded: 0,
+    sidePayments: [{ date: '2024-03-07', amount: 3 }],
+    items: [],
+  },
 ];
 const LOGS = [
   { date: '2024-03-02T09:00:00.000Z', type: 'ADJUST_ADD', cost: 50, product: 'Tea' },
@@ -116,7 +123,7 @@ for (const mode of ['indexeddb', 'localstorage']) {
       assert.deepEqual(byField, [1]);
     });
 
-    test('statistics loads add owing credit invoices outside the range once', async () => {
+    test('statistics loads add, once, the invoices outside the range that owe or were paid inside it', async () => {
       const stats = await read.zavLoadSalesForStats('2024-03-01', '2024-03-05');
       assert.deepEqual(stats.map((s) => s.id).sort(), [1, 2, 3, 4]);
       assert.ok(stats.every((s) => !('items' in s)));

@@ -1,7 +1,8 @@
 import 'fake-indexeddb/auto';
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { initDB, dbTx, zavCommit, zavIdbReq } from '../../../app/store/db.js';
+import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
+import { zavDbFault } from '../../../app/store/db-full.js';
 import { DB_NAME } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
@@ -18,7 +19,7 @@ describe('opening the database', () => {
       products: [true, []],
       customers: [true, []],
       suppliers: [true, []],
-      sales: [true, ['customerId', 'date', 'paymentMethod']],
+      sales: [true, ['customerId', 'date', 'owing', 'payDays', 'paymentMethod']],
       inventory_logs: [true, ['date', 'productId']],
       lto: [true, []],
       settings: [false, []],
@@ -30,7 +31,7 @@ describe('opening the database', () => {
       branches: [true, []],
       business_names: [true, []],
     };
-    assert.equal(db.version, 11);
+    assert.equal(db.version, 12);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
     const tx = db.transaction([...db.objectStoreNames], 'readonly');
     for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
@@ -40,14 +41,14 @@ describe('opening the database', () => {
       assert.deepEqual([...store.indexNames].sort(), indexes, name);
       for (const i of indexes) {
         assert.equal(store.index(i).unique, false);
-        assert.equal(store.index(i).multiEntry, false);
+        assert.equal(store.index(i).multiEntry, i === 'payDays', `${name}.${i}`);
       }
     }
     assert.deepEqual(tx.objectStore('credit_notes').index('type_date').keyPath, ['type', 'date']);
     assert.equal(state.storageMode, 'indexeddb');
   });
 
-  test('an upgrade over a version-9 database keeps every record and adds both indexes', async () => {
+  test('an upgrade over a version-9 database keeps every record, adds the indexes and derives the keys', async () => {
     await dropDb();
     const open = indexedDB.open(DB_NAME, 9);
     open.onupgradeneeded = () => {
@@ -79,7 +80,16 @@ describe('opening the database', () => {
         }
       }
       const tx = open.transaction;
-      tx.objectStore('sales').add({ date: '2024-01-02T10:00:00.000Z', paymentMethod: 'Credit', customerId: 4 });
+      tx.objectStore('sales').add({
+        date: '2024-01-02T10:00:00.000Z',
+        paymentMethod: 'Credit',
+        customerId: 4,
+        creditAdded: 50,
+        sidePayments: [
+          { date: '2024-02-01', amount: 10 },
+          { date: '2024-02-01T09:00:00.000Z', amount: 5 },
+        ],
+      });
       tx.objectStore('sales').add({ date: '2024-01-03T10:00:00.000Z', paymentMethod: 'Cash', customerId: null });
       tx.objectStore('credit_notes').add({ date: '2024-01-04T10:00:00.000Z', type: 'INDEPENDENT' });
       tx.objectStore('settings').put({ id: 1, businessName: 'Old Shop' });
@@ -87,8 +97,18 @@ describe('opening the database', () => {
     (await idbResult(open)).close();
 
     const db = await initDB();
-    assert.equal(db.version, 11);
-    assert.equal((await all('sales')).length, 2);
+    assert.equal(db.version, 12);
+    const sales = await all('sales');
+    assert.deepEqual(
+      sales.map((s) => [s.payDays, s.owing]),
+      [
+        [['2024-02-01'], 1],
+        [undefined, undefined],
+      ],
+    );
+    assert.equal('payDays' in sales[1] || 'owing' in sales[1], false, 'a cash sale gets no extra fields');
+    const paid = await dbTx('sales', 'readonly', (s) => s.index('payDays').getAllKeys('2024-02-01'));
+    assert.deepEqual(paid, [1], 'one index entry per day, not per payment');
     assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(1)), { id: 1, businessName: 'Old Shop' });
     const credit = await dbTx('sales', 'readonly', (s) => s.index('paymentMethod').getAll('Credit'));
     assert.deepEqual(
@@ -217,6 +237,68 @@ describe('zavCommit', () => {
   }
 });
 
+describe('a write refused for space', () => {
+  beforeEach(freshDb);
+
+  // WebKit at its limit aborts with no error object; Chromium names the quota.
+  const cases = [
+    [
+      'a transaction lost with no error object (the fault hook)',
+      () => zavDbFault('full'),
+      async (tx) => {
+        await zavIdbReq(tx.objectStore('sales').add({ total: 1 }));
+      },
+    ],
+    [
+      'a request failing with the quota error',
+      () => {},
+      async (tx) => {
+        const req = tx.objectStore('sales').add({ total: 1 });
+        req.addEventListener('success', () => tx.abort());
+        await zavIdbReq(req).then(() => {
+          throw Object.assign(new Error('full'), { name: 'QuotaExceededError' });
+        });
+      },
+    ],
+  ];
+  for (const [what, arm, work] of cases) {
+    test(`${what} is told apart from other failures and writes nothing`, async () => {
+      arm();
+      const err = await zavCommit(['sales'], work).then(
+        () => null,
+        (e) => e,
+      );
+      assert.ok(isStorageFull(err), `got ${err}`);
+      assert.deepEqual(await all('sales'), []);
+    });
+  }
+
+  test("the hook is one shot, and a caller's own abort or error is not a full disk", async () => {
+    zavDbFault('full');
+    await assert.rejects(zavCommit(['sales'], (tx) => zavIdbReq(tx.objectStore('sales').add({}))));
+    await zavCommit(['sales'], (tx) => zavIdbReq(tx.objectStore('sales').add({ n: 2 })));
+    assert.deepEqual(
+      (await all('sales')).map((s) => s.n),
+      [2],
+    );
+    const own = await zavCommit(['sales'], async (tx) => {
+      await zavIdbReq(tx.objectStore('sales').add({}));
+      tx.abort();
+    }).then(
+      () => null,
+      (e) => e,
+    );
+    assert.ok(own && !isStorageFull(own));
+    const thrown = await zavCommit(['sales'], async () => {
+      throw new Error('stock');
+    }).then(
+      () => null,
+      (e) => e,
+    );
+    assert.equal(isStorageFull(thrown), false);
+  });
+});
+
 describe('read caches', () => {
   beforeEach(freshDb);
 
@@ -273,6 +355,11 @@ describe('fallback mode (local storage)', () => {
       dbTx('sales', 'readwrite', (s) => s.add({})),
       { name: 'QuotaExceededError' },
     );
+    const full = await zavCommit(['sales'], (tx) => tx.objectStore('sales').add({})).then(
+      () => null,
+      (e) => e,
+    );
+    assert.ok(isStorageFull(full), 'a commit on a full local storage says so');
     localStorage.failWrites = false;
     const key = await zavCommit(['customers', 'sales'], async (tx) => {
       await zavIdbReq(tx.objectStore('customers').put({ id: 2, balance: 4 }));

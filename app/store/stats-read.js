@@ -1,0 +1,40 @@
+// What the period statistics read: the invoices dated in a range plus the
+// few outside it that can change its figures, found through the derived
+// keys of stats-keys.js, in batches so that memory stays flat.
+import { zavBatchEach, zavIndexKeys, zavGetEach } from './db-batch.js';
+import { zavDateSpec } from '../lib/ranges.js';
+import { PAY_DAYS, OWING } from '../lib/stats-keys.js';
+
+/**
+ * Calls `fn(invoices)` with batches of whole invoices, each invoice once:
+ * every invoice dated in [from, to] (both empty: the whole store), then
+ * those dated outside it with a side payment on a day inside it, and with
+ * `owing` also those outside it that still owe. An invoice dated outside a
+ * range adds to its figures only through such a payment, so the statistics
+ * themselves leave the owing ones out.
+ */
+export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
+  const spec = zavDateSpec(from, to);
+  if (!spec) {
+    await zavBatchEach('sales', null, null, fn);
+    return;
+  }
+  const seen = new Set();
+  await zavBatchEach('sales', 'date', spec, (batch) => {
+    for (const inv of batch) seen.add(inv.id);
+    fn(batch);
+  });
+  const unseen = (key) => {
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  };
+  if (owing) {
+    await zavBatchEach('sales', OWING, { eq: 1 }, (batch) => {
+      const outside = batch.filter((inv) => unseen(inv.id));
+      if (outside.length) fn(outside);
+    });
+  }
+  const paid = (await zavIndexKeys('sales', PAY_DAYS, spec)).filter(unseen);
+  await zavGetEach('sales', paid, fn);
+}
