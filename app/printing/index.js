@@ -7,7 +7,6 @@ import { zavApplyFontSettings } from './fonts.js';
 import { printInvoice } from './invoice-doc.js';
 import { zavPrintNow } from './print-now.js';
 import { getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings } from './print-settings.js';
-import { printPageMm } from './print-css.js';
 import { zavLoadPrinters, zavPrinterChosen } from './printer-choice.js';
 import { renderQRSafe } from './qr.js';
 import { printTestPage } from './test-print.js';
@@ -16,18 +15,14 @@ expose({
   zavBtPrint,
   zavBtConfigured,
   printCreditNote,
-  zavApplyFontSettings,
   printInvoice,
   zavPrintNow,
   getPrintSettings,
   savePrintSettings,
   applyPrintSettings,
-  resetPrintSettings,
-  printPageMm,
   zavLoadPrinters,
   zavPrinterChosen,
   renderQRSafe,
-  printTestPage,
 });
 
 // What other features use of printing.

@@ -4,7 +4,7 @@ import { expose } from '../lib/expose.js';
 import { on, EVENTS } from '../lib/events.js';
 import { switchView, canAccessView } from './views.js';
 import { showRedWarning } from './confirm.js';
-import { zavLoadCancel, zavLoadAlive, zavLoadGeneration } from './load-cancel.js';
+import { zavLoadCancel, zavLoadAlive } from './load-cancel.js';
 import { showLoader, hideLoader } from './loader.js';
 import { openModal, closeModal, closeModalNow } from './modal.js';
 import { renderPaginationControls } from './pager.js';
@@ -18,17 +18,9 @@ import {
 import { zavSingleRun, zavOnSubmit, zavOnClick } from './save-guard.js';
 import { zavSearchStart, zavSearchDone } from './search-pill.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
-import { openSidebar, collapseSidebar, toggleSidebar } from './sidebar.js';
 import { playSound, playBeep } from './sound.js';
 import { updateStorageStatusUI } from './storage-status.js';
-import {
-  applyThemeSettings,
-  toggleTheme,
-  selectScheme,
-  loadSavedTheme,
-  saveSoundSetting,
-  loadSoundSetting,
-} from './theme.js';
+import { applyThemeSettings, selectScheme, loadSavedTheme, saveSoundSetting, loadSoundSetting } from './theme.js';
 import { zavToast, zavAlertNative, zavAlert } from './toast.js';
 import { setDefaultDateFilters } from './date-filters.js';
 
@@ -39,7 +31,6 @@ expose({
   showRedWarning,
   zavLoadCancel,
   zavLoadAlive,
-  zavLoadGeneration,
   showLoader,
   hideLoader,
   openModal,
@@ -57,14 +48,10 @@ expose({
   zavSearchStart,
   zavSearchDone,
   makeSearchableDropdown,
-  openSidebar,
-  collapseSidebar,
-  toggleSidebar,
   playSound,
   playBeep,
   updateStorageStatusUI,
   applyThemeSettings,
-  toggleTheme,
   selectScheme,
   loadSavedTheme,
   loadThemeSettings: loadSavedTheme,
