@@ -1,10 +1,10 @@
 // The names this folder puts on window: the operations markup handlers,
 // host callbacks and support at the console call by name.
-import { expose } from '../lib/expose.js';
+import { expose, exposeFields } from '../lib/expose.js';
 import { on, EVENTS } from '../lib/events.js';
 import { switchView, canAccessView } from './views.js';
 import { showRedWarning } from './confirm.js';
-import { zavLoadCancel, zavLoadAlive } from './load-cancel.js';
+import { zavLoadCancel, zavLoadAlive, zavLoadGeneration } from './load-cancel.js';
 import { showLoader, hideLoader } from './loader.js';
 import { openModal, closeModal, closeModalNow } from './modal.js';
 import { renderPaginationControls } from './pager.js';
@@ -24,6 +24,15 @@ import { applyThemeSettings, selectScheme, loadSavedTheme, saveSoundSetting, loa
 import { zavToast, zavAlertNative, zavAlert } from './toast.js';
 import { setDefaultDateFilters } from './date-filters.js';
 
+// The load counter, read-only: long loads compare it through zavLoadAlive.
+exposeFields(
+  {
+    get _zavLoadGen() {
+      return zavLoadGeneration();
+    },
+  },
+  ['_zavLoadGen'],
+);
 expose({
   setDefaultDateFilters,
   switchView,
