@@ -1,5 +1,6 @@
 // The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// host callbacks and support at the console call by name; zav-bridge.js
+// reads the settings and the page of a driver print (printPageMm) here.
 import { expose } from '../lib/expose.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { printCreditNote } from './credit-note-doc.js';
@@ -7,6 +8,7 @@ import { zavApplyFontSettings } from './fonts.js';
 import { printInvoice } from './invoice-doc.js';
 import { zavPrintNow } from './print-now.js';
 import { getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings } from './print-settings.js';
+import { printPageMm } from './print-css.js';
 import { zavLoadPrinters, zavPrinterChosen } from './printer-choice.js';
 import { renderQRSafe } from './qr.js';
 import { printTestPage } from './test-print.js';
@@ -20,6 +22,7 @@ expose({
   getPrintSettings,
   savePrintSettings,
   applyPrintSettings,
+  printPageMm,
   zavLoadPrinters,
   zavPrinterChosen,
   renderQRSafe,
