@@ -11,7 +11,7 @@ import './backoffice/print-settings/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
 import { expose, exposeFields } from './lib/expose.js';
-import { zavStartup, boot, seedDefaults, initAppAfterAuth, zavHas } from './startup.js';
+import { zavStartup, boot, seedDefaults, initAppAfterAuth } from './startup.js';
 import { setScreens } from './shell/views.js';
 import { renderMenu } from './shell/menu.js';
 import { setupEventListeners } from './shell/bindings.js';
@@ -22,7 +22,7 @@ import { zavLoadCancel } from './shell/load-cancel.js';
 
 // The console, markup handlers and older modules read shared state by name.
 exposeFields(state, SHARED_STATE_KEYS);
-expose({ UI_PAGE_SIZE, zavBoot: boot, zavStartup, seedDefaults, initAppAfterAuth, zavHas, setupEventListeners });
+expose({ UI_PAGE_SIZE, zavBoot: boot, seedDefaults, initAppAfterAuth, setupEventListeners });
 
 function bindAtLoad() {
   document.getElementById('theme-toggle')?.addEventListener('click', toggleTheme);

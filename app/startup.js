@@ -141,6 +141,3 @@ export function initAppAfterAuth() {
 }
 
 on(EVENTS.signedIn, initAppAfterAuth);
-
-/** True when `name` is an operation on window (for support at the console). */
-export const zavHas = (name) => typeof globalThis[name] === 'function';

@@ -12,6 +12,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openShop } from './shop.mjs';
+import { DB_NAME } from '../app/store/db-schema.js';
 
 const variants = process.argv.slice(2).map((arg) => {
   const [name, rest] = arg.split('=');
@@ -29,8 +30,7 @@ const median = (xs) => {
 };
 
 async function statistics(page) {
-  return page.evaluate(async () => {
-    const DB = window.DB_NAME;
+  return page.evaluate(async (DB) => {
     const db = await new Promise((ok, no) => {
       const r = indexedDB.open(DB);
       r.onsuccess = () => ok(r.result);
@@ -71,7 +71,8 @@ async function statistics(page) {
         };
         step(undefined);
       });
-    const streams = window.DB_VERSION >= 12;
+    // Only a store of version 12 or later has the range keys the streaming statistics read.
+    const streams = db.version >= 12;
     const app = async (from, to) =>
       streams
         ? window.getAlignedPeriodStats(null, customers, from, to, 'Main Branch')
@@ -113,7 +114,7 @@ async function statistics(page) {
     }
     db.close();
     return out;
-  });
+  }, DB_NAME);
 }
 
 // From navigation to the first frame with the sign-in card on screen, each
@@ -146,91 +147,96 @@ async function signInCard(bin, profile, rounds = 3) {
 }
 
 async function saleCommit(page, rounds = 20) {
-  return page.evaluate(async (rounds) => {
-    const db = await new Promise((ok, no) => {
-      const r = indexedDB.open(window.DB_NAME);
-      r.onsuccess = () => ok(r.result);
-      r.onerror = () => no(r.error);
-    });
-    const STORES = ['products', 'sales', 'customers', 'inventory_logs', 'drafts'];
-    const products = await window.dbTx('products', 'readonly', (s) => s.count());
-    const done = (tx) =>
-      new Promise((resolve, reject) => {
-        tx.oncomplete = resolve;
-        tx.onerror = () => reject(tx.error);
-        tx.onabort = () => reject(tx.error);
+  return page.evaluate(
+    async ({ rounds, DB }) => {
+      const db = await new Promise((ok, no) => {
+        const r = indexedDB.open(DB);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
       });
-    const addDraft = () =>
-      window.dbTx('drafts', 'readwrite', (s) => s.add({ date: new Date().toISOString(), items: [] }));
-    const ids = (r) => Array.from({ length: 20 }, (_, i) => 1 + ((r * 997 + i * 2503) % products));
-    const sale = (productIds, customerId) => ({
-      date: new Date().toISOString(),
-      branch: 'Main Branch',
-      customerId,
-      paymentMethod: 'Credit',
-      items: productIds.map((id) => ({
-        product: { id, name: `P${id}`, piecesPerCarton: 12, basePricePiece: 60 },
-        ctn: 1,
-        pcs: 2,
-      })),
-      totalPayable: 20 * 14 * 60,
-      tenderedAmount: 1000,
-      creditAdded: 20 * 14 * 60 - 1000,
-      status: 'Unpaid / Partial',
-      isReversed: false,
-      sidePayments: [],
-      freePiecesApplied: [],
-    });
-    const app = [];
-    const base = [];
-    for (let r = 0; r < rounds; r += 1) {
-      const customerId = 1 + (r % 1000);
-      let draftId = await addDraft();
-      const productIds = ids(r);
-      const record = sale(productIds, customerId);
-      let t = performance.now();
-      await window.zavCommitSale({
-        saleRecord: record,
-        editingId: null,
-        originalInvoice: null,
-        stockDeltas: productIds.map((id) => [id, 14]),
-        editLogs: [],
-        draftId,
+      const STORES = ['products', 'sales', 'customers', 'inventory_logs', 'drafts'];
+      const products = await window.dbTx('products', 'readonly', (s) => s.count());
+      const done = (tx) =>
+        new Promise((resolve, reject) => {
+          tx.oncomplete = resolve;
+          tx.onerror = () => reject(tx.error);
+          tx.onabort = () => reject(tx.error);
+        });
+      const addDraft = () =>
+        window.dbTx('drafts', 'readwrite', (s) => s.add({ date: new Date().toISOString(), items: [] }));
+      const ids = (r) => Array.from({ length: 20 }, (_, i) => 1 + ((r * 997 + i * 2503) % products));
+      const sale = (productIds, customerId) => ({
+        date: new Date().toISOString(),
+        branch: 'Main Branch',
+        customerId,
         paymentMethod: 'Credit',
-        creditAdded: record.creditAdded,
+        items: productIds.map((id) => ({
+          product: { id, name: `P${id}`, piecesPerCarton: 12, basePricePiece: 60 },
+          ctn: 1,
+          pcs: 2,
+        })),
+        totalPayable: 20 * 14 * 60,
         tenderedAmount: 1000,
-        totalPayable: record.totalPayable,
+        creditAdded: 20 * 14 * 60 - 1000,
+        status: 'Unpaid / Partial',
+        isReversed: false,
+        sidePayments: [],
+        freePiecesApplied: [],
       });
-      app.push(performance.now() - t);
-      // The same records written by one bare transaction, nothing read first.
-      draftId = await addDraft();
-      const written = await Promise.all(productIds.map((id) => window.dbTx('products', 'readonly', (s) => s.get(id))));
-      const cust = await window.dbTx('customers', 'readonly', (s) => s.get(customerId));
-      const record2 = sale(productIds, customerId);
-      t = performance.now();
-      const tx = db.transaction(STORES, 'readwrite');
-      for (const p of written) {
-        p.stock -= 14;
-        p.batches[0].qty -= 14;
-        tx.objectStore('products').put(p);
+      const app = [];
+      const base = [];
+      for (let r = 0; r < rounds; r += 1) {
+        const customerId = 1 + (r % 1000);
+        let draftId = await addDraft();
+        const productIds = ids(r);
+        const record = sale(productIds, customerId);
+        let t = performance.now();
+        await window.zavCommitSale({
+          saleRecord: record,
+          editingId: null,
+          originalInvoice: null,
+          stockDeltas: productIds.map((id) => [id, 14]),
+          editLogs: [],
+          draftId,
+          paymentMethod: 'Credit',
+          creditAdded: record.creditAdded,
+          tenderedAmount: 1000,
+          totalPayable: record.totalPayable,
+        });
+        app.push(performance.now() - t);
+        // The same records written by one bare transaction, nothing read first.
+        draftId = await addDraft();
+        const written = await Promise.all(
+          productIds.map((id) => window.dbTx('products', 'readonly', (s) => s.get(id))),
+        );
+        const cust = await window.dbTx('customers', 'readonly', (s) => s.get(customerId));
+        const record2 = sale(productIds, customerId);
+        t = performance.now();
+        const tx = db.transaction(STORES, 'readwrite');
+        for (const p of written) {
+          p.stock -= 14;
+          p.batches[0].qty -= 14;
+          tx.objectStore('products').put(p);
+        }
+        tx.objectStore('sales').add(record2);
+        cust.creditLedger.push({
+          date: record2.date,
+          invoiceId: 'ZAV-x',
+          totalPayable: record2.totalPayable,
+          paid: 1000,
+          left: record2.creditAdded,
+        });
+        tx.objectStore('customers').put(cust);
+        tx.objectStore('drafts').delete(draftId);
+        await done(tx);
+        base.push(performance.now() - t);
       }
-      tx.objectStore('sales').add(record2);
-      cust.creditLedger.push({
-        date: record2.date,
-        invoiceId: 'ZAV-x',
-        totalPayable: record2.totalPayable,
-        paid: 1000,
-        left: record2.creditAdded,
-      });
-      tx.objectStore('customers').put(cust);
-      tx.objectStore('drafts').delete(draftId);
-      await done(tx);
-      base.push(performance.now() - t);
-    }
-    db.close();
-    const med = (xs) => [...xs].sort((x, y) => x - y)[Math.floor(xs.length / 2)];
-    return { appMs: med(app), bareMs: med(base) };
-  }, rounds);
+      db.close();
+      const med = (xs) => [...xs].sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+      return { appMs: med(app), bareMs: med(base) };
+    },
+    { rounds, DB: DB_NAME },
+  );
 }
 
 const results = {};

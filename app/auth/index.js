@@ -11,7 +11,6 @@ import { generateBackupPassword } from './backup-password.js';
 import {
   performLogin,
   performLogout,
-  zavConfirmSignOut,
   zavCreateAccountSubmit,
   zavForgotPasswordSubmit,
   zavChangePasswordSubmit,
@@ -24,13 +23,6 @@ import {
   showForgotPasswordPanel,
   togglePassVis,
 } from './overlay.js';
-import {
-  getCurrentUserRole,
-  getCurrentUserDisplay,
-  getCurrentUserShort,
-  isAdminUser,
-  zavRequireAdmin,
-} from './session.js';
 
 expose({
   showBackupPasswordModal,
@@ -40,7 +32,6 @@ expose({
   generateBackupPassword,
   performLogin,
   performLogout,
-  zavConfirmSignOut,
   zavCreateAccountSubmit,
   zavForgotPasswordSubmit,
   zavChangePasswordSubmit,
@@ -50,9 +41,4 @@ expose({
   showCreateAccountPanel,
   showForgotPasswordPanel,
   togglePassVis,
-  getCurrentUserRole,
-  getCurrentUserDisplay,
-  getCurrentUserShort,
-  isAdminUser,
-  zavRequireAdmin,
 });

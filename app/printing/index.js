@@ -1,5 +1,6 @@
 // The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// host callbacks and support at the console call by name; zav-bridge.js
+// reads the settings and the page of a driver print (printPageMm) here.
 import { expose } from '../lib/expose.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { printCreditNote } from './credit-note-doc.js';
@@ -16,18 +17,15 @@ expose({
   zavBtPrint,
   zavBtConfigured,
   printCreditNote,
-  zavApplyFontSettings,
   printInvoice,
   zavPrintNow,
   getPrintSettings,
   savePrintSettings,
   applyPrintSettings,
-  resetPrintSettings,
   printPageMm,
   zavLoadPrinters,
   zavPrinterChosen,
   renderQRSafe,
-  printTestPage,
 });
 
 // What other features use of printing.

@@ -4,13 +4,10 @@ import { expose, exposeFields } from '../lib/expose.js';
 import { on, EVENTS } from '../lib/events.js';
 import { setPosStateSource } from '../store/pricing.js';
 import { activeView } from '../shell/views.js';
-import { zavOpenScanner } from './camera-scanner.js';
 import {
   calculateCartTotals,
   _doCartCalc,
-  zavCartTotalsNow,
   taxModeBadgeHtml,
-  zavApplyTaxSwitch,
   zavB2CUI,
   toggleB2CMode,
   zavB2CCustChanged,
@@ -19,7 +16,7 @@ import { saveCartToStorage, restoreCartFromStorage, clearCartStorage } from './p
 import { addToCart, updateCartQty, updateCartByAmount, removeFromCart, normalizeCart, renderCart } from './pos-cart.js';
 import { normalizeCartItem, zavCartPromoText, zavFitQtyWithCtnOff } from './pos-cart-math.js';
 import { completeSale } from './pos-complete-sale.js';
-import { updatePosCustomerAlerts, zavPosSetCustomer } from './pos-customer.js';
+import { updatePosCustomerAlerts } from './pos-customer.js';
 import {
   toggleCreditNoteMode,
   exitCreditNoteMode,
@@ -30,7 +27,7 @@ import {
   loadSaleTypePreference,
 } from './pos-modes.js';
 import { filterPOSProducts, populateCategoryFilter, handleMergedSearchEnter, POS_GRID_LIMIT } from './pos-products.js';
-import { renderPOS, resetPOSInvoice, confirmNewInvoice, saveDraft, zavPosCamera } from './pos-screen.js';
+import { renderPOS, resetPOSInvoice, confirmNewInvoice, zavPosCamera } from './pos-screen.js';
 import { pos, zavPosState } from './pos-state.js';
 import { zavBcAll, zavBcHas, zavFindProductByCode } from './product-code.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from './sale-commit.js';
@@ -40,12 +37,9 @@ expose({
   zavCartPromoText,
   zavFitQtyWithCtnOff,
   POS_GRID_LIMIT,
-  zavOpenScanner,
   calculateCartTotals,
   _doCartCalc,
-  zavCartTotalsNow,
   taxModeBadgeHtml,
-  zavApplyTaxSwitch,
   zavB2CUI,
   toggleB2CMode,
   zavB2CCustChanged,
@@ -61,7 +55,6 @@ expose({
   renderCart,
   completeSale,
   updatePosCustomerAlerts,
-  zavPosSetCustomer,
   toggleCreditNoteMode,
   exitCreditNoteMode,
   updateCnCreditHint,
@@ -75,9 +68,7 @@ expose({
   renderPOS,
   resetPOSInvoice,
   confirmNewInvoice,
-  saveDraft,
   zavPosCamera,
-  zavPosState,
   zavBcAll,
   zavBcHas,
   zavFindProductByCode,

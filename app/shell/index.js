@@ -1,6 +1,6 @@
 // The names this folder puts on window: the operations markup handlers,
 // host callbacks and support at the console call by name.
-import { expose } from '../lib/expose.js';
+import { expose, exposeFields } from '../lib/expose.js';
 import { on, EVENTS } from '../lib/events.js';
 import { switchView, canAccessView } from './views.js';
 import { showRedWarning } from './confirm.js';
@@ -18,20 +18,21 @@ import {
 import { zavSingleRun, zavOnSubmit, zavOnClick } from './save-guard.js';
 import { zavSearchStart, zavSearchDone } from './search-pill.js';
 import { makeSearchableDropdown } from './searchable-dropdown.js';
-import { openSidebar, collapseSidebar, toggleSidebar } from './sidebar.js';
 import { playSound, playBeep } from './sound.js';
 import { updateStorageStatusUI } from './storage-status.js';
-import {
-  applyThemeSettings,
-  toggleTheme,
-  selectScheme,
-  loadSavedTheme,
-  saveSoundSetting,
-  loadSoundSetting,
-} from './theme.js';
+import { applyThemeSettings, selectScheme, loadSavedTheme, saveSoundSetting, loadSoundSetting } from './theme.js';
 import { zavToast, zavAlertNative, zavAlert } from './toast.js';
 import { setDefaultDateFilters } from './date-filters.js';
 
+// The load counter, read-only: long loads compare it through zavLoadAlive.
+exposeFields(
+  {
+    get _zavLoadGen() {
+      return zavLoadGeneration();
+    },
+  },
+  ['_zavLoadGen'],
+);
 expose({
   setDefaultDateFilters,
   switchView,
@@ -39,7 +40,6 @@ expose({
   showRedWarning,
   zavLoadCancel,
   zavLoadAlive,
-  zavLoadGeneration,
   showLoader,
   hideLoader,
   openModal,
@@ -57,14 +57,10 @@ expose({
   zavSearchStart,
   zavSearchDone,
   makeSearchableDropdown,
-  openSidebar,
-  collapseSidebar,
-  toggleSidebar,
   playSound,
   playBeep,
   updateStorageStatusUI,
   applyThemeSettings,
-  toggleTheme,
   selectScheme,
   loadSavedTheme,
   loadThemeSettings: loadSavedTheme,

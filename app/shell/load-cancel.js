@@ -19,7 +19,3 @@ export function zavLoadCancel(byUser) {
 
 /** Whether a load started at `gen` is still the current one. */
 export const zavLoadAlive = (gen) => gen === generation;
-
-if (typeof window !== 'undefined' && !Object.getOwnPropertyDescriptor(window, '_zavLoadGen')) {
-  Object.defineProperty(window, '_zavLoadGen', { get: () => generation, configurable: true });
-}

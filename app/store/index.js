@@ -21,15 +21,13 @@ import {
   getCachedCreditNotes,
 } from './db-read.js';
 import { invalidateCache } from './cache.js';
-import { initDB, dbTx, zavIdbReq, zavCommit, zavDbFault } from './db.js';
-import { DB_NAME, DB_VERSION } from './db-schema.js';
+import { initDB, dbTx, zavIdbReq, zavDbFault } from './db.js';
 import { zavGetDeadStockData } from './dead-stock.js';
 import {
   priceMode,
   computeTaxTotals,
   zavLineFinalAmount,
   zavApplySpecial,
-  zavCnSpecial,
   applyLineDiscount,
   getPosWholesaleDiscountPct,
   zavDesCtn,
@@ -48,7 +46,7 @@ import {
 } from './promotions.js';
 import { zavSlimSale, ZAV_DASH_MAX_INVOICES, ZAV_CN_REPORT_MAX, ZAV_LOGS_MAX_RANGE } from './slim.js';
 import { getAlignedPeriodStats, zavChartBuckets } from './stats.js';
-import { ZAV_TAX_ENABLED, getTaxRateInfo, isTaxEnabled } from './tax.js';
+import { getTaxRateInfo } from './tax.js';
 
 exposeFields(priceMode);
 expose({
@@ -77,21 +75,16 @@ expose({
   initDB,
   dbTx,
   zavIdbReq,
-  zavCommit,
-  DB_NAME,
-  DB_VERSION,
   zavGetDeadStockData,
   computeTaxTotals,
   zavLineFinalAmount,
   zavApplySpecial,
-  zavCnSpecial,
   applyLineDiscount,
   getPosWholesaleDiscountPct,
   zavDesCtn,
   zavDesPcs,
   zavB2CForced,
   zavB2CActive,
-  zavPriceMode: priceMode,
   isLtoActive,
   normalizeLtoExpiry,
   getActiveFreeLto,
@@ -105,7 +98,5 @@ expose({
   ZAV_LOGS_MAX_RANGE,
   getAlignedPeriodStats,
   zavChartBuckets,
-  ZAV_TAX_ENABLED,
   getTaxRateInfo,
-  isTaxEnabled,
 });

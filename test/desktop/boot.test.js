@@ -4,6 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop } from '../support/desktop.js';
 import { COLOURED_PIXELS } from '../support/emoji.js';
+import { DB_NAME } from '../../app/store/db-schema.js';
 
 let desk;
 before(async () => {
@@ -14,7 +15,7 @@ after(() => desk?.stop());
 test('boots to the sign-in screen on a real IndexedDB with every store', async () => {
   await desk.waitFor('return window.zavBoot && window.zavBoot.phase === "signed-out"');
   const seen = await desk.eval(`
-    const db = await new Promise((ok, bad) => { const r = indexedDB.open(DB_NAME); r.onsuccess = () => ok(r.result); r.onerror = bad; });
+    const db = await new Promise((ok, bad) => { const r = indexedDB.open(${JSON.stringify(DB_NAME)}); r.onsuccess = () => ok(r.result); r.onerror = bad; });
     const out = { version: db.version, stores: db.objectStoreNames.length, mode: window.storageMode,
       signIn: window.zavBoot.signInShown };
     db.close();

@@ -72,7 +72,8 @@ test('a cash sale of cartons and pieces is stored, takes the stock and prints', 
 });
 
 test('a parked cart is kept as a draft and the screen starts a new invoice', async () => {
-  await desk.eval(`addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'pcs', 4); await saveDraft();`);
+  await desk.eval(`addToCart(productsList.find((p) => p.id === 1)); updateCartQty(0, 'pcs', 4);`);
+  await desk.eval(`document.getElementById('btn-save-draft').click();`);
   await desk.waitFor('return window.cart.length === 0');
   const drafts = await desk.eval(
     `return (await dbTx('drafts', 'readonly', (s) => s.getAll())).map((d) => d.items.map((l) => [l.product.name, l.ctn, l.pcs]));`,

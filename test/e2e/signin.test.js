@@ -212,7 +212,7 @@ describe('roles and sessions', () => {
     const till = (await allRecords(page, 'users')).find((u) => u.username === 'till');
     assert.match(till.password, /^pbkdf2-sha256\$/);
 
-    await page.evaluate(() => window.openSidebar && window.openSidebar());
+    if (await page.$('#sidebar.collapsed')) await page.click('#sidebar-toggle');
     await page.click('.menu-item[data-view="dashboard"]');
     await waitToast(page, 'Access Denied');
     assert.equal(await isActive(page, 'dashboard'), false);

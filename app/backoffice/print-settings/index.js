@@ -1,10 +1,9 @@
 // The names this folder puts on window: the operations markup handlers,
 // host callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
-import { loadPrintSettingsUI, initPrintSettingsListeners, zavPrintingStartup } from './print-settings-screen.js';
+import { loadPrintSettingsUI, initPrintSettingsListeners } from './print-settings-screen.js';
 
 expose({
   loadPrintSettingsUI,
   initPrintSettingsListeners,
-  zavPrintingStartup,
 });

@@ -3,7 +3,6 @@
 import { expose } from '../../lib/expose.js';
 import { getBackupDaysSince, updateBackupInfoDisplay, updateBackupAlertBanner } from './backup-reminder.js';
 import { loadBranches, renderBranchesSettings, addBranchLocation, deleteBranchLocation } from './branches.js';
-import { updateSidebarBrand } from './brand.js';
 import {
   loadBusinessNames,
   renderBusinessNamesSettings,
@@ -25,7 +24,6 @@ expose({
   renderBranchesSettings,
   addBranchLocation,
   deleteBranchLocation,
-  updateSidebarBrand,
   loadBusinessNames,
   renderBusinessNamesSettings,
   addBusinessName,
