@@ -100,10 +100,7 @@ describe('receiving and writing off', () => {
       const logs = await all('inventory_logs');
       assert.equal(logs.length, 1);
       const [log] = logs;
-      assert.deepEqual(
-        Object.fromEntries(Object.keys(c.log).map((k) => [k, log[k]])),
-        c.log,
-      );
+      assert.deepEqual(Object.fromEntries(Object.keys(c.log).map((k) => [k, log[k]])), c.log);
       assert.deepEqual(
         [log.product, log.productId, log.date, log.user, log.branch, log.id],
         [stored.name, 1, NOW.toISOString(), 'owner', 'Main Branch', out.entry.id],
