@@ -3,6 +3,7 @@
 // filter and the duplicate-code lookup. Node tests import it directly.
 
 import { round2, safeFloat } from '../../lib/numbers.js';
+import { makeTextIndex } from '../../lib/search-texts.js';
 
 const TOLERANCE = 0.005;
 const two = (n) => round2(n).toFixed(2);
@@ -140,20 +141,31 @@ export function findDuplicateCode(products, barcodes, sku, selfId) {
 /** Stock filter values of the list. */
 export const STOCK_FILTERS = Object.freeze({ ALL: 'ALL', LOW: 'LOW', OUT: 'OUT' });
 
+// Name, brand and SKU in one lower-cased text per product; the separator
+// cannot be typed, so no match spans two fields.
+const searchText = makeTextIndex((p) => [low(p.name), low(p.brand), low(p.sku)].join('\u0001'));
+
+const newestFirst = (a, b) => (b.id ?? 0) - (a.id ?? 0);
+
 /**
  * The catalogue rows: name, brand or SKU containing the text (ignoring
  * case; barcodes are not searched here), the stock filter, newest first.
  */
 export function filterProducts(products, text, stockFilter) {
   const want = low(text);
+  const list = products || [];
   const out = [];
-  for (const p of products || []) {
+  // The store hands products over in key order: walking back gives newest first.
+  let ordered = true;
+  for (let i = list.length - 1; i >= 0; i--) {
+    const p = list[i];
     if (!p) continue;
-    if (want && !(low(p.name).includes(want) || low(p.brand).includes(want) || low(p.sku).includes(want))) continue;
+    if (want && !searchText(p, i).includes(want)) continue;
     const stock = safeFloat(p.stock);
     if (stockFilter === STOCK_FILTERS.LOW && !(stock > 0 && stock <= safeFloat(p.minStock ?? 5))) continue;
     if (stockFilter === STOCK_FILTERS.OUT && !(stock <= 0)) continue;
+    if (out.length && newestFirst(out[out.length - 1], p) > 0) ordered = false;
     out.push(p);
   }
-  return out.sort((a, b) => (b.id ?? 0) - (a.id ?? 0));
+  return ordered ? out : out.sort(newestFirst);
 }
