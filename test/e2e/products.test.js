@@ -151,6 +151,23 @@ describe('catalogue and stock from the screens', () => {
     await productRow('Green Tea').locator('.bo-badge', { hasText: '3 CTN + 9 PCS' }).waitFor();
   });
 
+  test('editing shows carton prices and keeps the stock and batches', async () => {
+    await productRow('Green Tea').locator('[data-edit-product]').click();
+    await page.locator('#product-form', { hasText: 'Edit Product' }).waitFor();
+    assert.deepEqual(
+      [await page.inputValue('#p-cost-ctn'), await page.inputValue('#p-base-ctn'), await page.inputValue('#p-name')],
+      ['960', '1200', 'Green Tea'],
+    );
+    assert.deepEqual(await page.locator('#p-bc-chips .p-chip').count(), 2);
+    await page.fill('#p-min', '50');
+    await page.click('#p-save');
+    await waitToast(page, 'Product saved successfully');
+    await modalGone();
+    const [p] = await allRecords(page, 'products');
+    assert.deepEqual([p.minStock, p.stock, p.batches.map((b) => b.qty)], [50, 45, [45]]);
+    await productRow('Green Tea').locator('.bo-badge-red', { hasText: '3 CTN + 9 PCS' }).waitFor();
+  });
+
   test('a barcode another product uses is noted, and saving asks; declining saves nothing', async () => {
     await page.click('#btn-add-product');
     await page.fill('#p-name', 'Copy Tea');
