@@ -135,6 +135,7 @@ const catalogue = await page.evaluate(async () => {
   return {
     open: median(opens),
     openBase: median(openBase),
+    openRead: median(openRead),
     key: median(keys),
     keyBase: median(base),
     keystrokes: keys.length,

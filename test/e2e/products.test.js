@@ -144,6 +144,14 @@ describe('catalogue and stock from the screens', () => {
       await page.innerText('#inventory-summary-holder'),
       /Grand Total: 5 CTN \+ 0 PCS \| Total Cost:\s*4800\.00/,
     );
+    await page.click('#inventory-logs-toggle');
+    assert.deepEqual(
+      [await page.locator('#inventory-logs-wrap').isHidden(), await page.innerText('#inventory-logs-toggle')],
+      [true, 'Show Logs'],
+    );
+    assert.equal(await page.evaluate(() => localStorage.getItem('zav_inv_logs_hidden')), '1');
+    await page.click('#inventory-logs-toggle');
+    await page.locator('#inventory-logs-wrap').waitFor();
     await page.selectOption('#inventory-filter-type', 'CN_RETURN');
     await page.locator('#table-inventory-logs', { hasText: 'No stock logs found' }).waitFor();
 
