@@ -180,13 +180,17 @@ const ledger = await page.evaluate(
       const app = [];
       const b = [];
       let n = 0;
-      for (let r = 0; r < 7; r += 1) {
-        let s = performance.now();
-        await loadInventoryLogs();
-        app.push(performance.now() - s);
-        s = performance.now();
-        n = await baseline();
-        b.push(performance.now() - s);
+      // Alternating which goes first keeps one from paying for the other's garbage.
+      const timed = async (fn, into) => {
+        const s = performance.now();
+        const out = await fn();
+        into.push(performance.now() - s);
+        return out;
+      };
+      for (let r = 0; r < 8; r += 1) {
+        if (r % 2) n = await timed(baseline, b);
+        await timed(loadInventoryLogs, app);
+        if (!(r % 2)) n = await timed(baseline, b);
       }
       return { app: median(app), base: median(b), entries: n };
     };

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, waitToast } from '../support/app-page.js';
+import bwipjs from 'bwip-js';
 
 let host;
 let browser;
@@ -191,6 +192,39 @@ describe('catalogue and stock from the screens', () => {
     await modalGone();
   });
 
+  test('the camera button scans a barcode into the list', async () => {
+    const png = await bwipjs.toBuffer({ bcid: 'ean13', text: '400638133393', scale: 4, height: 18 });
+    // A camera whose picture is a canvas showing the barcode.
+    await page.evaluate(
+      async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        const cam = document.createElement('canvas');
+        cam.width = 1280;
+        cam.height = 720;
+        const ctx = cam.getContext('2d');
+        setInterval(() => {
+          ctx.fillStyle = '#fff';
+          ctx.fillRect(0, 0, cam.width, cam.height);
+          ctx.drawImage(img, (cam.width - img.width) / 2, (cam.height - img.height) / 2);
+        }, 40);
+        const stream = cam.captureStream(25);
+        navigator.mediaDevices.getUserMedia = async () => stream;
+      },
+      `data:image/png;base64,${png.toString('base64')}`,
+    );
+    await page.click('#btn-add-product');
+    await page.click('#p-bc-camera');
+    await page.locator('#zav-scanner .scn-title', { hasText: 'Scan product barcode' }).waitFor();
+    await page.locator('#zav-scanner .scn-msg', { hasText: 'Barcode added: 4006381333931' }).waitFor();
+    await page.locator('#zav-scanner').waitFor({ state: 'detached' });
+    assert.deepEqual(await page.locator('#p-bc-chips .p-chip').allInnerTexts(), ['4006381333931\n×']);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'p-sku');
+    await page.click('#p-cancel');
+    await modalGone();
+  });
+
   test('bad input is refused with a message and changes nothing', async () => {
     await page.click('#btn-add-product');
     await page.click('#p-save');
@@ -239,4 +273,46 @@ describe('catalogue and stock from the screens', () => {
       [],
     );
   });
+});
+
+test('a stock log range above 100,000 entries is refused; a narrower one loads', async () => {
+  // Seeded as data: 100,001 entries a minute apart from 2020-03-01.
+  await page.evaluate(async () => {
+    const start = Date.UTC(2020, 2, 1);
+    await window.dbTx('inventory_logs', 'readwrite', (s) => {
+      for (let i = 0; i < 100_001; i++) {
+        s.add({
+          date: new Date(start + i * 60_000).toISOString(),
+          type: 'ADJUST_ADD',
+          product: 'Old Stock',
+          qtyChange: 1,
+          supplier: 'N/A',
+          branch: 'Main Branch',
+          user: 'owner',
+          cost: 1,
+          expiry: null,
+          note: '',
+        });
+      }
+    });
+  });
+  await menu('inventory');
+  await page.selectOption('#inventory-filter-type', '');
+  await page.fill('#inventory-filter-from', '2020-01-01');
+  await page.fill('#inventory-filter-to', '2020-12-31');
+  await page.click('#inventory-filter-apply');
+  await page
+    .locator('#table-inventory-logs', {
+      hasText: '⚠️ Date range too wide (100,001 stock logs, limit 100,000). Narrow the date range',
+    })
+    .waitFor();
+  await waitToast(page, 'The selected range contains 100,001 stock log entries. The limit is 100,000.');
+  assert.equal(await page.innerText('#inventory-summary-holder'), '');
+
+  await page.fill('#inventory-filter-from', '2020-03-02');
+  await page.fill('#inventory-filter-to', '2020-03-02');
+  await page.click('#inventory-filter-apply');
+  await page.locator('#inventory-pagination-controls', { hasText: 'Page 1 of 8' }).waitFor();
+  assert.equal(await page.locator('#table-inventory-logs tbody tr').count(), 200);
+  assert.match(await page.innerText('#inventory-summary-holder'), /Old Stock: 1440 CTN \+ 0 PCS/);
 });
