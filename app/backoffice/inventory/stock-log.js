@@ -5,7 +5,7 @@ import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { getRecentLogs, zavCountLogsRange, zavLoadLogsRange } from '../../store/db-read.js';
 import { ZAV_LOGS_MAX_RANGE } from '../../store/slim.js';
 import { esc, fmtDateTime, moneyHtml, nameText } from '../../lib/text.js';
-import { formatCtnPcs, round2, safeFloat } from '../../lib/numbers.js';
+import { formatCtnPcs, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
@@ -108,7 +108,7 @@ function rowHtml(log, perCarton) {
     <td>${esc(fmtDateTime(log.date))}</td><td>${type}</td><td>${esc(nameText(log.product))}</td>
     <td>${esc(qtyText(log, perCarton))}</td><td>${expiryHtml(log.expiry)}</td>
     <td>${esc(log.supplier || 'N/A')}</td><td>${esc(log.branch ?? '')}</td><td>${esc(log.user ?? '')}</td>
-    <td>${esc(round2(log.cost).toFixed(2))}</td>
+    <td>${moneyHtml(log.cost)}</td>
     <td><i class="fa-solid fa-lock inv-lock" title="${esc(LOCK_TITLE)}" aria-label="${esc(LOCK_TITLE)}"></i></td></tr>`;
 }
 

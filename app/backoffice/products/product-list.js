@@ -7,7 +7,7 @@ import { getNearestExpiry } from '../../store/batches.js';
 import { getCurrentUserRole, getCurrentUserDisplay } from '../../store/current-user.js';
 import { localDay } from '../../store/promotions.js';
 import { esc, fmtDate, moneyHtml, nameText } from '../../lib/text.js';
-import { formatCtnPcs, piecesPerCarton, safeFloat } from '../../lib/numbers.js';
+import { formatCtnPcs, moneyValue, piecesPerCarton, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
@@ -36,7 +36,11 @@ export function expiryHtml(expiry, now = new Date()) {
   return `<span class="${cls}">${esc(fmtDate(expiry))}</span>`;
 }
 
-const perCarton = (value, ppc) => (safeFloat(value) * ppc).toFixed(2);
+// Prices are kept per piece; the list shows them per carton.
+const perCarton = (value, ppc) => {
+  const n = moneyValue(value);
+  return moneyHtml(n === null ? value : n * ppc); // missing reads 0, broken shows its mark
+};
 
 function codeText(p) {
   const codes = Array.isArray(p.barcodes) ? p.barcodes.filter(Boolean) : [];
@@ -53,8 +57,8 @@ function rowHtml(p) {
     <td>${esc(p.brand || '-')} / ${esc(p.category || '-')}</td>
     <td>${esc(p.supplierName || 'N/A')}</td>
     <td>${esc(codeText(p))}</td>
-    <td>${esc(perCarton(p.costPrice, ppc))}</td>
-    <td>${esc(perCarton(p.basePricePiece, ppc))}</td>
+    <td>${perCarton(p.costPrice, ppc)}</td>
+    <td>${perCarton(p.basePricePiece, ppc)}</td>
     <td>Ctn: ${moneyHtml(p.desiredPriceCarton, sym)} | Pcs: ${moneyHtml(p.desiredPricePiece, sym)}</td>
     <td><span class="bo-badge ${low ? 'bo-badge-red' : 'bo-badge-green'}">${esc(formatCtnPcs(p.stock, ppc))}</span></td>
     <td>${expiryHtml(getNearestExpiry(p))}</td>
