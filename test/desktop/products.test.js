@@ -45,3 +45,25 @@ test('the product form opens from the catalogue and saves', async () => {
   assert.deepEqual(stored, ['Rice 5kg', ['4006381333931'], 4, 100, 120, 0]);
   await desk.waitFor('return document.querySelector("#table-products tbody")?.textContent.includes("Rice 5kg")');
 });
+
+test('stock is received into the product from the adjustment form', async () => {
+  await desk.eval(`document.querySelector('#sidebar-menu .menu-item[data-view="inventory"]').click();`);
+  await desk.waitFor('return !!document.getElementById("table-inventory-logs")?.closest(".view.active")');
+  await desk.eval(`document.getElementById('btn-stock-adjust').click();`);
+  await desk.waitFor('return !!document.querySelector("#modal.show #stock-adjust-form")');
+  await desk.eval(`const s = document.getElementById('adj-product-search');
+    s.value = 'Rice'; s.dispatchEvent(new Event('input', { bubbles: true }));`);
+  await desk.waitFor('return !!document.querySelector("#adj-product-list .dd-item")');
+  await desk.eval(`document.querySelector('#adj-product-list .dd-item').click();
+    document.getElementById('adj-ctn').value = '3';
+    document.getElementById('adj-expiry').value = '2030-01-31';
+    document.querySelector('#stock-adjust-form button[type="submit"]').click();`);
+  await desk.waitFor('return !document.querySelector("#modal.show")');
+  const stored = await desk.eval(`const [p] = await dbTx('products', 'readonly', (s) => s.getAll());
+    const logs = await dbTx('inventory_logs', 'readonly', (s) => s.getAll());
+    return [p.stock, p.batches.map((b) => [b.qty, b.expiry]), logs.map((l) => [l.type, l.qtyChange, l.cost])];`);
+  assert.deepEqual(stored, [12, [[12, '2030-01-31']], [['ADJUST_ADD', 12, 1200]]]);
+  await desk.waitFor(
+    'return document.querySelector("#table-inventory-logs tbody")?.textContent.includes("+ 3 CTN + 0 PCS")',
+  );
+});
