@@ -5,6 +5,8 @@
 import pos from './selling/pos/screen.js';
 import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
+import products from './backoffice/products/screen.js';
+import inventory from './backoffice/inventory/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -18,8 +20,8 @@ export const SCREENS = [
   later('invoices', 'Invoices & Drafts', 'fa-file-invoice', 'any'),
   later('credit-notes', 'Credit Notes', 'fa-rotate-left', 'any'),
   later('dashboard', 'Dashboard', 'fa-chart-line', 'admin'),
-  later('products', 'Products', 'fa-box', 'admin'),
-  later('inventory', 'Inventory', 'fa-warehouse', 'admin'),
+  products,
+  inventory,
   later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
   later('customers', 'Customers', 'fa-users', 'admin'),
   later('suppliers', 'Suppliers', 'fa-truck', 'admin'),

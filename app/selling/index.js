@@ -85,3 +85,6 @@ on(EVENTS.taxChanged, () => calculateCartTotals());
 on(EVENTS.offersChanged, () => {
   if (activeView() === 'pos') renderCart();
 });
+
+// What other features use of the POS: the camera scanner, product codes, the category filter.
+export { zavOpenScanner, zavBcAll, zavBcHas, populateCategoryFilter };

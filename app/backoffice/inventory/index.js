@@ -1,0 +1,20 @@
+// The names this folder puts on window: the operations markup handlers,
+// host callbacks and support at the console call by name.
+import { expose } from '../../lib/expose.js';
+import { openStockAdjustModal } from './adjust-form.js';
+import {
+  loadInventoryLogs,
+  resetInventoryFilters,
+  toggleInventoryLogsVisibility,
+  zavApplyInvLogsState,
+  goToInventoryPage,
+} from './stock-log.js';
+
+expose({
+  openStockAdjustModal,
+  loadInventoryLogs,
+  resetInventoryFilters,
+  toggleInventoryLogsVisibility,
+  zavApplyInvLogsState,
+  goToInventoryPage,
+});
