@@ -87,4 +87,5 @@ on(EVENTS.offersChanged, () => {
 });
 
 // What other features use of the POS: the camera scanner, product codes, the category filter.
-export { zavOpenScanner, zavBcAll, zavBcHas, populateCategoryFilter };
+export { zavOpenScanner } from './camera-scanner.js';
+export { zavBcAll, zavBcHas, populateCategoryFilter };
