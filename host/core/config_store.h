@@ -9,9 +9,8 @@
 
 #include <functional>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/fs.h"
 

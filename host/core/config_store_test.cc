@@ -83,9 +83,7 @@ TEST(ConfigStore, ConcurrentWritersKeepEveryKey) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&store, t] {
       for (int i = 0; i < 25; ++i) {
-        ASSERT_TRUE(store.Update([&](nlohmann::json& c) {
-          c["k" + std::to_string(t)] = i;
-        }).ok());
+        ASSERT_TRUE(store.Update([&](nlohmann::json& c) { c["k" + std::to_string(t)] = i; }).ok());
       }
     });
   }

@@ -1,11 +1,10 @@
 // The host process killed with SIGKILL at a random step of a large write
 // (any byte of the data, the sync, the rename, the folder sync): the final
 // file must hold the old content or the new, never a torn or empty file.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
@@ -49,7 +48,9 @@ const Scenario kScenarios[] = {
     {"legacyWrite", "ZAV_Live_Recovery.json",
      [](Bridge& b, const std::string& c) { b.Handle("/legacyWrite", "", c); }},
     {"stream", "ZAV_ENTERPRISES_BACKUP_2026-01-02.json",
-     [](Bridge& b, const std::string& c) { Stream(b, "ZAV_ENTERPRISES_BACKUP_2026-01-02.json", c); }},
+     [](Bridge& b, const std::string& c) {
+       Stream(b, "ZAV_ENTERPRISES_BACKUP_2026-01-02.json", c);
+     }},
 };
 
 TEST(CrashPoints, KilledWritersLeaveOldOrNewNeverTorn) {

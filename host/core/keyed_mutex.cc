@@ -2,8 +2,7 @@
 
 namespace zav::core {
 
-KeyedMutex::Guard::Guard(KeyedMutex& owner, std::string key)
-    : owner_(owner), key_(std::move(key)) {
+KeyedMutex::Guard::Guard(KeyedMutex& owner, std::string key) : owner_(owner), key_(std::move(key)) {
   std::unique_lock lock(owner_.mu_);
   owner_.released_.wait(lock, [&] { return !owner_.busy_.count(key_); });
   owner_.busy_.insert(key_);

@@ -51,8 +51,8 @@ TEST(Sha256, NormalizesOnlyWholeHexDigests) {
   for (char& c : upper) c = static_cast<char>(toupper(c));
   EXPECT_EQ(NormalizeSha256Hex(lower), lower);
   EXPECT_EQ(NormalizeSha256Hex(upper), lower);
-  for (const std::string& bad : {std::string(), lower.substr(1), lower + "0",
-                                 "g" + lower.substr(1), " " + lower.substr(1)}) {
+  for (const std::string& bad : {std::string(), lower.substr(1), lower + "0", "g" + lower.substr(1),
+                                 " " + lower.substr(1)}) {
     EXPECT_EQ(NormalizeSha256Hex(bad), "") << bad;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "core/fs.h"

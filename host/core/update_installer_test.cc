@@ -1,6 +1,7 @@
 #include "core/update_installer.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,8 +14,6 @@
 #include <functional>
 #include <map>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "core/sha256.h"
 #include "core/test_support.h"
@@ -117,7 +116,8 @@ class HttpServer {
       reply = it == replies_.end() ? Reply{404, "not found"} : it->second;
     }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nConnection: close\r\n";
-    if (reply.content_length) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.content_length)
+      head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     head += "\r\n";
     SendAll(fd, head);
     if (reply.hold) {
@@ -260,8 +260,8 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
     const char* name;
     std::string path;
     std::string hash;
-    bool fetched;        // the server was asked at all
-    bool only_failure;   // the page heard nothing but the failure
+    bool fetched;       // the server was asked at all
+    bool only_failure;  // the page heard nothing but the failure
   } cases[] = {
       {"404", "/missing", good_hash, true, true},
       {"500", "/error", good_hash, true, true},

@@ -88,8 +88,7 @@ void Admit(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpoint
   RefuseOversizedBody(msg);
 }
 
-void Handle(SoupServer*, SoupServerMessage* msg, const char* /*path*/, GHashTable*,
-            gpointer data) {
+void Handle(SoupServer*, SoupServerMessage* msg, const char* /*path*/, GHashTable*, gpointer data) {
   auto* s = static_cast<Server*>(data);
   GUri* uri = soup_server_message_get_uri(msg);
   std::string path = g_uri_get_path(uri);
@@ -100,13 +99,13 @@ void Handle(SoupServer*, SoupServerMessage* msg, const char* /*path*/, GHashTabl
     std::shared_ptr<std::string> body = TakeBody(msg);
     soup_server_message_pause(msg);
     g_object_ref(msg);
-    RunBridgeRequest(*s->bridge, std::string(route), q ? q : "",
-                     [body] { return std::move(*body); },
-                     [msg](std::string reply) {
-                       FinishBridge(msg, reply);
-                       soup_server_message_unpause(msg);
-                       g_object_unref(msg);
-                     });
+    RunBridgeRequest(
+        *s->bridge, std::string(route), q ? q : "", [body] { return std::move(*body); },
+        [msg](std::string reply) {
+          FinishBridge(msg, reply);
+          soup_server_message_unpause(msg);
+          g_object_unref(msg);
+        });
     return;
   }
 
@@ -123,7 +122,8 @@ void Handle(SoupServer*, SoupServerMessage* msg, const char* /*path*/, GHashTabl
     soup_message_headers_append(h, "Content-Security-Policy",
                                 IndexContentPolicy(s->bridge->config(), "").c_str());
   }
-  soup_server_message_set_response(msg, r.content_type.empty() ? "text/plain" : r.content_type.c_str(),
+  soup_server_message_set_response(msg,
+                                   r.content_type.empty() ? "text/plain" : r.content_type.c_str(),
                                    SOUP_MEMORY_COPY, r.body.data(), r.body.size());
 }
 
@@ -141,8 +141,8 @@ unsigned RequestDeadline() {
 // 127.0.0.1:`port` with our own backlog; the bound port, or -1.
 int Listen(SoupServer* server, int port) {
   GError* err = nullptr;
-  GSocket* sock = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM,
-                               G_SOCKET_PROTOCOL_TCP, &err);
+  GSocket* sock =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &err);
   GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* addr = g_inet_socket_address_new(lo, static_cast<guint16>(port));
   bool ok = sock != nullptr;
@@ -190,10 +190,9 @@ int RunBrowserMode(int port) {
   s.alt_origin = "http://localhost:" + std::to_string(s.port);
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  s.platform.SetWindowHooks({nullptr, [loop](int) { g_main_loop_quit(loop); }, false,
-                             [&s](const std::string& name, const std::string& arg) {
-                               s.events.Post(name, arg);
-                             }});
+  s.platform.SetWindowHooks(
+      {nullptr, [loop](int) { g_main_loop_quit(loop); }, false,
+       [&s](const std::string& name, const std::string& arg) { s.events.Post(name, arg); }});
   std::printf("ZAV POS is serving on http://127.0.0.1:%d/\n", s.port);
   std::fflush(stdout);
   g_main_loop_run(loop);

@@ -37,8 +37,7 @@ struct Desktop {
 };
 
 void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& text,
-                    const char* content_type, bool bridge_headers,
-                    const std::string& policy = "") {
+                    const char* content_type, bool bridge_headers, const std::string& policy = "") {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, text.size());

@@ -87,7 +87,8 @@ void Handle(Connection* c, const std::string& line) {
 void OnLine(GObject* source, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<Connection*>(data);
   gsize len = 0;
-  char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
+  char* line =
+      g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
   if (!line) {
     g_object_unref(c->in);
     g_object_unref(c->conn);

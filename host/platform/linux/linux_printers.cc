@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/linux_platform.h"

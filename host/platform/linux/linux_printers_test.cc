@@ -2,9 +2,8 @@
 // printer that receives the raw queue's bytes.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/base64.h"
 #include "core/config_store.h"

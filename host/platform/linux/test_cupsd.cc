@@ -1,8 +1,8 @@
 #include "platform/linux/test_cupsd.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -110,9 +110,13 @@ std::string PrivateCupsd::Start() {
   setenv("HOME", (dir_ + "/home").c_str(), 1);  // lpoptions, the user's default
 
   std::string conf = dir_ + "/cupsd.conf", files_conf = dir_ + "/cups-files.conf";
-  std::vector<char*> argv{const_cast<char*>("cupsd"), const_cast<char*>("-f"),
-                          const_cast<char*>("-c"), conf.data(),
-                          const_cast<char*>("-s"), files_conf.data(), nullptr};
+  std::vector<char*> argv{const_cast<char*>("cupsd"),
+                          const_cast<char*>("-f"),
+                          const_cast<char*>("-c"),
+                          conf.data(),
+                          const_cast<char*>("-s"),
+                          files_conf.data(),
+                          nullptr};
   if (posix_spawnp(&pid_, "cupsd", nullptr, nullptr, argv.data(), environ) != 0) {
     pid_ = -1;
     return "cannot start cupsd";
