@@ -25,7 +25,7 @@ inline constexpr char kDriverPrintMode[] = "driver";
 struct PrinterChoice {
   std::string name;
   std::string mode;
-  bool raw() const { return mode == kRawPrintMode; }
+  [[nodiscard]] bool raw() const { return mode == kRawPrintMode; }
 };
 
 class ConfigStore {

@@ -198,7 +198,7 @@ TEST_F(DeviceRoutesTest, RawPrintChecksPrinterThenData) {
   std::string bytes;
   for (int i = 0; i < 40000; ++i) bytes += static_cast<char>(i * 7);
   EXPECT_EQ(Call("rawPrint", "", "\r\n " + EncodeBase64(bytes) + "\n"), "true");
-  ASSERT_EQ(platform_.jobs.size(), 1u);
+  ASSERT_EQ(platform_.jobs.size(), 1U);
   EXPECT_EQ(platform_.jobs[0], (PrinterPlatform::Job{"Thermal", "ZAV Receipt", bytes}));
 
   for (const char* error : {"Could not open the printer", "The printer refused the print job",
@@ -261,7 +261,7 @@ TEST_F(DeviceRoutesTest, InstallUpdateRefusedWhereNothingMayBeStarted) {
   platform_.can_install = false;
   EXPECT_EQ(Call("installUpdate", "u=https://127.0.0.1:9/setup&h=" + std::string(64, 'a')),
             "false");
-  ASSERT_EQ(platform_.scripts.size(), 1u);
+  ASSERT_EQ(platform_.scripts.size(), 1U);
   EXPECT_NE(platform_.scripts[0].find("zavUpdFail(\"Updates cannot be installed from the browser."),
             std::string::npos);
 }

@@ -29,7 +29,7 @@ Sha256::Sha256()
 
 void Sha256::Compress(const uint8_t* block) {
   uint32_t w[64];
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     w[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 |
            uint32_t{block[4 * i + 2]} << 8 | uint32_t{block[4 * i + 3]};
   }
@@ -38,7 +38,14 @@ void Sha256::Compress(const uint8_t* block) {
     uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+  uint32_t a = h_[0];
+  uint32_t b = h_[1];
+  uint32_t c = h_[2];
+  uint32_t d = h_[3];
+  uint32_t e = h_[4];
+  uint32_t f = h_[5];
+  uint32_t g = h_[6];
+  uint32_t h = h_[7];
   for (int i = 0; i < 64; ++i) {
     uint32_t t1 =
         h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
@@ -63,7 +70,7 @@ void Sha256::Compress(const uint8_t* block) {
 }
 
 void Sha256::Update(std::string_view bytes) {
-  auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t n = bytes.size();
   total_ += n;
   if (buf_len_ > 0) {

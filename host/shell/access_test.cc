@@ -20,7 +20,8 @@ TEST(Access, Origins) {
 
 // Browser mode's rules for the token-carrying script and for bridge calls.
 TEST(Access, BrowserModeRequestSources) {
-  constexpr std::string_view app = "http://127.0.0.1:8080", alt = "http://localhost:8080";
+  constexpr std::string_view app = "http://127.0.0.1:8080";
+  constexpr std::string_view alt = "http://localhost:8080";
   struct Case {
     const char* what;
     const char* method;
@@ -122,8 +123,9 @@ TEST(Access, HostHeader) {
 }
 
 TEST(Access, TokensAreFreshAndComparedWhole) {
-  std::string a = NewLaunchToken(), b = NewLaunchToken();
-  EXPECT_EQ(a.size(), 48u);
+  std::string a = NewLaunchToken();
+  std::string b = NewLaunchToken();
+  EXPECT_EQ(a.size(), 48U);
   EXPECT_NE(a, b);
   EXPECT_TRUE(TokenEquals(a, a));
   EXPECT_FALSE(TokenEquals(a, b));
@@ -132,7 +134,8 @@ TEST(Access, TokensAreFreshAndComparedWhole) {
 }
 
 TEST(Access, BridgePaths) {
-  std::string_view token, route;
+  std::string_view token;
+  std::string_view route;
   ASSERT_TRUE(SplitBridgePath("/zavbridge/abc/ping", &token, &route));
   EXPECT_EQ(token, "abc");
   EXPECT_EQ(route, "/ping");

@@ -14,6 +14,7 @@ namespace zav::platform {
 namespace {
 
 struct MainCall {
+  explicit MainCall(std::function<void()> f) : fn(std::move(f)) {}
   std::function<void()> fn;
   std::mutex mu;
   std::condition_variable cv;
