@@ -14,12 +14,12 @@ namespace {
 TEST(AssetTable, HoldsExactlyTheTenFilesAndTheScriptHashes) {
   std::set<std::string> keys;
   for (const Asset& a : AllAssets()) keys.insert(a.path);
-  EXPECT_EQ(keys, (std::set<std::string>{
-                      "/index.html", "/zav-bridge.js", "/libs/qrcode.min.js", "/libs/supabase.js",
-                      "/libs/FileSaver.min.js", "/libs/html2canvas.min.js",
-                      "/libs/fa/css/all.min.css", "/libs/fa/webfonts/fa-solid-900.woff2",
-                      "/libs/fa/webfonts/fa-regular-400.woff2",
-                      "/libs/fa/webfonts/fa-brands-400.woff2", "/script-hashes.txt"}));
+  EXPECT_EQ(keys,
+            (std::set<std::string>{
+                "/index.html", "/zav-bridge.js", "/libs/qrcode.min.js", "/libs/supabase.js",
+                "/libs/FileSaver.min.js", "/libs/html2canvas.min.js", "/libs/fa/css/all.min.css",
+                "/libs/fa/webfonts/fa-solid-900.woff2", "/libs/fa/webfonts/fa-regular-400.woff2",
+                "/libs/fa/webfonts/fa-brands-400.woff2", "/script-hashes.txt"}));
 }
 
 TEST(AssetTable, EveryAssetDecompressesToTheBuiltFile) {
@@ -48,12 +48,12 @@ TEST(AssetLookup, PathRules) {
       {"/", "/index.html"},
       {"", "/index.html"},
       {"/index.html", "/index.html"},
-      {"/index", "/index.html"},      // tried with ".html"
+      {"/index", "/index.html"},  // tried with ".html"
       {"/libs/fa/css/all.min.css", "/libs/fa/css/all.min.css"},
       {"/zav-bridge.js", "/zav-bridge.js"},
       {"/missing.js", nullptr},
-      {"/libs", nullptr},             // no /libs.html, no /libs/index.html
-      {"/Index.html", nullptr},       // keys are case-sensitive
+      {"/libs", nullptr},        // no /libs.html, no /libs/index.html
+      {"/Index.html", nullptr},  // keys are case-sensitive
       {"/../index.html", nullptr},
       {"/index.html/", nullptr},
   };

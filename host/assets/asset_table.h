@@ -12,11 +12,11 @@
 namespace zav::assets {
 
 struct Asset {
-  const char* path;          // path key, e.g. "/index.html"
-  const char* content_type;  // by file kind
-  const unsigned char* data; // brotli stream
-  std::size_t size;          // compressed bytes
-  std::size_t raw_size;      // bytes once decompressed
+  const char* path;           // path key, e.g. "/index.html"
+  const char* content_type;   // by file kind
+  const unsigned char* data;  // brotli stream
+  std::size_t size;           // compressed bytes
+  std::size_t raw_size;       // bytes once decompressed
 };
 
 // The generated table.

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> out(cap ? cap : 16);
     size_t outSize = out.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                               raw.size(), reinterpret_cast<const uint8_t*>(raw.data()),
-                               &outSize, out.data())) {
+                               raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &outSize,
+                               out.data())) {
       std::cerr << "zav_embed: brotli failed for " << key << "\n";
       return 1;
     }

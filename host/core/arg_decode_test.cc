@@ -15,21 +15,21 @@ struct DecodeCase {
 
 TEST(DecodeArg, FollowsTheOneRuleForEveryKey) {
   const DecodeCase cases[] = {
-      {"n=a+b", 'n', "a+b"},               // "+" is not a space
+      {"n=a+b", 'n', "a+b"},  // "+" is not a space
       {"n=a%20b", 'n', "a b"},
-      {"n=50%", 'n', "50%"},               // lone "%" stays
-      {"n=%zz1", 'n', "%zz1"},             // not hex: stays literal
-      {"n=%4", 'n', "%4"},                 // one digit short
+      {"n=50%", 'n', "50%"},    // lone "%" stays
+      {"n=%zz1", 'n', "%zz1"},  // not hex: stays literal
+      {"n=%4", 'n', "%4"},      // one digit short
       {"n=%41%42", 'n', "AB"},
       {"n=%e2%82%ac", 'n', "\xE2\x82\xAC"},  // lower-case hex, a euro sign
-      {"n=%ff", 'n', "\xEF\xBF\xBD"},      // invalid UTF-8 byte -> U+FFFD
-      {"n=%C3", 'n', "\xEF\xBF\xBD"},      // truncated sequence
-      {"n=a=b", 'n', "a=b"},               // split at the first "=" only
-      {"n=first&n=second", 'n', "first"},  // first match wins
-      {"nn=x&n=y", 'n', "y"},              // key must be exactly one letter
+      {"n=%ff", 'n', "\xEF\xBF\xBD"},        // invalid UTF-8 byte -> U+FFFD
+      {"n=%C3", 'n', "\xEF\xBF\xBD"},        // truncated sequence
+      {"n=a=b", 'n', "a=b"},                 // split at the first "=" only
+      {"n=first&n=second", 'n', "first"},    // first match wins
+      {"nn=x&n=y", 'n', "y"},                // key must be exactly one letter
       {"m=raw&n=P1", 'm', "raw"},
-      {"m=raw", 'n', ""},                  // missing key
-      {"n", 'n', ""},                      // key without "="
+      {"m=raw", 'n', ""},  // missing key
+      {"n", 'n', ""},      // key without "="
       {"", 'n', ""},
       {"&&n=%26&", 'n', "&"},
       {"u=https%3A%2F%2Fx.test%2F%3Fa%3D1", 'u', "https://x.test/?a=1"},
@@ -45,12 +45,12 @@ TEST(DecodeNameArg, IsDecodeArgButRefusesWhatIsNotUtf8) {
       {"n=%C3%A9", "\xC3\xA9"},
       {"n=%EF%BF%BD", "\xEF\xBF\xBD"},  // U+FFFD sent as such is a name
       {"n=50%", "50%"},
-      {"m=x", ""},                      // missing: empty, refused later as a name
+      {"m=x", ""},  // missing: empty, refused later as a name
       {"n=%ff", std::nullopt},
       {"n=%fe", std::nullopt},
       {"n=ok%C3", std::nullopt},
-      {"n=%ED%A0%80", std::nullopt},    // surrogate
-      {"n=\xff", std::nullopt},         // raw byte, not percent-encoded
+      {"n=%ED%A0%80", std::nullopt},  // surrogate
+      {"n=\xff", std::nullopt},       // raw byte, not percent-encoded
   };
   for (const auto& [query, want] : cases) EXPECT_EQ(DecodeNameArg(query, 'n'), want) << query;
 }
@@ -80,10 +80,10 @@ TEST(Utf8, ReplacesEachMaximalInvalidPrefix) {
       {"plain", "plain"},
       {"\xC3\xA9", "\xC3\xA9"},
       {"a\x80z", "a\xEF\xBF\xBDz"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                     // one replacement for the prefix
+      {"\xE2\x82", "\xEF\xBF\xBD"},                              // one replacement for the prefix
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong
-      {"\xF4\x90", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // above U+10FFFF
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
+      {"\xF4\x90", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // above U+10FFFF
   };
   for (const auto& [in, want] : cases) {
     EXPECT_EQ(ToValidUtf8(in), want);

@@ -5,13 +5,12 @@
 namespace zav::core {
 namespace {
 
-constexpr char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<signed char, 256> MakeReverse() {
-  std::array<signed char, 256> t{};
+constexpr std::array<int, 256> MakeReverse() {
+  std::array<int, 256> t{};
   for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = i;
   return t;
 }
 constexpr auto kReverse = MakeReverse();
@@ -38,7 +37,7 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     }
     size_t bytes = sextets - 1;  // 4 -> 3, 3 -> 2, 2 -> 1
     // Bits below the last whole byte must be zero, or the text is not canonical.
-    if (bytes < 3 && (group & ((1u << (8 * (3 - bytes))) - 1)) != 0) return std::nullopt;
+    if (bytes < 3 && (group & ((1U << (8 * (3 - bytes))) - 1)) != 0) return std::nullopt;
     for (size_t b = 0; b < bytes; ++b) out += static_cast<char>(group >> (16 - 8 * b) & 0xFF);
   }
   return out;
@@ -51,9 +50,8 @@ std::string EncodeBase64(std::string_view bytes) {
     size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
     unsigned int group = 0;
     for (size_t k = 0; k < 3; ++k)
-      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (size_t k = 0; k < 4; ++k)
-      out += k <= n ? kAlphabet[group >> (18 - 6 * k) & 0x3F] : '=';
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[group >> (18 - 6 * k) & 0x3F] : '=';
   }
   return out;
 }

@@ -24,8 +24,7 @@ Bridge::Bridge(platform::Platform& platform, FileSystem& fs)
 
 Bridge::~Bridge() = default;
 
-std::string Bridge::Handle(std::string_view path, std::string_view query,
-                           std::string_view body) {
+std::string Bridge::Handle(std::string_view path, std::string_view query, std::string_view body) {
   const std::string_view route = RouteName(path);
   // A name that is not UTF-8 becomes "", which every name-taking route refuses.
   const std::string n = DecodeNameArg(query, 'n').value_or("");

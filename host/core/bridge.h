@@ -28,13 +28,12 @@ namespace zav::core {
 class DeviceRoutes;
 
 // Reply headers, in the order they are sent.
-inline constexpr std::array<std::pair<const char*, const char*>, 4>
-    kBridgeReplyHeaders = {{
-        {"Access-Control-Allow-Origin", "*"},
-        {"Access-Control-Allow-Methods", "POST, GET, OPTIONS"},
-        {"Access-Control-Allow-Headers", "*"},
-        {"Content-Type", "text/plain; charset=utf-8"},
-    }};
+inline constexpr std::array<std::pair<const char*, const char*>, 4> kBridgeReplyHeaders = {{
+    {"Access-Control-Allow-Origin", "*"},
+    {"Access-Control-Allow-Methods", "POST, GET, OPTIONS"},
+    {"Access-Control-Allow-Headers", "*"},
+    {"Content-Type", "text/plain; charset=utf-8"},
+}};
 
 class Bridge {
  public:

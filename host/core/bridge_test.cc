@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/test_support.h"
 
@@ -37,7 +36,8 @@ TEST_F(BridgeTest, DispatchesByExactCaseSensitiveName) {
   EXPECT_EQ(Call("//ping"), "ok");
   EXPECT_EQ(Call("/printCfg"), "driver|");
   EXPECT_EQ(Call("//printCfg"), "driver|");
-  for (const char* unknown : {"/printcfg", "/PING", "/ping/", "/pin", "/pingx", "", "/", "/rcput"}) {
+  for (const char* unknown :
+       {"/printcfg", "/PING", "/ping/", "/pin", "/pingx", "", "/", "/rcput"}) {
     EXPECT_EQ(Call(unknown, "n=a.json", "x"), "") << unknown;
   }
   // An unknown route did no work.
@@ -59,7 +59,8 @@ TEST_F(BridgeTest, NamedFilesRoundTripInTheRecoverySubfolder) {
 
 TEST_F(BridgeTest, RejectedNamesTouchNothing) {
   Spit(Base() + "/outside.json", "keep");
-  for (const char* q : {"n=..%2Foutside.json", "n=%2Ftmp%2Fx", "n=a%5Cb", "n=c%3Ax", "n=", "", "n=a..b"}) {
+  for (const char* q :
+       {"n=..%2Foutside.json", "n=%2Ftmp%2Fx", "n=a%5Cb", "n=c%3Ax", "n=", "", "n=a..b"}) {
     EXPECT_EQ(Call("/rcPut", q, "evil"), "false") << q;
     EXPECT_EQ(Call("/rcGet", q), "") << q;
     EXPECT_EQ(Call("/rcDelete", q), "false") << q;

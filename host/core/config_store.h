@@ -9,9 +9,8 @@
 
 #include <functional>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/fs.h"
 
@@ -26,7 +25,7 @@ inline constexpr char kDriverPrintMode[] = "driver";
 struct PrinterChoice {
   std::string name;
   std::string mode;
-  bool raw() const { return mode == kRawPrintMode; }
+  [[nodiscard]] bool raw() const { return mode == kRawPrintMode; }
 };
 
 class ConfigStore {

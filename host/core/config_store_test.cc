@@ -80,18 +80,17 @@ TEST(ConfigStore, ConcurrentWritersKeepEveryKey) {
   ScratchDir dir;
   ConfigStore store(PosixFileSystem(), dir / "cfg");
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&store, t] {
       for (int i = 0; i < 25; ++i) {
-        ASSERT_TRUE(store.Update([&](nlohmann::json& c) {
-          c["k" + std::to_string(t)] = i;
-        }).ok());
+        ASSERT_TRUE(store.Update([&](nlohmann::json& c) { c["k" + std::to_string(t)] = i; }).ok());
       }
     });
   }
   for (auto& th : threads) th.join();
   nlohmann::json got = nlohmann::json::parse(*Slurp(dir / "cfg/zav-config.json"));
-  ASSERT_EQ(got.size(), 8u);
+  ASSERT_EQ(got.size(), 8U);
   for (int t = 0; t < 8; ++t) EXPECT_EQ(got["k" + std::to_string(t)], 24);
 }
 

@@ -1,12 +1,11 @@
 // The host process killed with SIGKILL at a random step of a large write
 // (any byte of the data, the sync, the rename, the folder sync): the final
 // file must hold the old content or the new, never a torn or empty file.
-#include <signal.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <csignal>
 #include <functional>
 #include <random>
 
@@ -22,8 +21,11 @@ using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
 
+constexpr size_t kKiB = 1024;
+constexpr size_t kMiB = 1024 * kKiB;
+
 std::string Content(char tag, size_t size) {
-  std::string s = std::string("{\"tag\":\"") + tag + "\",\"rows\":[";
+  std::string s = std::string(R"({"tag":")") + tag + R"(","rows":[)";
   while (s.size() + 3 < size) s += "\"" + std::string(1, tag) + "\",";
   s += "0]}";
   return s;
@@ -37,8 +39,8 @@ struct Scenario {
 
 void Stream(Bridge& b, const std::string& name, const std::string& content) {
   b.Handle("/exportBegin", "n=" + name, "");
-  for (size_t at = 0; at < content.size(); at += 256 * 1024) {
-    b.Handle("/exportAppend", "", std::string_view(content).substr(at, 256 * 1024));
+  for (size_t at = 0; at < content.size(); at += 256 * kKiB) {
+    b.Handle("/exportAppend", "", std::string_view(content).substr(at, 256 * kKiB));
   }
   b.Handle("/exportEnd", "", "");
 }
@@ -49,12 +51,14 @@ const Scenario kScenarios[] = {
     {"legacyWrite", "ZAV_Live_Recovery.json",
      [](Bridge& b, const std::string& c) { b.Handle("/legacyWrite", "", c); }},
     {"stream", "ZAV_ENTERPRISES_BACKUP_2026-01-02.json",
-     [](Bridge& b, const std::string& c) { Stream(b, "ZAV_ENTERPRISES_BACKUP_2026-01-02.json", c); }},
+     [](Bridge& b, const std::string& c) {
+       Stream(b, "ZAV_ENTERPRISES_BACKUP_2026-01-02.json", c);
+     }},
 };
 
 TEST(CrashPoints, KilledWritersLeaveOldOrNewNeverTorn) {
-  const std::string old_content = Content('o', 900 * 1024);
-  const std::string next[2] = {Content('a', 3 * 1024 * 1024), Content('b', 2 * 1024 * 1024)};
+  const std::string old_content = Content('o', 900 * kKiB);
+  const std::string next[2] = {Content('a', 3 * kMiB), Content('b', 2 * kMiB)};
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -73,10 +77,10 @@ TEST(CrashPoints, KilledWritersLeaveOldOrNewNeverTorn) {
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         FaultFs fs;
-        fs.piece = 64 * 1024;
+        fs.piece = 64 * kKiB;
         long steps = 0;
         fs.on_step = [&] {
-          if (steps++ == kill_at) raise(SIGKILL);
+          if (steps++ == kill_at) (void)std::raise(SIGKILL);
         };
         Bridge bridge(platform, fs);
         for (int i = 0; i < 1000; ++i) sc.write(bridge, next[i % 2]);

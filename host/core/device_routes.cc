@@ -38,8 +38,12 @@ std::optional<double> Number(std::string_view query, char key) {
 // The page of the coming print when `w`, `h` (paper after orientation) and
 // `t`, `r`, `b`, `l` (margins), all in mm, are present and make sense.
 std::optional<platform::PageSetup> RequestedPage(std::string_view query) {
-  std::optional<double> w = Number(query, 'w'), h = Number(query, 'h'), t = Number(query, 't'),
-                        r = Number(query, 'r'), b = Number(query, 'b'), l = Number(query, 'l');
+  std::optional<double> w = Number(query, 'w');
+  std::optional<double> h = Number(query, 'h');
+  std::optional<double> t = Number(query, 't');
+  std::optional<double> r = Number(query, 'r');
+  std::optional<double> b = Number(query, 'b');
+  std::optional<double> l = Number(query, 'l');
   if (!w || !h || !t || !r || !b || !l) return std::nullopt;
   platform::PageSetup page{*w, *h, *t, *r, *b, *l};
   auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };

@@ -48,10 +48,12 @@ class DeviceRoutesTest : public ::testing::Test {
     return reply;
   }
   void Choose(const std::string& printer, const std::string& mode) {
-    ASSERT_TRUE(config_.Update([&](nlohmann::json& c) {
-      c["printer"] = printer;
-      c["pmode"] = mode;
-    }).ok());
+    ASSERT_TRUE(config_
+                    .Update([&](nlohmann::json& c) {
+                      c["printer"] = printer;
+                      c["pmode"] = mode;
+                    })
+                    .ok());
   }
 
   ScratchDir scratch_;
@@ -120,10 +122,9 @@ TEST_F(DeviceRoutesTest, PrepPrintMakesTheChoiceTheDefault) {
     const char* query;
     bool sets_default;
   } cases[] = {
-      {"P", "driver", "", true},       {"P", "driver", "f=1", true},
-      {"P", "raw", "", false},         {"P", "raw", "f=1", true},
-      {"P", "raw", "f=true", false},   {"", "driver", "", false},
-      {"", "raw", "f=1", false},       {"P", "", "", true},
+      {"P", "driver", "", true}, {"P", "driver", "f=1", true},  {"P", "raw", "", false},
+      {"P", "raw", "f=1", true}, {"P", "raw", "f=true", false}, {"", "driver", "", false},
+      {"", "raw", "f=1", false}, {"P", "", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.printer) + "/" + c.mode + "/" + c.query);
@@ -148,21 +149,21 @@ TEST_F(DeviceRoutesTest, PrepPrintHandsOverTheRequestedPage) {
       {"w=20&h=2000&t=200&r=0&b=200&l=10", Page{20, 2000, 200, 0, 200, 10}},  // the bounds
       {"", std::nullopt},
       {"f=1", std::nullopt},
-      {"w=210&h=148&t=30&r=30&b=30", std::nullopt},           // one missing
-      {"w=210&h=148&t=30&r=30&b=30&l=", std::nullopt},        // one empty
-      {"w=210&h=148&t=30&r=30&b=30&l=3mm", std::nullopt},     // trailing text
-      {"w=210&h=148&t=30&r=30&b=30&l=%2030", std::nullopt},   // leading space
-      {"w=210&h=148&t=30&r=30&b=30&l=%2B30", std::nullopt},   // leading "+"
+      {"w=210&h=148&t=30&r=30&b=30", std::nullopt},          // one missing
+      {"w=210&h=148&t=30&r=30&b=30&l=", std::nullopt},       // one empty
+      {"w=210&h=148&t=30&r=30&b=30&l=3mm", std::nullopt},    // trailing text
+      {"w=210&h=148&t=30&r=30&b=30&l=%2030", std::nullopt},  // leading space
+      {"w=210&h=148&t=30&r=30&b=30&l=%2B30", std::nullopt},  // leading "+"
       {"w=0x10&h=148&t=30&r=30&b=30&l=30", std::nullopt},
       {"w=nan&h=148&t=30&r=30&b=30&l=30", std::nullopt},
       {"w=inf&h=148&t=30&r=30&b=30&l=30", std::nullopt},
-      {"w=1e999&h=148&t=30&r=30&b=30&l=30", std::nullopt},    // out of range for a double
-      {"w=19.99&h=148&t=0&r=0&b=0&l=0", std::nullopt},        // paper too small
-      {"w=210&h=2000.01&t=0&r=0&b=0&l=0", std::nullopt},      // paper too large
-      {"w=210&h=297&t=-1&r=0&b=0&l=0", std::nullopt},         // negative margin
-      {"w=500&h=500&t=0&r=200.5&b=0&l=0", std::nullopt},      // margin too large
-      {"w=80&h=297&t=5&r=35&b=5&l=35.01", std::nullopt},      // no printable width
-      {"w=210&h=148&t=70&r=5&b=68.01&l=5", std::nullopt},     // no printable height
+      {"w=1e999&h=148&t=30&r=30&b=30&l=30", std::nullopt},  // out of range for a double
+      {"w=19.99&h=148&t=0&r=0&b=0&l=0", std::nullopt},      // paper too small
+      {"w=210&h=2000.01&t=0&r=0&b=0&l=0", std::nullopt},    // paper too large
+      {"w=210&h=297&t=-1&r=0&b=0&l=0", std::nullopt},       // negative margin
+      {"w=500&h=500&t=0&r=200.5&b=0&l=0", std::nullopt},    // margin too large
+      {"w=80&h=297&t=5&r=35&b=5&l=35.01", std::nullopt},    // no printable width
+      {"w=210&h=148&t=70&r=5&b=68.01&l=5", std::nullopt},   // no printable height
   };
   Choose("P", "driver");
   for (const auto& c : cases) {
@@ -197,7 +198,7 @@ TEST_F(DeviceRoutesTest, RawPrintChecksPrinterThenData) {
   std::string bytes;
   for (int i = 0; i < 40000; ++i) bytes += static_cast<char>(i * 7);
   EXPECT_EQ(Call("rawPrint", "", "\r\n " + EncodeBase64(bytes) + "\n"), "true");
-  ASSERT_EQ(platform_.jobs.size(), 1u);
+  ASSERT_EQ(platform_.jobs.size(), 1U);
   EXPECT_EQ(platform_.jobs[0], (PrinterPlatform::Job{"Thermal", "ZAV Receipt", bytes}));
 
   for (const char* error : {"Could not open the printer", "The printer refused the print job",
@@ -208,9 +209,9 @@ TEST_F(DeviceRoutesTest, RawPrintChecksPrinterThenData) {
 }
 
 TEST_F(DeviceRoutesTest, OpenExternalOpensOnlyAllowedSchemes) {
-  for (const char* query : {"u=https://example.com/a?b", "u=http://x", "u=mailto:a@b.c",
-                            "u=tel:%2B123", "u=HTTPS://x", "u=file:///etc/passwd",
-                            "u=javascript:alert(1)", "u= https://x", ""}) {
+  for (const char* query :
+       {"u=https://example.com/a?b", "u=http://x", "u=mailto:a@b.c", "u=tel:%2B123", "u=HTTPS://x",
+        "u=file:///etc/passwd", "u=javascript:alert(1)", "u= https://x", ""}) {
     EXPECT_EQ(Call("openExternal", query), "true") << query;
   }
   EXPECT_EQ(platform_.opened, (std::vector<std::string>{"https://example.com/a?b", "http://x",
@@ -242,23 +243,25 @@ TEST(UpdateUrl, HttpsOnlyAndLoopbackForTests) {
 
 // Fetches nothing: the server named in the URLs below does not exist.
 TEST_F(DeviceRoutesTest, InstallUpdateRefusesBadUrlsBeforeAnyDownload) {
-  for (const char* query : {"", "u=htt", "u=ftp://x/setup", "u=HTTP://x", "h=00&u=file:///x",
-                            "u=http://updates.example/setup&h=00",
-                            "u=http://127.0.0.1:9/setup&h=00"}) {
+  for (const char* query :
+       {"", "u=htt", "u=ftp://x/setup", "u=HTTP://x", "h=00&u=file:///x",
+        "u=http://updates.example/setup&h=00", "u=http://127.0.0.1:9/setup&h=00"}) {
     EXPECT_EQ(Call("installUpdate", query), "false") << query;
   }
   EXPECT_TRUE(platform_.scripts.empty());
   // A URL without the installer's digest is refused as a failed download.
   EXPECT_EQ(Call("installUpdate", "u=https://127.0.0.1:9/setup"), "true");
-  EXPECT_EQ(platform_.scripts, std::vector<std::string>{
-      "try{zavUpdFail(\"Download failed. Check your internet and try again.\")}catch(e){}"});
+  EXPECT_EQ(
+      platform_.scripts,
+      std::vector<std::string>{
+          "try{zavUpdFail(\"Download failed. Check your internet and try again.\")}catch(e){}"});
 }
 
 TEST_F(DeviceRoutesTest, InstallUpdateRefusedWhereNothingMayBeStarted) {
   platform_.can_install = false;
   EXPECT_EQ(Call("installUpdate", "u=https://127.0.0.1:9/setup&h=" + std::string(64, 'a')),
             "false");
-  ASSERT_EQ(platform_.scripts.size(), 1u);
+  ASSERT_EQ(platform_.scripts.size(), 1U);
   EXPECT_NE(platform_.scripts[0].find("zavUpdFail(\"Updates cannot be installed from the browser."),
             std::string::npos);
 }

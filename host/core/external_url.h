@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 namespace zav::core {
@@ -8,10 +9,8 @@ namespace zav::core {
 // links the page follows and the URLs `openExternal` may start. Compared
 // case-sensitively on purpose, as the page sends them.
 inline bool IsExternalUrl(std::string_view url) {
-  for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
-    if (url.starts_with(prefix)) return true;
-  }
-  return false;
+  constexpr std::string_view kPrefixes[] = {"http://", "https://", "mailto:", "tel:"};
+  return std::ranges::any_of(kPrefixes, [url](std::string_view p) { return url.starts_with(p); });
 }
 
 }  // namespace zav::core

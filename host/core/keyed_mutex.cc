@@ -2,10 +2,9 @@
 
 namespace zav::core {
 
-KeyedMutex::Guard::Guard(KeyedMutex& owner, std::string key)
-    : owner_(owner), key_(std::move(key)) {
+KeyedMutex::Guard::Guard(KeyedMutex& owner, std::string key) : owner_(owner), key_(std::move(key)) {
   std::unique_lock lock(owner_.mu_);
-  owner_.released_.wait(lock, [&] { return !owner_.busy_.count(key_); });
+  owner_.released_.wait(lock, [&] { return !owner_.busy_.contains(key_); });
   owner_.busy_.insert(key_);
 }
 

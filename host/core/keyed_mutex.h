@@ -26,7 +26,7 @@ class KeyedMutex {
   };
 
   // Blocks until no other Guard holds `key`.
-  Guard Lock(std::string key) { return Guard(*this, std::move(key)); }
+  Guard Lock(std::string key) { return {*this, std::move(key)}; }
 
  private:
   std::mutex mu_;

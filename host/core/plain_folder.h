@@ -26,8 +26,8 @@ class PlainFolder {
 
   // A safe name (IsSafeName), valid UTF-8, not ending with the temporary
   // suffix.
-  bool Accepts(std::string_view name) const;
-  const std::string& temp_suffix() const { return temp_suffix_; }
+  [[nodiscard]] bool Accepts(std::string_view name) const;
+  [[nodiscard]] const std::string& temp_suffix() const { return temp_suffix_; }
 
   // Every operation refuses a name that Accepts() does not.
   Status Write(const std::string& dir, std::string_view name, std::string_view content);

@@ -1,9 +1,9 @@
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -162,7 +162,7 @@ class PosixFs final : public FileSystem {
 }  // namespace
 
 FileSystem& PosixFileSystem() {
-  static PosixFs* fs = new PosixFs;
+  static auto* fs = new PosixFs;
   return *fs;
 }
 

@@ -52,17 +52,18 @@ Status RecoveryStore::Put(std::string_view name, std::string_view content) {
   return named_.Write(dir, name, content);
 }
 
-std::optional<std::string> RecoveryStore::Text(Status read, std::string content) {
+std::optional<std::string> RecoveryStore::Text(const Status& read, std::string content) {
   if (!read.ok() || !IsValidUtf8(content)) return std::nullopt;
   return content;
 }
 
 std::optional<std::string> RecoveryStore::Get(std::string_view name) {
   if (!named_.Accepts(name)) return std::nullopt;
-  std::string dir, content;
+  std::string dir;
+  std::string content;
   if (!OpenSubDir(&dir).ok()) return std::nullopt;
   Status read = named_.Read(dir, name, &content);
-  return Text(std::move(read), std::move(content));
+  return Text(read, std::move(content));
 }
 
 Status RecoveryStore::Delete(std::string_view name) {
@@ -99,7 +100,7 @@ Status RecoveryStore::LegacyWrite(std::string_view content) {
 std::optional<std::string> RecoveryStore::LegacyRead() {
   std::string content;
   Status read = base_.Read(BaseDir(), kLegacyFileName, &content);
-  return Text(std::move(read), std::move(content));
+  return Text(read, std::move(content));
 }
 
 }  // namespace zav::core

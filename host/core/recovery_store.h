@@ -73,7 +73,7 @@ class RecoveryStore {
  private:
   // SubDir(), refused when "ZAV_Recovery" is a link or not a folder.
   Status OpenSubDir(std::string* dir);
-  static std::optional<std::string> Text(Status read, std::string content);
+  static std::optional<std::string> Text(const Status& read, std::string content);
 
   platform::Platform& platform_;
   ConfigStore& config_;

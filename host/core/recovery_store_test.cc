@@ -134,7 +134,7 @@ class RecoveryLinks : public ::testing::Test {
   std::string Base() { return platform.DocumentsDir() + "/ZAV_Backup"; }
   std::string Sub() { return Base() + "/ZAV_Recovery"; }
   std::string Outside() { return scratch / "outside/secret.txt"; }
-  void LinkTo(const std::string& target, const std::string& at) {
+  static void LinkTo(const std::string& target, const std::string& at) {
     std::filesystem::create_directories(std::filesystem::path(at).parent_path());
     std::filesystem::create_symlink(target, at);
   }
@@ -242,6 +242,7 @@ TEST(RecoveryConcurrency, WritersOfOneNameAllSucceedAndTheLastWins) {
   FakePlatform platform(scratch.path());
   Bridge bridge(platform);
   std::vector<std::thread> writers;
+  writers.reserve(8);
   std::atomic<int> failures{0};
   for (int t = 0; t < 8; ++t) {
     writers.emplace_back([&, t] {
@@ -254,9 +255,9 @@ TEST(RecoveryConcurrency, WritersOfOneNameAllSucceedAndTheLastWins) {
   for (auto& w : writers) w.join();
   EXPECT_EQ(failures, 0);
   std::string got = bridge.Handle("/rcGet", "n=shared.json", "");
-  ASSERT_GE(got.size(), 200000u);
+  ASSERT_GE(got.size(), 200000U);
   EXPECT_EQ(got, std::string(got.size(), got[0])) << "torn file";
-  EXPECT_EQ(got.size(), 200000u + (got[0] - 'a'));
+  EXPECT_EQ(got.size(), 200000U + (got[0] - 'a'));
   EXPECT_EQ(bridge.Handle("/rcList", "", ""), "[\"shared.json\"]");
 }
 

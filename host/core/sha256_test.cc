@@ -35,7 +35,7 @@ TEST(Sha256, KnownVectorsWholeAndInPieces) {
     SCOPED_TRACE(v.input.size());
     EXPECT_EQ(Sha256Hex(v.input), v.digest);
     // Odd piece sizes cross the 64-byte block edges at every offset.
-    for (size_t piece : {1u, 7u, 63u, 65u, 65536u}) {
+    for (size_t piece : {1U, 7U, 63U, 65U, 65536U}) {
       Sha256 sha;
       for (size_t off = 0; off < v.input.size(); off += piece) {
         sha.Update(std::string_view(v.input).substr(off, piece));
@@ -51,8 +51,8 @@ TEST(Sha256, NormalizesOnlyWholeHexDigests) {
   for (char& c : upper) c = static_cast<char>(toupper(c));
   EXPECT_EQ(NormalizeSha256Hex(lower), lower);
   EXPECT_EQ(NormalizeSha256Hex(upper), lower);
-  for (const std::string& bad : {std::string(), lower.substr(1), lower + "0",
-                                 "g" + lower.substr(1), " " + lower.substr(1)}) {
+  for (const std::string& bad : {std::string(), lower.substr(1), lower + "0", "g" + lower.substr(1),
+                                 " " + lower.substr(1)}) {
     EXPECT_EQ(NormalizeSha256Hex(bad), "") << bad;
   }
 }

@@ -15,21 +15,21 @@ Status Status::FromErrno(int err, std::string_view what, std::string_view path) 
   message += path;
   message += ": ";
   message += text;
-  return Status(err == 0 ? EIO : err, std::move(message));
+  return {err == 0 ? EIO : err, std::move(message)};
 }
 
 Status Status::Refused(std::string_view why, std::string_view path) {
   std::string message(path);
   if (!message.empty()) message += ": ";
   message += why;
-  return Status(0, std::move(message));
+  return {0, std::move(message)};
 }
 
 bool LogFailure(std::string_view what, const Status& status) {
   if (status.ok()) return true;
   std::string text = status.ToString();
-  std::fprintf(stderr, "zav-pos: %.*s failed: %s\n", static_cast<int>(what.size()), what.data(),
-               text.c_str());
+  (void)std::fprintf(stderr, "zav-pos: %.*s failed: %s\n", static_cast<int>(what.size()),
+                     what.data(), text.c_str());
   return false;
 }
 

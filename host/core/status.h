@@ -18,12 +18,12 @@ class [[nodiscard]] Status {
   // A refusal that no system call reported (a link where a file belongs).
   static Status Refused(std::string_view why, std::string_view path);
 
-  bool ok() const { return code_ == 0 && message_.empty(); }
-  bool IsNotFound() const;
+  [[nodiscard]] bool ok() const { return code_ == 0 && message_.empty(); }
+  [[nodiscard]] bool IsNotFound() const;
   // The errno of a failed call; 0 when OK or refused without one.
-  int code() const { return code_; }
+  [[nodiscard]] int code() const { return code_; }
   // "OK", or e.g. "write /x/b.json.part: File too large".
-  std::string ToString() const { return ok() ? "OK" : message_; }
+  [[nodiscard]] std::string ToString() const { return ok() ? "OK" : message_; }
 
  private:
   Status(int code, std::string message) : code_(code), message_(std::move(message)) {}

@@ -2,9 +2,8 @@
 // folders live in it, and a file system that fails or crashes on request.
 #pragma once
 
-#include <errno.h>
-#include <stdlib.h>
-
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,7 +29,7 @@ class ScratchDir {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
-  const std::string& path() const { return path_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
   std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
 
  private:
@@ -69,8 +68,8 @@ class FakePlatform : public platform::Platform {
     std::lock_guard lock(mu);
     default_printer_calls.push_back(name);
   }
-  platform::RawPrintResult RawPrint(const std::string&, const std::string&,
-                                    std::string_view) override {
+  platform::RawPrintResult RawPrint(const std::string& /*printer*/, const std::string& /*doc_name*/,
+                                    std::string_view /*bytes*/) override {
     return {true, ""};
   }
   void SetNextPrintPage(const std::optional<platform::PageSetup>& page) override {
@@ -82,9 +81,12 @@ class FakePlatform : public platform::Platform {
     opened.push_back(uri);
     return true;
   }
-  bool StartProcess(const std::string&, const std::vector<std::string>&) override { return true; }
-  void RunScriptInWindow(const std::string&) override {}
-  void Quit(int) override {}
+  bool StartProcess(const std::string& /*path*/,
+                    const std::vector<std::string>& /*args*/) override {
+    return true;
+  }
+  void RunScriptInWindow(const std::string& /*script*/) override {}
+  void Quit(int /*code*/) override {}
 
   std::string ConfigFile() { return ConfigDir() + "/com.zav.pos.desktop/zav-config.json"; }
 
@@ -196,7 +198,7 @@ class FaultFs : public FileSystem {
   Status Failed(std::string_view what, const std::string& path) const {
     return Status::FromErrno(fail_errno, what, path);
   }
-  void Step() {
+  void Step() const {
     if (on_step) on_step();
   }
 

@@ -1,9 +1,10 @@
 #include "core/update_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "core/fs.h"
 
@@ -30,6 +31,8 @@ bool InstallerFile::Create(const std::string& path) {
   return fd_ >= 0;
 }
 
+// Writes the file this object owns: not const in meaning.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 bool InstallerFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(fd_, bytes.data(), bytes.size());

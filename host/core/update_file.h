@@ -25,10 +25,10 @@ class InstallerFile {
 
   // Removes `path` and creates it anew, 0600, refusing to follow a link.
   bool Create(const std::string& path);
-  bool is_open() const { return fd_ >= 0; }
+  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
   bool Write(std::string_view bytes);
   // Size on disk; -1 when it cannot be read.
-  int64_t Size() const;
+  [[nodiscard]] int64_t Size() const;
   // Closes the file; with `executable` it is first made 0700.
   bool Close(bool executable);
 

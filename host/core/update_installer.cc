@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "core/fs.h"
@@ -43,8 +42,8 @@ class InstallerSink final : public FetchSink {
     return true;
   }
 
-  uint64_t length() const { return length_; }
-  uint64_t received() const { return received_; }
+  [[nodiscard]] uint64_t length() const { return length_; }
+  [[nodiscard]] uint64_t received() const { return received_; }
   std::string DigestHex() { return sha_.FinishHex(); }
 
  private:
@@ -143,8 +142,9 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
                                                    const std::string& path) {
   InstallerFile file;
   InstallerSink sink(file, path, [this](int percent) { Progress(percent); });
-  // Whatever an earlier attempt left must not be started by mistake.
-  std::remove(path.c_str());
+  // Whatever an earlier attempt left must not be started by mistake. A
+  // failed remove is caught by Create(), which removes it again or fails.
+  (void)std::remove(path.c_str());
   FetchResult result = HttpGet(url, limits_.fetch, sink, cancel_);
   bool good = result == FetchResult::kOk && file.is_open() &&
               (sink.length() == 0 || sink.received() == sink.length()) &&
@@ -153,11 +153,11 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
     // Cut short, refused or not what the manifest promised: leave nothing
     // that could be opened, whatever its size.
     if (file.is_open()) file.Close(/*executable=*/false);
-    std::remove(path.c_str());
+    (void)std::remove(path.c_str());
     return result == FetchResult::kCancelled ? Outcome::kCancelled : Outcome::kDownloadFailed;
   }
   if (!file.Close(/*executable=*/true)) {
-    std::remove(path.c_str());
+    (void)std::remove(path.c_str());
     return Outcome::kDownloadFailed;
   }
 

@@ -21,7 +21,8 @@
 namespace zav::core {
 
 inline constexpr char kInstallerFileName[] = "ZAV-POS-Setup.exe";
-inline constexpr char kUpdateDownloadFailed[] = "Download failed. Check your internet and try again.";
+inline constexpr char kUpdateDownloadFailed[] =
+    "Download failed. Check your internet and try again.";
 
 struct UpdateLimits {
   FetchLimits fetch;

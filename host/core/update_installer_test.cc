@@ -1,6 +1,7 @@
 #include "core/update_installer.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -9,17 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
-
-#include <gtest/gtest.h>
+#include <string_view>
+#include <system_error>
 
 #include "core/sha256.h"
 #include "core/test_support.h"
-
-extern char** environ;
 
 namespace zav::core {
 namespace {
@@ -71,7 +71,7 @@ class HttpServer {
     std::lock_guard lock(mu_);
     replies_[path] = std::move(reply);
   }
-  std::string Url(const std::string& path) const {
+  [[nodiscard]] std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
   std::vector<std::string> Requests() {
@@ -117,7 +117,8 @@ class HttpServer {
       reply = it == replies_.end() ? Reply{404, "not found"} : it->second;
     }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nConnection: close\r\n";
-    if (reply.content_length) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.content_length)
+      head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     head += "\r\n";
     SendAll(fd, head);
     if (reply.hold) {
@@ -260,8 +261,8 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
     const char* name;
     std::string path;
     std::string hash;
-    bool fetched;        // the server was asked at all
-    bool only_failure;   // the page heard nothing but the failure
+    bool fetched;       // the server was asked at all
+    bool only_failure;  // the page heard nothing but the failure
   } cases[] = {
       {"404", "/missing", good_hash, true, true},
       {"500", "/error", good_hash, true, true},
@@ -283,9 +284,9 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kFail), 1);
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kDone), 0);
     if (c.only_failure) {
-      EXPECT_EQ(scripts.size(), 1u);
+      EXPECT_EQ(scripts.size(), 1U);
     }
-    EXPECT_EQ(server_.Requests().size() - asked_before, c.fetched ? 1u : 0u);
+    EXPECT_EQ(server_.Requests().size() - asked_before, c.fetched ? 1U : 0U);
     EXPECT_TRUE(platform_->starts().empty());
     EXPECT_TRUE(platform_->quit_codes().empty());
     // Whatever its size, a failed download is not left where a user might
@@ -297,17 +298,23 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
 
 TEST_F(UpdateInstallerTest, GoodDownloadStartsTheInstallerAndQuits) {
   // Enough 64 KiB reads that several fall on the same whole percentage.
-  const std::string body = InstallerScript(out_, 12 * 1024 * 1024);
+  const std::string body = InstallerScript(out_, size_t{12} * 1024 * 1024);
   server_.Add("/setup", {200, body});
 
   std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body));
 
-  ASSERT_GE(scripts.size(), 3u);
+  ASSERT_GE(scripts.size(), 3U);
   EXPECT_EQ(scripts.back(), kDone);
   int last = -1;
   for (const std::string& s : scripts) {
+    constexpr std::string_view kBefore = "try{zavUpdProgress(";
+    constexpr std::string_view kAfter = ")}catch(e){}";
+    ASSERT_TRUE(s.starts_with(kBefore) && s.ends_with(kAfter)) << s;
+    const char* first = s.data() + kBefore.size();
+    const char* end = s.data() + s.size() - kAfter.size();
     int percent = -1;
-    ASSERT_EQ(sscanf(s.c_str(), "try{zavUpdProgress(%d)}catch(e){}", &percent), 1) << s;
+    auto [stop, ec] = std::from_chars(first, end, percent);
+    ASSERT_TRUE(ec == std::errc{} && stop == end) << s;
     EXPECT_GT(percent, last) << "percentages must rise without repeating";
     last = percent;
   }
@@ -319,9 +326,9 @@ TEST_F(UpdateInstallerTest, GoodDownloadStartsTheInstallerAndQuits) {
   // Only this user may touch the installer or the folder it sits in.
   struct stat st;
   ASSERT_EQ(stat(installer_path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_mode & 0777, 0700U);
   ASSERT_EQ(lstat(PrivateDir().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_mode & 0777, 0700U);
 }
 
 TEST_F(UpdateInstallerTest, UnknownLengthReportsOnlyTheEnd) {
@@ -329,7 +336,7 @@ TEST_F(UpdateInstallerTest, UnknownLengthReportsOnlyTheEnd) {
   server_.Add("/setup", {200, body, /*content_length=*/false});
 
   EXPECT_EQ(Download(server_.Url("/setup"), Sha256Hex(body)), std::vector<std::string>{kDone});
-  EXPECT_EQ(platform_->starts().size(), 1u);
+  EXPECT_EQ(platform_->starts().size(), 1U);
 }
 
 TEST_F(UpdateInstallerTest, InstallerThatCannotStartIsReported) {
@@ -360,7 +367,7 @@ TEST_F(UpdateInstallerTest, OneDownloadAtATime) {
   }
   platform_->WaitForChildren();
   EXPECT_EQ(server_.Requests(), std::vector<std::string>{"/slow"});
-  EXPECT_EQ(platform_->starts().size(), 1u);
+  EXPECT_EQ(platform_->starts().size(), 1U);
 }
 
 TEST_F(UpdateInstallerTest, ClosingDuringADownloadCancelsIt) {

@@ -12,7 +12,8 @@ int SequenceLength(std::string_view s, size_t i) {
   unsigned char b0 = byte(i);
   if (b0 < 0x80) return 1;
   int need;
-  unsigned char lo = 0x80, hi = 0xBF;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     need = 1;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {

@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "no inputs to replay\n");
+    (void)std::fprintf(stderr, "no inputs to replay\n");
     return 1;
   }
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", f.c_str());
+      (void)std::fprintf(stderr, "cannot read %s\n", f.c_str());
       return 1;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), {});

@@ -52,8 +52,7 @@ class Platform {
   // Makes `name` the user's default printer. Failures are silent.
   virtual void SetDefaultPrinter(const std::string& name) = 0;
   // One raw job named `doc_name` holding `bytes` unchanged.
-  virtual RawPrintResult RawPrint(const std::string& printer,
-                                  const std::string& doc_name,
+  virtual RawPrintResult RawPrint(const std::string& printer, const std::string& doc_name,
                                   std::string_view bytes) = 0;
   // The page the next window print lays out on, replacing any kept before;
   // nullopt: the print system's default page.
@@ -63,8 +62,7 @@ class Platform {
   // never through a shell. Does not wait.
   virtual bool OpenUri(const std::string& uri) = 0;
   // Starts `path` with `args` (no shell), not waiting for it.
-  virtual bool StartProcess(const std::string& path,
-                            const std::vector<std::string>& args) = 0;
+  virtual bool StartProcess(const std::string& path, const std::vector<std::string>& args) = 0;
 
   // Queues `script` to run in the application window on the UI thread.
   // A no-op when there is no window (browser mode).

@@ -64,7 +64,7 @@ std::string NewLaunchToken() {
   std::string hex;
   char buf[3];
   for (unsigned char c : raw) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
+    (void)std::snprintf(buf, sizeof buf, "%02x", c);
     hex += buf;
   }
   return hex;

@@ -7,8 +7,10 @@
 // shell/request_limits.h).
 #include <libsoup/soup.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/bridge.h"
@@ -73,12 +75,14 @@ void FinishBridge(SoupServerMessage* msg, const std::string& reply) {
 }
 
 // After the headers, before any of the body: who is asking, and how much.
-void Admit(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
+void Admit(SoupServer* /*server*/, SoupServerMessage* msg, const char* /*path*/,
+           GHashTable* /*query*/, gpointer data) {
   auto* s = static_cast<Server*>(data);
   AddCommonHeaders(msg);
   SoupMessageHeaders* req = soup_server_message_get_request_headers(msg);
   if (!HostAllowed(soup_message_headers_get_one(req, "Host"), s->port)) return Refuse(msg);
-  std::string_view token, route;
+  std::string_view token;
+  std::string_view route;
   if (!SplitBridgePath(g_uri_get_path(soup_server_message_get_uri(msg)), &token, &route)) return;
   if (!TokenEquals(token, s->token) ||
       !BrowserBridgeCallAllowed(soup_server_message_get_method(msg), SourceOf(msg), s->app_origin,
@@ -88,25 +92,26 @@ void Admit(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpoint
   RefuseOversizedBody(msg);
 }
 
-void Handle(SoupServer*, SoupServerMessage* msg, const char* /*path*/, GHashTable*,
-            gpointer data) {
+void Handle(SoupServer* /*server*/, SoupServerMessage* msg, const char* /*path*/,
+            GHashTable* /*query*/, gpointer data) {
   auto* s = static_cast<Server*>(data);
   GUri* uri = soup_server_message_get_uri(msg);
   std::string path = g_uri_get_path(uri);
   const char* q = g_uri_get_query(uri);
-  std::string_view token, route;
+  std::string_view token;
+  std::string_view route;
   if (SplitBridgePath(path, &token, &route)) {
     if (route == kEventsRoute) return s->events.Open(msg);
     std::shared_ptr<std::string> body = TakeBody(msg);
     soup_server_message_pause(msg);
     g_object_ref(msg);
-    RunBridgeRequest(*s->bridge, std::string(route), q ? q : "",
-                     [body] { return std::move(*body); },
-                     [msg](std::string reply) {
-                       FinishBridge(msg, reply);
-                       soup_server_message_unpause(msg);
-                       g_object_unref(msg);
-                     });
+    RunBridgeRequest(
+        *s->bridge, std::string(route), q ? q : "", [body] { return std::move(*body); },
+        [msg](const std::string& reply) {
+          FinishBridge(msg, reply);
+          soup_server_message_unpause(msg);
+          g_object_unref(msg);
+        });
     return;
   }
 
@@ -123,26 +128,28 @@ void Handle(SoupServer*, SoupServerMessage* msg, const char* /*path*/, GHashTabl
     soup_message_headers_append(h, "Content-Security-Policy",
                                 IndexContentPolicy(s->bridge->config(), "").c_str());
   }
-  soup_server_message_set_response(msg, r.content_type.empty() ? "text/plain" : r.content_type.c_str(),
+  soup_server_message_set_response(msg,
+                                   r.content_type.empty() ? "text/plain" : r.content_type.c_str(),
                                    SOUP_MEMORY_COPY, r.body.data(), r.body.size());
 }
 
-void OnRequestStarted(SoupServer*, SoupServerMessage* msg, gpointer data) {
+void OnRequestStarted(SoupServer* /*server*/, SoupServerMessage* msg, gpointer data) {
   StartRequestDeadline(msg, static_cast<Server*>(data)->request_deadline);
 }
 
 // Tests shorten the deadline with ZAV_TEST_REQUEST_DEADLINE (seconds).
 unsigned RequestDeadline() {
   const char* text = std::getenv("ZAV_TEST_REQUEST_DEADLINE");
-  int seconds = text ? std::atoi(text) : 0;
+  int seconds = 0;
+  if (text) std::from_chars(text, text + std::strlen(text), seconds);
   return seconds > 0 ? static_cast<unsigned>(seconds) : kRequestDeadlineSeconds;
 }
 
 // 127.0.0.1:`port` with our own backlog; the bound port, or -1.
 int Listen(SoupServer* server, int port) {
   GError* err = nullptr;
-  GSocket* sock = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM,
-                               G_SOCKET_PROTOCOL_TCP, &err);
+  GSocket* sock =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &err);
   GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* addr = g_inet_socket_address_new(lo, static_cast<guint16>(port));
   bool ok = sock != nullptr;
@@ -159,7 +166,8 @@ int Listen(SoupServer* server, int port) {
       g_object_unref(local);
     }
   } else {
-    std::fprintf(stderr, "cannot listen on 127.0.0.1:%d: %s\n", port, err ? err->message : "");
+    (void)std::fprintf(stderr, "cannot listen on 127.0.0.1:%d: %s\n", port,
+                       err ? err->message : "");
   }
   if (err) g_error_free(err);
   g_object_unref(addr);
@@ -190,12 +198,11 @@ int RunBrowserMode(int port) {
   s.alt_origin = "http://localhost:" + std::to_string(s.port);
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  s.platform.SetWindowHooks({nullptr, [loop](int) { g_main_loop_quit(loop); }, false,
-                             [&s](const std::string& name, const std::string& arg) {
-                               s.events.Post(name, arg);
-                             }});
+  s.platform.SetWindowHooks(
+      {nullptr, [loop](int) { g_main_loop_quit(loop); }, false,
+       [&s](const std::string& name, const std::string& arg) { s.events.Post(name, arg); }});
   std::printf("ZAV POS is serving on http://127.0.0.1:%d/\n", s.port);
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
   g_object_unref(server);

@@ -1,5 +1,7 @@
 #include "shell/content_policy.h"
 
+#include <algorithm>
+
 #include "shell/asset_response.h"
 
 namespace zav::shell {
@@ -19,10 +21,7 @@ bool IsHttpsOrigin(std::string_view origin) {
   if (colon == std::string_view::npos) return true;
   std::string_view port = rest.substr(colon + 1);
   if (port.empty() || port.size() > 5) return false;
-  for (char c : port) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return std::ranges::all_of(port, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::vector<std::string> OutsideConnectOrigins(core::ConfigStore& config) {

@@ -46,10 +46,12 @@ TEST(ContentPolicy, ConfiguredOriginsAreReadFromOnePlaceAndChecked) {
   core::testing::ScratchDir scratch;
   core::ConfigStore config(core::PosixFileSystem(), scratch / "config");
   EXPECT_TRUE(OutsideConnectOrigins(config).empty());
-  ASSERT_TRUE(config.Update([](nlohmann::json& c) {
-    c["connectOrigins"] = {"https://cloud.example.com", "http://plain.example", 7,
-                           "https://x.example; script-src *"};
-  }).ok());
+  ASSERT_TRUE(config
+                  .Update([](nlohmann::json& c) {
+                    c["connectOrigins"] = {"https://cloud.example.com", "http://plain.example", 7,
+                                           "https://x.example; script-src *"};
+                  })
+                  .ok());
   EXPECT_EQ(OutsideConnectOrigins(config), std::vector<std::string>{"https://cloud.example.com"});
 }
 

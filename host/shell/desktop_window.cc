@@ -37,11 +37,11 @@ struct Desktop {
 };
 
 void FinishWithText(WebKitURISchemeRequest* req, int status, const std::string& text,
-                    const char* content_type, bool bridge_headers,
-                    const std::string& policy = "") {
+                    const char* content_type, bool bridge_headers, const std::string& policy = "") {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, text.size());
+  WebKitURISchemeResponse* resp =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
   webkit_uri_scheme_response_set_status(resp, status, nullptr);
   webkit_uri_scheme_response_set_content_type(resp, content_type);
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -115,13 +115,13 @@ void OnBridgeScheme(WebKitURISchemeRequest* req, gpointer data) {
         if (body) g_object_unref(body);
         return text;
       },
-      [req](std::string reply) {
+      [req](const std::string& reply) {
         FinishWithText(req, 200, reply, "text/plain; charset=utf-8", true);
         g_object_unref(req);
       });
 }
 
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer data) {
   auto* d = static_cast<Desktop*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -172,7 +172,7 @@ void ApplyPage(WebKitPrintOperation* op, GtkPrintSettings* settings,
   gtk_paper_size_free(paper);
 }
 
-gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer data) {
+gboolean OnPrint(WebKitWebView* /*view*/, WebKitPrintOperation* op, gpointer data) {
   auto* d = static_cast<Desktop*>(data);
   // Kiosk printing: no dialog.
   GtkPrintSettings* settings = gtk_print_settings_new();
@@ -187,7 +187,7 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* op, gpointer data) {
   return TRUE;
 }
 
-gboolean OnPermission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+gboolean OnPermission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer /*data*/) {
   // Only the camera, and only for our own page: the scanner needs it.
   const char* page = webkit_web_view_get_uri(view);
   if (page && std::string_view(page).starts_with(kAppPrefix) &&

@@ -34,7 +34,7 @@ class PageEvents {
  private:
   static void OnFinished(SoupServerMessage* msg, gpointer self);
   void Send(const std::string& line);
-  void Write(SoupServerMessage* msg, const std::string& line);
+  static void Write(SoupServerMessage* msg, const std::string& line);
 
   std::vector<SoupServerMessage*> open_;
   std::deque<std::string> waiting_;

@@ -18,7 +18,7 @@ void DropDeadline(gpointer p) {
   delete d;
 }
 
-void OnChunk(SoupServerMessage* msg, GBytes* chunk, gpointer) {
+void OnChunk(SoupServerMessage* msg, GBytes* chunk, gpointer /*data*/) {
   auto* body =
       static_cast<std::shared_ptr<std::string>*>(g_object_get_data(G_OBJECT(msg), kBodyKey));
   gsize len = 0;
@@ -26,7 +26,7 @@ void OnChunk(SoupServerMessage* msg, GBytes* chunk, gpointer) {
   if (body && data) (*body)->append(data, len);
 }
 
-void OnBodyComplete(SoupServerMessage* msg, gpointer) {
+void OnBodyComplete(SoupServerMessage* msg, gpointer /*data*/) {
   // The whole request is in: the deadline no longer applies.
   g_object_set_data(G_OBJECT(msg), kDeadlineKey, nullptr);
 }

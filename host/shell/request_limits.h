@@ -21,7 +21,7 @@
 
 namespace zav::shell {
 
-inline constexpr uint64_t kMaxBridgeBody = 64ull * 1024 * 1024;
+inline constexpr uint64_t kMaxBridgeBody = 64ULL * 1024 * 1024;
 inline constexpr unsigned kRequestDeadlineSeconds = 30;
 
 // True when the request declares a body larger than `limit` or sends a

@@ -86,9 +86,9 @@ void SingleInstance::Listen(std::function<void()> on_activate) {
     return;
   }
   chmod(sock_path_.c_str(), 0600);
-  watch_id_ = g_unix_fd_add(listen_fd_, G_IO_IN,
-                            reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::OnConnection),
-                            this);
+  watch_id_ =
+      g_unix_fd_add(listen_fd_, G_IO_IN,
+                    reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::OnConnection), this);
 }
 
 int SingleInstance::OnConnection(int fd, unsigned /*condition*/, void* data) {

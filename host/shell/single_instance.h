@@ -20,7 +20,7 @@ class SingleInstance {
 
   // True when this process is the first instance. When false, the running
   // one has been asked to show its window.
-  bool IsPrimary() const { return primary_; }
+  [[nodiscard]] bool IsPrimary() const { return primary_; }
 
   // Starts listening for later starts (primary only).
   void Listen(std::function<void()> on_activate);
@@ -35,7 +35,7 @@ class SingleInstance {
   bool primary_ = false;
   std::function<void()> on_activate_;
 
-  static int OnConnection(int fd, unsigned condition, void* self);
+  static int OnConnection(int fd, unsigned condition, void* data);
 };
 
 // The user's private runtime folder: $XDG_RUNTIME_DIR when it is a folder

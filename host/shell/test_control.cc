@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace zav::shell {
 
@@ -87,7 +88,8 @@ void Handle(Connection* c, const std::string& line) {
 void OnLine(GObject* source, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<Connection*>(data);
   gsize len = 0;
-  char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
+  char* line =
+      g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
   if (!line) {
     g_object_unref(c->in);
     g_object_unref(c->conn);
@@ -103,7 +105,8 @@ void ReadNext(Connection* c) {
   g_data_input_stream_read_line_async(c->in, G_PRIORITY_DEFAULT, nullptr, OnLine, c);
 }
 
-gboolean OnIncoming(GSocketService*, GSocketConnection* conn, GObject*, gpointer data) {
+gboolean OnIncoming(GSocketService* /*service*/, GSocketConnection* conn, GObject* /*source*/,
+                    gpointer data) {
   auto* c = new Connection{static_cast<TestControl*>(data), G_SOCKET_CONNECTION(g_object_ref(conn)),
                            nullptr, nullptr};
   c->in = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(conn)));
@@ -114,8 +117,8 @@ gboolean OnIncoming(GSocketService*, GSocketConnection* conn, GObject*, gpointer
 
 }  // namespace
 
-TestControl::TestControl(const std::string& socket_path, WebKitWebView* view, GtkWindow* window)
-    : path_(socket_path), view_(view), window_(window) {
+TestControl::TestControl(std::string socket_path, WebKitWebView* view, GtkWindow* window)
+    : path_(std::move(socket_path)), view_(view), window_(window) {
   unlink(path_.c_str());
   service_ = g_socket_service_new();
   GSocketAddress* addr = g_unix_socket_address_new(path_.c_str());

@@ -18,13 +18,13 @@ namespace zav::shell {
 
 class TestControl {
  public:
-  TestControl(const std::string& socket_path, WebKitWebView* view, GtkWindow* window);
+  TestControl(std::string socket_path, WebKitWebView* view, GtkWindow* window);
   ~TestControl();
   TestControl(const TestControl&) = delete;
   TestControl& operator=(const TestControl&) = delete;
 
-  WebKitWebView* view() const { return view_; }
-  GtkWindow* window() const { return window_; }
+  [[nodiscard]] WebKitWebView* view() const { return view_; }
+  [[nodiscard]] GtkWindow* window() const { return window_; }
 
  private:
   std::string path_;

@@ -14,6 +14,7 @@ namespace zav::platform {
 namespace {
 
 struct MainCall {
+  explicit MainCall(std::function<void()> f) : fn(std::move(f)) {}
   std::function<void()> fn;
   std::mutex mu;
   std::condition_variable cv;
@@ -101,11 +102,11 @@ bool LinuxPlatform::StartProcess(const std::string& path, const std::vector<std:
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   GError* err = nullptr;
-  gboolean ok = g_spawn_async(nullptr, argv.data(), nullptr,
-                              static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
-                                                       G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                       G_SPAWN_STDERR_TO_DEV_NULL),
-                              nullptr, nullptr, nullptr, &err);
+  gboolean ok =
+      g_spawn_async(nullptr, argv.data(), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                             G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, &err);
   if (err) g_error_free(err);
   return ok;
 }

@@ -18,7 +18,7 @@ class LinuxPlatform final : public Platform {
   struct WindowHooks {
     std::function<void(const std::string&)> run_script;  // on the UI thread
     std::function<void(int)> quit;                       // on the UI thread
-    bool gui = false;  // GTK is initialised: dialogs can be shown
+    bool gui = false;                                    // GTK is initialised: dialogs can be shown
     // Browser mode: the page's host callbacks go here (any thread) instead
     // of into a window; installers are never started there.
     std::function<void(const std::string& name, const std::string& json_arg)> page_call;

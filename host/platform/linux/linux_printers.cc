@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/linux_platform.h"
@@ -62,7 +61,7 @@ RawPrintResult LinuxPlatform::RawPrint(const std::string& printer, const std::st
                                        std::string_view bytes) {
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
   if (!dest) return {false, "Could not open the printer"};
-  http_t* http = CUPS_HTTP_DEFAULT;
+  auto* http = CUPS_HTTP_DEFAULT;
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
   if (!info) {
     cupsFreeDests(1, dest);

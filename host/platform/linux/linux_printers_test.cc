@@ -2,9 +2,8 @@
 // printer that receives the raw queue's bytes.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/base64.h"
 #include "core/config_store.h"
@@ -34,12 +33,12 @@ class LinuxPrintersTest : public ::testing::Test {
     EXPECT_TRUE(handled);
     return reply;
   }
-  std::string DefaultPrinter() {
+  static std::string DefaultPrinter() {
     std::string name;
     std::thread([&] { name = DefaultPrinterName(); }).join();
     return name;
   }
-  nlohmann::json Printer(const nlohmann::json& list, const std::string& name) {
+  static nlohmann::json Printer(const nlohmann::json& list, const std::string& name) {
     for (const auto& p : list) {
       if (p.value("Name", "") == name) return p;
     }
@@ -59,7 +58,7 @@ TEST_F(LinuxPrintersTest, ListsQueuesWithTheirDefaultFlag) {
 
   nlohmann::json list = nlohmann::json::parse(Call("printers", "", "x"));
   ASSERT_TRUE(list.is_array());
-  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.size(), 2U);
   nlohmann::json thermal = Printer(list, "Thermal");
   EXPECT_EQ(thermal["Default"], true);
   EXPECT_EQ(thermal["PortName"], port_.DeviceUri());
@@ -129,7 +128,7 @@ TEST_F(LinuxPrintersTest, FailuresAreReportedAndPrintNothing) {
 
   ASSERT_TRUE(cupsd_.RemoveQueue("Thermal"));
   EXPECT_EQ(Call("rawPrint", "", data), "err:Could not open the printer");
-  EXPECT_EQ(port_.JobsReceived(), 0u);
+  EXPECT_EQ(port_.JobsReceived(), 0U);
 }
 
 TEST(LinuxPrintersNoCups, ListIsEmptyWhenCupsCannotBeAsked) {

@@ -1,11 +1,10 @@
 #include "platform/linux/test_cupsd.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,12 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-extern char** environ;
 
 namespace zav::platform::testing {
 
@@ -31,6 +29,7 @@ namespace fs = std::filesystem;
 // `log`; true when it exits 0.
 bool Run(std::vector<std::string> args, const std::string& log) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -109,10 +108,15 @@ std::string PrivateCupsd::Start() {
   setenv("CUPS_SERVERROOT", (dir_ + "/client").c_str(), 1);
   setenv("HOME", (dir_ + "/home").c_str(), 1);  // lpoptions, the user's default
 
-  std::string conf = dir_ + "/cupsd.conf", files_conf = dir_ + "/cups-files.conf";
-  std::vector<char*> argv{const_cast<char*>("cupsd"), const_cast<char*>("-f"),
-                          const_cast<char*>("-c"), conf.data(),
-                          const_cast<char*>("-s"), files_conf.data(), nullptr};
+  std::string conf = dir_ + "/cupsd.conf";
+  std::string files_conf = dir_ + "/cups-files.conf";
+  std::vector<char*> argv{const_cast<char*>("cupsd"),
+                          const_cast<char*>("-f"),
+                          const_cast<char*>("-c"),
+                          conf.data(),
+                          const_cast<char*>("-s"),
+                          files_conf.data(),
+                          nullptr};
   if (posix_spawnp(&pid_, "cupsd", nullptr, nullptr, argv.data(), environ) != 0) {
     pid_ = -1;
     return "cannot start cupsd";
@@ -146,19 +150,21 @@ PrivateCupsd::~PrivateCupsd() {
   if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
 
-bool PrivateCupsd::AddRawQueue(const std::string& name, const std::string& device_uri) {
+bool PrivateCupsd::AddRawQueue(const std::string& name, const std::string& device_uri) const {
   // lpadmin warns that raw queues are deprecated; they still work.
   return Run({"lpadmin", "-p", name, "-E", "-v", device_uri, "-m", "raw"}, AdminLog());
 }
 
-bool PrivateCupsd::RemoveQueue(const std::string& name) {
+bool PrivateCupsd::RemoveQueue(const std::string& name) const {
   return Run({"lpadmin", "-x", name}, AdminLog());
 }
 
-bool PrivateCupsd::RejectJobs(const std::string& name) {
+bool PrivateCupsd::RejectJobs(const std::string& name) const {
   return Run({"cupsreject", name}, AdminLog());
 }
 
+// Asks this daemon, which Start() made the process's CUPS server: not static in meaning.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 int PrivateCupsd::JobCount(const std::string& name) {
   int n = -1;
   std::thread([&] {

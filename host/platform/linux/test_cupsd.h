@@ -27,15 +27,15 @@ class PrivateCupsd {
   PrivateCupsd& operator=(const PrivateCupsd&) = delete;
 
   // Empty once the daemon answers; otherwise why it did not start.
-  const std::string& error() const { return error_; }
-  const std::string& dir() const { return dir_; }
-  std::string AdminLog() const { return dir_ + "/admin.log"; }
+  [[nodiscard]] const std::string& error() const { return error_; }
+  [[nodiscard]] const std::string& dir() const { return dir_; }
+  [[nodiscard]] std::string AdminLog() const { return dir_ + "/admin.log"; }
 
   // `lpadmin -p name -E -v device_uri -m raw`. Admin output goes to AdminLog().
-  bool AddRawQueue(const std::string& name, const std::string& device_uri);
-  bool RemoveQueue(const std::string& name);
+  [[nodiscard]] bool AddRawQueue(const std::string& name, const std::string& device_uri) const;
+  [[nodiscard]] bool RemoveQueue(const std::string& name) const;
   // `cupsreject name`: the queue refuses new jobs.
-  bool RejectJobs(const std::string& name);
+  [[nodiscard]] bool RejectJobs(const std::string& name) const;
   // Jobs of the queue in any state, finished ones included.
   int JobCount(const std::string& name);
 
@@ -54,8 +54,10 @@ class RawPrinterPort {
   RawPrinterPort();
   ~RawPrinterPort();
 
-  int port() const { return port_; }
-  std::string DeviceUri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  [[nodiscard]] int port() const { return port_; }
+  [[nodiscard]] std::string DeviceUri() const {
+    return "socket://127.0.0.1:" + std::to_string(port_);
+  }
   // The next job received in full; nullopt when none arrives within a minute.
   std::optional<std::string> WaitForJob();
   size_t JobsReceived();
