@@ -61,9 +61,8 @@ export async function zavRcStreamSnapshot(write, onProgress, options = {}) {
       if (options.signal?.aborted) throw abortError();
       const batch = await zavRcReadBatch(store, after, ZAV_RC_BATCH);
       if (batch.length) {
-        const texts = new Array(batch.length);
-        for (let i = 0; i < batch.length; i += 1) texts[i] = JSON.stringify(batch[i]);
-        await emit((written ? ',' : '') + texts.join(','));
+        // One call for the batch: the array's text is its records' texts joined by ",".
+        await emit((written ? ',' : '') + JSON.stringify(batch).slice(1, -1));
         written += batch.length;
         after = batch[batch.length - 1].id;
         done += batch.length;
