@@ -171,6 +171,21 @@ describe('restore', () => {
     assert.ok(next > 500, `new invoice key ${next}`);
   });
 
+  test('unticked invoices wiped: the store ends empty and numbering still continues after the file', async () => {
+    await seed({ sales: [{ id: 40, total: 1 }], products: [{ id: 1, name: 'file' }] });
+    const { blob } = await exportFile();
+    await freshDb();
+    await seed({ sales: [{ id: 7, total: 9 }], drafts: [{ id: 2 }] });
+    const { counts } = await zavRsCheck(blob, null, SLICE);
+    const present = Object.keys(counts);
+    const chosen = present.filter((s) => s !== 'sales' && s !== 'drafts' && s !== 'users');
+    await zavRsApply(blob, { chosen, wipe: ['sales'], present }, null, SLICE);
+    assert.deepEqual(await all('sales'), []);
+    assert.deepEqual(await all('drafts'), [{ id: 2 }], 'an unticked store that is not wiped stays');
+    assert.deepEqual(await all('products'), [{ id: 1, name: 'file' }]);
+    assert.ok((await dbTx('sales', 'readwrite', (s) => s.add({ total: 2 }))) > 40);
+  });
+
   test('stores the database lacks and values that are not objects are passed over; no _meta is fine', async () => {
     const text = JSON.stringify({
       products: [{ id: 1, name: 'A' }, 5, 'x', [{ id: 9 }], null, { id: 2, name: 'B' }],
