@@ -12,6 +12,7 @@ const FEATURES = [
   'backoffice/print-settings',
   'backoffice/products',
   'backoffice/inventory',
+  'safety',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];
 

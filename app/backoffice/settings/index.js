@@ -12,7 +12,7 @@ import {
 import { saveBusinessSettings, saveInvoiceNote, saveStatementNote } from './business.js';
 import { updateCurrencyDisplay } from './currency.js';
 import { refreshAllData } from './refresh.js';
-import { getSettingsRecord, loadTaxConfig, saveTaxConfig } from './settings-record.js';
+import { getSettingsRecord, loadTaxConfig, saveTaxConfig, updateSettingsRecord } from './settings-record.js';
 import { loadSettingsFromDB, loadSettings } from './settings-view.js';
 import { saveSupportContact } from './support-contact.js';
 
@@ -42,4 +42,4 @@ expose({
 });
 
 // What other features use of the settings.
-export { refreshAllData };
+export { refreshAllData, updateSettingsRecord, updateBackupInfoDisplay };

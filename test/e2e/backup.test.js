@@ -1,0 +1,147 @@
+// Backup and restore through the screens in a real browser against browser
+// mode: Export Data downloads the file, a fresh installation restores it
+// from Restore Data, and a cut-off copy is refused with the data kept.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage } from '../support/browser.js';
+import { allRecords, createOwner, waitToast } from '../support/app-page.js';
+
+let host;
+let browser;
+let dir;
+before(async () => {
+  host = await startServe();
+  browser = await launchBrowser();
+  dir = mkdtempSync(join(tmpdir(), 'zav-backup-'));
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+const PRODUCTS = [
+  {
+    id: 1,
+    name: 'Tea "Gold" {1kg}',
+    category: 'Drinks',
+    piecesPerCarton: 12,
+    basePricePiece: 100,
+    desiredPricePiece: 100,
+    desiredPriceCarton: 1200,
+    stock: 60,
+    batches: [],
+  },
+  {
+    id: 2,
+    name: 'Çay 茶 🍵',
+    category: 'Drinks',
+    piecesPerCarton: 6,
+    basePricePiece: 50,
+    desiredPricePiece: 50,
+    desiredPriceCarton: 300,
+    stock: 10,
+    batches: [],
+  },
+];
+const CUSTOMERS = [{ id: 5, name: 'Corner Shop', balance: 250, creditLedger: [] }];
+const SALES = Array.from({ length: 1200 }, (_, i) => ({
+  id: i + 1,
+  date: new Date(Date.UTC(2026, 0, 1 + (i % 300))).toISOString(),
+  customerId: 5,
+  paymentMethod: i % 2 ? 'Cash' : 'Credit',
+  totalPayable: i + 0.5,
+  items: [{ product: { id: 1, name: 'Tea' }, ctn: 1, pcs: i % 12 }],
+}));
+
+async function freshInstall() {
+  const page = await newPage(browser, { acceptDownloads: true });
+  await page.goto(host.url);
+  await createOwner(page);
+  return page;
+}
+
+const openSettings = async (page) => {
+  await page.click('.menu-item[data-view="settings"]');
+  await page.locator('#view-settings.active').waitFor();
+};
+
+async function chooseRestoreFile(page, path) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#btn-restore-data');
+  await (await chooser).setFiles(path);
+}
+
+const shopData = async (page) => ({
+  products: await allRecords(page, 'products'),
+  customers: await allRecords(page, 'customers'),
+  sales: await allRecords(page, 'sales'),
+});
+
+test('a shop exported from Settings comes back whole on a fresh installation; a cut-off copy is refused', async () => {
+  const shop = await freshInstall();
+  await shop.evaluate(
+    async (data) => {
+      for (const [store, records] of Object.entries(data))
+        await window.dbTx(store, 'readwrite', (s) => records.forEach((r) => s.put(r)));
+    },
+    { products: PRODUCTS, customers: CUSTOMERS, sales: SALES },
+  );
+  const before = await shopData(shop);
+  await openSettings(shop);
+  const download = shop.waitForEvent('download');
+  await shop.click('#btn-export-data');
+  const file = await download;
+  assert.match(file.suggestedFilename(), /^ZAV_ENTERPRISES_BACKUP_\d{4}-\d\d-\d\d\.json$/);
+  const path = join(dir, file.suggestedFilename());
+  await file.saveAs(path);
+  await waitToast(shop, 'Export saved to');
+  await shop.locator('#last-backup-info', { hasText: '(0 day(s) ago)' }).waitFor();
+  const saved = JSON.parse(readFileSync(path, 'utf8'));
+  assert.equal(saved._meta.counts.sales, SALES.length);
+  assert.equal(saved.users.length, 1);
+
+  // A new installation: other browser storage, its own owner account.
+  const fresh = await freshInstall();
+  const freshUsers = await allRecords(fresh, 'users');
+  await openSettings(fresh);
+  await chooseRestoreFile(fresh, path);
+  const dialog = fresh.locator('#zav-rs-overlay');
+  await dialog.waitFor();
+  assert.equal(
+    await dialog.locator('.zav-rs-row', { hasText: 'Invoices' }).locator('.zav-rs-count').textContent(),
+    '1,200',
+  );
+  await dialog.locator('button', { hasText: 'Restore Selected' }).click();
+  await waitToast(fresh, 'Database restored successfully! Reloading...');
+  await fresh.waitForEvent('load');
+  await fresh.waitForFunction(() => window.zavBoot?.phase === 'signed-in');
+
+  assert.deepEqual(await shopData(fresh), before);
+  assert.deepEqual(await allRecords(fresh, 'users'), freshUsers, 'the accounts on the device stay');
+  // The POS lists the restored catalogue.
+  await fresh.click('.menu-item[data-view="pos"]');
+  await fresh.selectOption('#pos-category-filter', '');
+  for (const p of PRODUCTS) await fresh.locator('.product-card', { hasText: p.name }).first().waitFor();
+
+  // A copy cut off while copying is refused before anything changes.
+  const cut = join(dir, 'cut.json');
+  const bytes = readFileSync(path);
+  writeFileSync(cut, bytes.subarray(0, Math.floor(bytes.length * 0.6)));
+  await fresh.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.put({ id: 3, name: 'Added later' })));
+  const kept = await shopData(fresh);
+  await openSettings(fresh);
+  await chooseRestoreFile(fresh, cut);
+  await waitToast(fresh, 'The file is incomplete or is not a valid ZAV backup');
+  assert.equal(await fresh.locator('#zav-rs-overlay').count(), 0);
+  assert.deepEqual(await shopData(fresh), kept);
+  assert.equal(await fresh.evaluate(() => window._zavBkBusy), false);
+  assert.deepEqual(
+    fresh.errors.filter((e) => !/Restore failed/.test(e)),
+    [],
+  );
+});
