@@ -5,7 +5,7 @@ import js from '@eslint/js';
 import globals from 'globals';
 import importX from 'eslint-plugin-import-x';
 
-const FEATURES = ['selling', 'printing', 'backoffice/settings', 'backoffice/print-settings'];
+const FEATURES = ['selling', 'printing', 'registers', 'backoffice/settings', 'backoffice/print-settings'];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];
 
 // Each layer may not import the layers above it.

@@ -94,3 +94,18 @@ on(EVENTS.taxChanged, () => calculateCartTotals());
 on(EVENTS.offersChanged, () => {
   if (activeView() === 'pos') renderCart();
 });
+
+// What the invoices register uses of the POS: its state, the cart and the
+// customer controls it fills when it opens a draft or an invoice, and the
+// customer side of a sale.
+export {
+  pos,
+  normalizeCart,
+  zavPosSetCustomer,
+  toggleTenderedInput,
+  handleSaleTypeChange,
+  zavReverseSaleOnCustomer,
+  zavAfterSaleCommit,
+};
+export { POS_IDS } from './pos-state.js';
+export { customerListText } from './pos-customer.js';
