@@ -40,12 +40,12 @@ const meta = await page.evaluate(async (count) => {
       tx.onerror = () => reject(tx.error);
     });
   }
-  return { lastDay: new Date(start + count * step).toISOString().slice(0, 10), midId: Math.floor(count / 2) };
+  return { midDay: new Date(start + (count / 2) * step).toISOString().slice(0, 10), midId: Math.floor(count / 2) };
 }, INVOICES);
 console.log(`seeded in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
 
 // name, query arguments, and the bare read: index, key range, whether to test each record.
-const midDay = meta.lastDay;
+const midDay = meta.midDay;
 const CASES = [
   ['plain listing', ['', '', 'ALL', 1], { index: 'date', range: null }],
   ['exact number', [`zav-${meta.midId}`, '', 'ALL', 1], { key: meta.midId }],
@@ -53,7 +53,7 @@ const CASES = [
   ['credit invoices', ['', '', 'CREDIT', 1], { index: 'paymentMethod', range: 'Credit' }],
   ['one day', ['', midDay, 'ALL', 1], { index: 'date', day: midDay }],
   ['one day, credit only', ['', midDay, 'CREDIT', 1], { index: 'date', day: midDay, all: true }],
-  ['free text (scan limit)', ['zav-9999', '', 'ALL', 1], { index: 'date', range: null, limit: 20000 }],
+  ['free text (scan limit)', ['v-9999', '', 'ALL', 1], { index: 'date', range: null, limit: 20000 }],
 ];
 
 const results = await page.evaluate(
