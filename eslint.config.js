@@ -8,6 +8,7 @@ import importX from 'eslint-plugin-import-x';
 const FEATURES = [
   'selling',
   'printing',
+  'registers',
   'backoffice/settings',
   'backoffice/print-settings',
   'backoffice/products',

@@ -6,6 +6,7 @@ import './shell/index.js';
 import './auth/index.js';
 import './printing/index.js';
 import './selling/index.js';
+import './registers/index.js';
 import './backoffice/settings/index.js';
 import './backoffice/print-settings/index.js';
 import './backoffice/products/index.js';

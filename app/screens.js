@@ -3,6 +3,7 @@
 // here. `later` holds the menu entry of a screen that is not built yet: its
 // view is empty until its folder replaces the line.
 import pos from './selling/pos/screen.js';
+import invoices from './registers/invoices/screen.js';
 import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
 import products from './backoffice/products/screen.js';
@@ -17,7 +18,7 @@ const later = (id, label, icon, roles, badgeId) => ({
 /** @type {import('./shell/views.js').Screen[]} */
 export const SCREENS = [
   pos,
-  later('invoices', 'Invoices & Drafts', 'fa-file-invoice', 'any'),
+  invoices,
   later('credit-notes', 'Credit Notes', 'fa-rotate-left', 'any'),
   later('dashboard', 'Dashboard', 'fa-chart-line', 'admin'),
   products,

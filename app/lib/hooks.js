@@ -11,6 +11,8 @@ export const EXTENSION_POINTS = Object.freeze([
   'zavScheduleSlim',
   'zavSlimMsg',
   'zavGetArchiveMonths',
+  'shareInvoiceWhatsApp',
+  'createCreditNoteFromInvoice',
 ]);
 
 const provided = new Map();

@@ -5,7 +5,7 @@ import { expose } from '../lib/expose.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { printCreditNote } from './credit-note-doc.js';
 import { zavApplyFontSettings } from './fonts.js';
-import { printInvoice } from './invoice-doc.js';
+import { printInvoice, slimMessage } from './invoice-doc.js';
 import { zavPrintNow } from './print-now.js';
 import { getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings } from './print-settings.js';
 import { printPageMm } from './print-css.js';
@@ -31,6 +31,7 @@ expose({
 // What other features use of printing.
 export {
   printInvoice,
+  slimMessage,
   zavApplyFontSettings,
   getPrintSettings,
   savePrintSettings,

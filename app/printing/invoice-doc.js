@@ -31,7 +31,8 @@ import { printDocument } from './print-document.js';
 const SLIM_MSG =
   'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
 
-function slimMessage() {
+/** The message for an action that needs the lines of a slimmed invoice. */
+export function slimMessage() {
   const fn = facility('zavSlimMsg');
   return fn ? fn() : SLIM_MSG;
 }

@@ -89,3 +89,16 @@ on(EVENTS.offersChanged, () => {
 // What other features use of the POS: the camera scanner, product codes, the category filter.
 export { zavOpenScanner } from './camera-scanner.js';
 export { zavBcAll, zavBcHas, populateCategoryFilter };
+// What the invoices register uses of the POS: its state, the cart and the
+// customer controls it fills when it opens a draft or an invoice, and the
+// customer side of a sale.
+export {
+  pos,
+  normalizeCart,
+  toggleTenderedInput,
+  handleSaleTypeChange,
+  zavReverseSaleOnCustomer,
+  zavAfterSaleCommit,
+};
+export { POS_IDS } from './pos-state.js';
+export { customerListText, zavPosSetCustomer } from './pos-customer.js';

@@ -1,0 +1,32 @@
+// The names this folder puts on window: the operations markup handlers,
+// the pager and support at the console call by name.
+import { expose } from '../lib/expose.js';
+import { zavIndexPage } from '../store/db-page.js';
+import { zavGetInvoiceHistoryPage, zavScanLimitNotice, ZAV_SEARCH_SCAN_LIMIT } from './invoice-query.js';
+import { renderInvoicesAndDrafts, goToInvoicePage, resetInvoiceFilters } from './invoices/register-view.js';
+import { loadDraftToCart, deleteDraft } from './invoices/drafts.js';
+import { editPrintedInvoice, reprintInvoice, reverseInvoice } from './invoices/invoice-actions.js';
+import { clearInvoiceCredit, openInvoicePaymentsModal } from './invoices/payment-modal.js';
+import { hasActiveCredit, zavHadCredit } from './invoice-flags.js';
+
+expose({
+  renderInvoicesAndDrafts,
+  zavGetInvoiceHistoryPage,
+  zavIndexPage,
+  zavScanLimitNotice,
+  ZAV_SEARCH_SCAN_LIMIT,
+  goToInvoicePage,
+  resetInvoiceFilters,
+  loadDraftToCart,
+  deleteDraft,
+  editPrintedInvoice,
+  reprintInvoice,
+  reverseInvoice,
+  clearInvoiceCredit,
+  openInvoicePaymentsModal,
+  hasActiveCredit,
+  zavHadCredit,
+});
+
+// What other features use of the registers (the credit notes register pages the same way).
+export { zavIndexPage, zavScanLimitNotice, renderInvoicesAndDrafts };

@@ -1,0 +1,182 @@
+// The invoice register's page query: an exact number, a customer, the credit
+// invoices, a day or a free-text search, each through the key or index that
+// answers it without loading the whole sales store. No DOM here.
+import { state } from '../store/state.js';
+import { dbTx, isFallbackMode } from '../store/db.js';
+import { zavCursorEach } from '../store/db-read.js';
+import { zavIndexPage, zavWalkNewest } from '../store/db-page.js';
+import { zavSlimSale } from '../store/slim.js';
+import { zavDateSpec } from '../lib/ranges.js';
+import { emit, EVENTS } from '../lib/events.js';
+
+export const INVOICE_PAGE_SIZE = 50;
+/** A free-text search reads at most this many of the newest invoices. */
+export const ZAV_SEARCH_SCAN_LIMIT = 20000;
+
+const pagesFor = (total) => Math.max(1, Math.ceil(total / INVOICE_PAGE_SIZE));
+const clampPage = (page, pages) => Math.min(Math.max(1, Math.floor(Number(page) || 1)), pages);
+
+let lastNotice = null;
+
+/** Tells the user once per search that only the newest records were searched. */
+export function zavScanLimitNotice(kind, key) {
+  const mark = `${kind}|${key}`;
+  if (mark === lastNotice) return false;
+  lastNotice = mark;
+  const limit = ZAV_SEARCH_SCAN_LIMIT.toLocaleString();
+  emit(
+    EVENTS.notice,
+    `Searched the latest ${limit} ${kind} only.\nFor older ones, type the exact number (e.g. ZAV-123) or pick a date range.`,
+    'info',
+    8000,
+  );
+  return true;
+}
+
+/** The test every path applies: text (on "zav-<key>" and "cust-<key>"), day and credit filter. */
+export function invoiceMatcher(text, date, credit) {
+  const q = String(text || '').toLowerCase();
+  const day = String(date || '');
+  const creditOnly = credit === 'CREDIT';
+  return (sale) => {
+    if (!sale) return false;
+    if (q) {
+      const byNumber = `zav-${sale.id}`.includes(q);
+      const hasCustomer = sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== '';
+      if (!byNumber && !(hasCustomer && `cust-${sale.customerId}`.includes(q))) return false;
+    }
+    // Stored dates are UTC ISO texts: the day filter is the UTC calendar day.
+    if (day && !String(sale.date || '').startsWith(day)) return false;
+    if (creditOnly && sale.paymentMethod !== 'Credit') return false;
+    return true;
+  };
+}
+
+const byDateNewest = (a, b) => {
+  const x = String(a?.date || '');
+  const y = String(b?.date || '');
+  if (x < y) return 1;
+  if (x > y) return -1;
+  return (b?.id ?? 0) - (a?.id ?? 0);
+};
+
+function pageOfList(matches, page) {
+  const totalPages = pagesFor(matches.length);
+  const p = clampPage(page, totalPages);
+  const start = (p - 1) * INVOICE_PAGE_SIZE;
+  const invoices = matches
+    .sort(byDateNewest)
+    .slice(start, start + INVOICE_PAGE_SIZE)
+    .map(zavSlimSale);
+  return { invoices, total: matches.length, totalPages, page: p, path: 'list' };
+}
+
+/** The customer key that the text asks for ("cust-5", or six or more digits alone), or null. */
+export function customerKeyOf(q) {
+  const m = /^cust-(\d+)$/.exec(q) || /^(\d{6,})$/.exec(q);
+  if (!m) return null;
+  const n = Number(m[1]);
+  return Number.isSafeInteger(n) && n > 0 ? n : null;
+}
+
+async function exactNumber(id, test, page) {
+  const sale = await dbTx('sales', 'readonly', (s) => s.get(id));
+  const hit = sale && test(sale) ? sale : null;
+  return {
+    invoices: hit && Number(page) <= 1 ? [zavSlimSale(hit)] : [],
+    total: hit ? 1 : 0,
+    totalPages: 1,
+    page: Math.max(1, Math.floor(Number(page) || 1)),
+    path: 'number',
+  };
+}
+
+async function indexPaged(indexName, spec, page, path) {
+  const p = Math.max(1, Math.floor(Number(page) || 1));
+  let got = await zavIndexPage('sales', indexName, spec, (p - 1) * INVOICE_PAGE_SIZE, INVOICE_PAGE_SIZE, zavSlimSale);
+  if (!got) return null;
+  const totalPages = pagesFor(got.total);
+  if (p > totalPages) {
+    got = await zavIndexPage(
+      'sales',
+      indexName,
+      spec,
+      (totalPages - 1) * INVOICE_PAGE_SIZE,
+      INVOICE_PAGE_SIZE,
+      zavSlimSale,
+    );
+    return { invoices: got.rows, total: got.total, totalPages, page: totalPages, path };
+  }
+  return { invoices: got.rows, total: got.total, totalPages, page: p, path };
+}
+
+async function walkTested(spec, test, page, { text, notice }) {
+  const p = Math.max(1, Math.floor(Number(page) || 1));
+  const skip = (p - 1) * INVOICE_PAGE_SIZE;
+  const invoices = [];
+  let matched = 0;
+  let scanned = 0;
+  let limited = false;
+  const walked = await zavWalkNewest('sales', 'date', spec, (sale) => {
+    scanned += 1;
+    if (text && scanned > ZAV_SEARCH_SCAN_LIMIT) {
+      limited = true;
+      return false;
+    }
+    if (!test(sale)) return true;
+    matched += 1;
+    if (matched > skip && invoices.length < INVOICE_PAGE_SIZE) invoices.push(zavSlimSale(sale));
+    return true;
+  });
+  if (walked === null) return null;
+  if (limited) notice('invoices', text);
+  const totalPages = pagesFor(matched);
+  if (p > totalPages) return walkTested(spec, test, totalPages, { text, notice: () => {} });
+  return { invoices, total: matched, totalPages, page: p, path: 'walk', limited };
+}
+
+/**
+ * One page of the register: {invoices (slim, newest first), total,
+ * totalPages, page (the page actually shown), path}.
+ * @param {string} text search text
+ * @param {string} date "YYYY-MM-DD" or ""
+ * @param {'ALL'|'CREDIT'} credit
+ * @param {number} page
+ */
+export async function zavGetInvoiceHistoryPage(text, date, credit, page, { notice = zavScanLimitNotice } = {}) {
+  const q = String(text || '')
+    .trim()
+    .toLowerCase();
+  const day = String(date || '').trim();
+  const test = invoiceMatcher(q, day, credit);
+  if (isFallbackMode() || !state.db) {
+    const all = await dbTx('sales', 'readonly', (s) => s.getAll());
+    return pageOfList(all.filter(test), page);
+  }
+  const number = /^zav-(\d+)$/.exec(q);
+  if (number && Number.isSafeInteger(Number(number[1]))) return exactNumber(Number(number[1]), test, page);
+  if (credit === 'CREDIT' && !q && !day) {
+    const got = await indexPaged('paymentMethod', { eq: 'Credit' }, page, 'credit');
+    if (got) return got;
+  }
+  const customer = customerKeyOf(q);
+  if (customer !== null) {
+    const matches = [];
+    const keep = invoiceMatcher('', day, credit);
+    await zavCursorEach('sales', 'customerId', { eq: customer }, (sale) => {
+      if (keep(sale)) matches.push(zavSlimSale(sale));
+    });
+    return { ...pageOfList(matches, page), path: 'customer' };
+  }
+  const spec = zavDateSpec(day, day);
+  if (!q && credit !== 'CREDIT') {
+    const got = await indexPaged('date', spec, page, day ? 'day' : 'all');
+    if (got) return got;
+  } else {
+    const got = await walkTested(spec, test, page, { text: q, notice });
+    if (got) return got;
+  }
+  // A store without the date index: the whole list, as in fallback mode.
+  const all = await dbTx('sales', 'readonly', (s) => s.getAll());
+  return pageOfList(all.filter(test), page);
+}

@@ -1,0 +1,176 @@
+// Drawing the register: the pending drafts, one page of printed invoices with
+// their badges and credit note status, and the pager. Each draw notes the
+// load generation and draws only if no newer load began meanwhile.
+import { state } from '../../store/state.js';
+import { dbTx } from '../../store/db.js';
+import { isAdminUser } from '../../store/current-user.js';
+import { esc, fmtDate, moneyHtml } from '../../lib/text.js';
+import { formatCustomerId } from '../../lib/numbers.js';
+import { invoiceNumber, WALK_IN } from '../../lib/records.js';
+import { facility } from '../../lib/hooks.js';
+import { byId } from '../../shell/dom.js';
+import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
+import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
+import { renderPaginationControls } from '../../shell/pager.js';
+import { refreshAllData } from '../../backoffice/settings/index.js';
+import { zavGetInvoiceHistoryPage } from '../invoice-query.js';
+import { creditNoteStatus, hasActiveCredit, isReversed, rowActions, taxBadge } from '../invoice-flags.js';
+
+export const register = { page: 1, filterKey: null };
+
+const filters = () => ({
+  text: String(byId('invoice-search-input')?.value || '')
+    .trim()
+    .toLowerCase(),
+  date: String(byId('history-filter-date')?.value || ''),
+  credit: byId('history-filter-credit')?.value === 'CREDIT' ? 'CREDIT' : 'ALL',
+});
+
+const byNewest = (a, b) => (String(a?.date || '') < String(b?.date || '') ? 1 : -1);
+
+function draftRowHtml(d) {
+  const customer = d.customerId !== null && d.customerId !== undefined ? `CUST-${esc(d.customerId)}` : WALK_IN;
+  const lines = Array.isArray(d.items) ? d.items.length : 0;
+  return (
+    `<tr data-draft="${esc(d.id)}"><td>DRAFT-${esc(d.id)}</td><td>${esc(fmtDate(d.date))}</td>` +
+    `<td>${customer}</td><td>${lines} Items</td><td class="inv-actions">` +
+    `<button type="button" class="inv-primary" data-inv-act="load" data-id="${esc(d.id)}">Load</button> ` +
+    `<button type="button" class="inv-secondary" data-inv-act="delete-draft" data-id="${esc(d.id)}" title="Delete draft" aria-label="Delete draft DRAFT-${esc(d.id)}"><i class="fa-solid fa-trash" aria-hidden="true"></i></button>` +
+    `</td></tr>`
+  );
+}
+
+function drawDrafts(drafts) {
+  const body = byId('table-drafts')?.querySelector('tbody');
+  if (!body) return;
+  const rows = drafts.slice().sort(byNewest).map(draftRowHtml).join('');
+  body.innerHTML = rows || '<tr><td colspan="5" class="inv-empty">No pending drafts</td></tr>';
+}
+
+function statusHtml(sale) {
+  const status = sale.status || 'Paid';
+  const badge = taxBadge(sale);
+  return (
+    `${esc(sale.paymentMethod || '')} - <b class="${status === 'Paid' ? 'inv-status-paid' : 'inv-status-due'}">${esc(status)}</b>` +
+    `<br><span class="inv-badge inv-tax" title="${esc(badge.title)}">${esc(badge.label)}</span>`
+  );
+}
+
+function cnHtml(cn) {
+  if (!cn || cn.count <= 0) return '-';
+  return `${cn.count} CN (${esc(state.currencySymbol)}${Math.round(cn.sum)})`;
+}
+
+// Menu entries after the row's own edit and print buttons. Sharing and credit
+// notes from an invoice are offered once their features are installed.
+const MENU = [
+  ['payments', 'Payments', 'fa-money-bill-wave', null],
+  ['clear', 'Clear Credit', 'fa-hand-holding-dollar', null],
+  ['share', 'Share WhatsApp', 'fa-share-nodes', 'shareInvoiceWhatsApp'],
+  ['creditNote', 'Create Credit Note', 'fa-rotate-left', 'createCreditNoteFromInvoice'],
+  ['reverse', 'Reverse', 'fa-ban', null],
+];
+const NOT_YET = {
+  shareInvoiceWhatsApp: 'WhatsApp sharing is not installed in this version yet.',
+  createCreditNoteFromInvoice: 'Credit notes from an invoice are not installed in this version yet.',
+};
+
+function menuHtml(id, actions) {
+  return MENU.filter(([act]) => actions.includes(act))
+    .map(([act, label, icon, ext]) => {
+      const missing = ext && !facility(ext);
+      const attrs = missing ? ` disabled title="${esc(NOT_YET[ext])}"` : '';
+      const cls = act === 'reverse' ? ' class="inv-danger"' : '';
+      return `<button type="button" role="menuitem"${cls} data-inv-act="${act}" data-id="${esc(id)}"${attrs}><i class="fa-solid ${icon}" aria-hidden="true"></i> ${label}</button>`;
+    })
+    .join('');
+}
+
+function invoiceRowHtml(sale, cn) {
+  const id = esc(sale.id);
+  const active = hasActiveCredit(sale);
+  const actions = rowActions(sale, isAdminUser());
+  const customer =
+    sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== ''
+      ? esc(formatCustomerId(sale.customerId))
+      : WALK_IN;
+  const edit = actions.includes('edit')
+    ? `<button type="button" data-inv-act="edit" data-id="${id}" title="Edit invoice" aria-label="Edit ${esc(invoiceNumber(sale.id))}"><i class="fa-solid fa-pen" aria-hidden="true"></i></button> `
+    : '';
+  return (
+    `<tr data-invoice="${id}"${active ? ' class="inv-protected"' : ''}>` +
+    `<td>${esc(invoiceNumber(sale.id))}${isReversed(sale) ? ' <span class="inv-reversed">(REVERSED)</span>' : ''}` +
+    `${active ? ' <span class="inv-badge inv-badge-credit"><i class="fa-solid fa-lock" aria-hidden="true"></i> Credit</span>' : ''}</td>` +
+    `<td>${esc(fmtDate(sale.date))}</td><td>${customer}</td>` +
+    `<td>${moneyHtml(sale.totalPayable, state.currencySymbol)}</td>` +
+    `<td>${statusHtml(sale)}</td><td>${esc(sale.userName || sale.user || 'Unknown')}</td><td>${cnHtml(cn)}</td>` +
+    `<td class="inv-actions">${edit}<button type="button" data-inv-act="print" data-id="${id}" title="Print invoice" aria-label="Print ${esc(invoiceNumber(sale.id))}"><i class="fa-solid fa-print" aria-hidden="true"></i></button> ` +
+    `<span class="zav-row-menu"><button type="button" data-inv-act="more" data-id="${id}" title="More actions" aria-label="More actions for ${esc(invoiceNumber(sale.id))}" aria-haspopup="menu"><i class="fa-solid fa-ellipsis-vertical" aria-hidden="true"></i></button>` +
+    `<div class="menu-list inv-menu" role="menu">${menuHtml(sale.id, actions)}</div></span></td></tr>`
+  );
+}
+
+function drawInvoices(invoices, cnById) {
+  const body = byId('table-invoice-history')?.querySelector('tbody');
+  if (!body) return;
+  body.innerHTML = invoices.length
+    ? invoices.map((s) => invoiceRowHtml(s, cnById.get(s.id))).join('')
+    : '<tr><td colspan="8" class="inv-empty">No invoices found</td></tr>';
+}
+
+/** Redraws the drafts, the current invoice page and the pager. */
+export async function renderInvoicesAndDrafts() {
+  zavSearchStart('Searching invoices & drafts...');
+  const gen = zavLoadGeneration();
+  try {
+    try {
+      await refreshAllData();
+    } catch (err) {
+      console.warn('Register data refresh failed:', err);
+    }
+    const drafts = await dbTx('drafts', 'readonly', (s) => s.getAll());
+    const f = filters();
+    const key = [f.text, f.date, f.credit].join('|');
+    if (key !== register.filterKey) {
+      register.filterKey = key;
+      register.page = 1;
+    }
+    let result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page);
+    if (register.page > result.totalPages) {
+      register.page = result.totalPages;
+      result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page);
+    }
+    register.page = result.page;
+    const cnById = await creditNoteStatus(result.invoices.map((s) => s.id));
+    if (!zavLoadAlive(gen)) return false;
+    drawDrafts(drafts);
+    renderPaginationControls(
+      'invoice-pagination-controls',
+      register.page,
+      result.totalPages,
+      result.total,
+      'goToInvoicePage',
+    );
+    drawInvoices(result.invoices, cnById);
+    return true;
+  } finally {
+    zavSearchDone();
+  }
+}
+
+/** Shows page `page` of the current search. */
+export function goToInvoicePage(page) {
+  register.page = Math.max(1, Math.floor(Number(page) || 1));
+  return renderInvoicesAndDrafts();
+}
+
+/** Clears search and date, shows every invoice, redraws. */
+export function resetInvoiceFilters() {
+  const search = byId('invoice-search-input');
+  if (search) search.value = '';
+  const date = byId('history-filter-date');
+  if (date) date.value = '';
+  const credit = byId('history-filter-credit');
+  if (credit) credit.value = 'ALL';
+  return renderInvoicesAndDrafts();
+}

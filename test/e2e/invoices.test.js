@@ -1,0 +1,256 @@
+// The invoices and drafts register in a real browser against the host's
+// browser mode: a credit sale found by customer, paid off in two payments,
+// reprinted; a sale reversed from its row menu; a draft resumed and sold; a
+// cashier without the edit button.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServe } from '../support/serve.js';
+import { launchBrowser, newPage } from '../support/browser.js';
+import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+
+let host;
+let browser;
+before(async () => {
+  host = await startServe();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const TEA = {
+  id: 1,
+  name: 'Tea',
+  category: 'Drinks',
+  barcode: '',
+  barcodes: [],
+  sku: 'TEA-1',
+  piecesPerCarton: 12,
+  costPrice: 80,
+  basePricePiece: 100,
+  desiredPriceCarton: 1200,
+  desiredPricePiece: 100,
+  minStock: 0,
+  stock: 60,
+  batches: [],
+};
+const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 0, totalTrades: 0, creditLimit: 0 };
+const OTHER = { id: 8, name: 'Other Store', outletName: 'Market', balance: 0, totalTrades: 0, creditLimit: 0 };
+
+// A sale as the POS commit writes it: one carton of tea.
+const saleScript = async ({ customerId, paymentMethod, paid }) => {
+  const total = 1200;
+  const credit = paymentMethod === 'Credit' ? total - paid : 0;
+  const record = {
+    date: new Date().toISOString(),
+    customerId,
+    items: [{ product: window.productsList.find((p) => p.id === 1), ctn: 1, pcs: 0 }],
+    totalPayable: total,
+    tenderedAmount: paymentMethod === 'Credit' ? paid : total,
+    tenderedMethod: 'Cash',
+    creditAdded: credit,
+    originalCreditAdded: credit,
+    paymentMethod,
+    status: credit > 0 ? 'Unpaid / Partial' : 'Paid',
+    isReversed: false,
+    taxMode: 'disabled',
+    sidePayments: [],
+    freePiecesApplied: [],
+    user: 'owner',
+    userName: 'OWN',
+  };
+  const r = await window.zavCommitSale({
+    saleRecord: record,
+    stockDeltas: [[1, 12]],
+    editLogs: [],
+    paymentMethod,
+    creditAdded: credit,
+    tenderedAmount: record.tenderedAmount,
+    totalPayable: total,
+  });
+  window.zavAfterSaleCommit(r);
+  return r.saleId;
+};
+
+async function openApp() {
+  const page = await newPage(browser);
+  await page.goto(host.url);
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
+  await page.waitForFunction(() =>
+    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
+  );
+  await createOwner(page);
+  await page.evaluate(
+    async (records) => {
+      await window.dbTx('products', 'readwrite', (s) => records.products.forEach((p) => s.put(p)));
+      await window.dbTx('customers', 'readwrite', (s) => records.customers.forEach((c) => s.put(c)));
+      await window.refreshAllData();
+      window.__printed = [];
+      window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+    },
+    { products: [TEA], customers: [SHOP, OTHER] },
+  );
+  return page;
+}
+
+const openRegister = (page) => page.click('.menu-item[data-view="invoices"]');
+const row = (page, id) => page.locator(`#table-invoice-history tr[data-invoice="${id}"]`);
+const rowIds = (page) =>
+  page.$$eval('#table-invoice-history tbody tr[data-invoice]', (rows) => rows.map((r) => Number(r.dataset.invoice)));
+
+async function menuAction(page, id, label) {
+  await row(page, id).locator('[data-inv-act="more"]').click();
+  await row(page, id).locator('.inv-menu button', { hasText: label }).click();
+}
+
+async function search(page, text) {
+  await page.fill('#invoice-search-input', text);
+  await page.click('#inv-filter-btn');
+}
+
+async function payOnScreen(page, id, amount) {
+  await menuAction(page, id, 'Clear Credit');
+  await page.locator('#receive-payment-form').waitFor();
+  await page.fill('#pay-amount', String(amount));
+  await page.selectOption('#pay-method', 'Cash');
+  await page.click('#receive-payment-form button[type="submit"]');
+}
+
+describe('the invoices register', () => {
+  test('a credit sale found by customer, paid in two payments, reprinted; a sale reversed', async () => {
+    const page = await openApp();
+    const credit = await page.evaluate(saleScript, { customerId: 7, paymentMethod: 'Credit', paid: 200 });
+    const cash = await page.evaluate(saleScript, { customerId: 7, paymentMethod: 'Cash', paid: 0 });
+    await page.evaluate(saleScript, { customerId: 8, paymentMethod: 'Cash', paid: 0 });
+    assert.equal((await getRecord(page, 'customers', 7)).balance, 1000);
+
+    await openRegister(page);
+    await search(page, 'cust-7');
+    await page.waitForFunction(() => document.querySelectorAll('#table-invoice-history tr[data-invoice]').length === 2);
+    assert.deepEqual(await rowIds(page), [cash, credit]);
+    await row(page, credit).locator('.inv-badge-credit', { hasText: 'Credit' }).waitFor();
+    assert.equal(
+      await row(page, credit).locator('[data-inv-act="edit"]').count(),
+      0,
+      'a credit invoice is not editable',
+    );
+
+    // Too much first: refused, the form stays, nothing written.
+    await payOnScreen(page, credit, 1500);
+    await waitToast(page, 'Payment must be between 0 and 1000.00.');
+    assert.equal(await page.locator('#receive-payment-form').isVisible(), true);
+    assert.equal((await getRecord(page, 'sales', credit)).sidePayments.length, 0);
+    await page.click('#receive-payment-form [data-inv-act="close-modal"]');
+
+    await payOnScreen(page, credit, 400);
+    await waitToast(page, `Payment of 400.00 recorded for Invoice ZAV-${credit}.`);
+    let shop = await getRecord(page, 'customers', 7);
+    assert.deepEqual([shop.balance, shop.creditLedger.map((e) => e.invoiceId)], [600, [`ZAV-${credit}`]]);
+    assert.equal(shop.creditAdjustments.at(-1).adjustment, -400);
+    await row(page, credit).locator('.inv-status-due', { hasText: 'Unpaid / Partial' }).waitFor();
+
+    await payOnScreen(page, credit, 600);
+    await waitToast(page, `Payment of 600.00 recorded for Invoice ZAV-${credit}.`);
+    shop = await getRecord(page, 'customers', 7);
+    assert.deepEqual([shop.balance, shop.creditLedger], [0, []]);
+    const paid = await getRecord(page, 'sales', credit);
+    assert.deepEqual(
+      [paid.status, paid.creditAdded, paid.tenderedAmount, paid.sidePayments.map((p) => p.amount)],
+      ['Paid', 0, 1200, [400, 600]],
+    );
+    await row(page, credit).locator('.inv-status-paid', { hasText: 'Paid' }).waitFor();
+
+    await menuAction(page, credit, 'Payments');
+    await page.locator('#modal-body', { hasText: `Invoice: ZAV-${credit} | Status: Paid` }).waitFor();
+    assert.equal(await page.locator('#modal-body .inv-payments tbody tr').count(), 2);
+    await page.click('#modal-body [data-inv-act="close-modal"]');
+
+    await row(page, credit).locator('[data-inv-act="print"]').click();
+    await page.waitForFunction(() => window.__printed.length === 1);
+    assert.match(await page.evaluate(() => window.__printed[0]), /Tea/);
+
+    // Paid off, it stays locked: no Reverse in its menu.
+    await row(page, credit).locator('[data-inv-act="more"]').click();
+    assert.equal(await row(page, credit).locator('.inv-menu button', { hasText: 'Reverse' }).count(), 0);
+    await row(page, credit).locator('[data-inv-act="more"]').click();
+
+    await menuAction(page, cash, 'Reverse');
+    await page.click('#rw-proceed');
+    await waitToast(page, `Invoice ZAV-${cash} successfully reversed!`);
+    await row(page, cash).locator('.inv-reversed', { hasText: '(REVERSED)' }).waitFor();
+    assert.equal((await getRecord(page, 'products', 1)).stock, 60 - 36 + 12, 'the carton is back');
+    shop = await getRecord(page, 'customers', 7);
+    assert.deepEqual([shop.balance, shop.totalTrades], [0, 1200]);
+    const logs = await allRecords(page, 'inventory_logs');
+    assert.deepEqual(
+      logs.map((l) => [l.product, l.qtyChange]),
+      [['Tea', 12]],
+    );
+
+    // Reversing it again from the console is refused and changes nothing.
+    await page.evaluate((id) => {
+      window.reverseInvoice(id); // it waits for the answer below
+    }, cash);
+    await page.click('#rw-proceed');
+    await waitToast(page, 'Invoice not found or already reversed.');
+    assert.equal((await getRecord(page, 'products', 1)).stock, 36);
+    await page.context().close();
+  });
+
+  test('a draft is resumed from the register and sold; the sale removes it', async () => {
+    const page = await openApp();
+    await page.evaluate(async () => {
+      await window.dbTx('drafts', 'readwrite', (s) =>
+        s.add({
+          date: new Date().toISOString(),
+          customerId: 7,
+          items: [{ product: window.productsList[0], ctn: 2, pcs: 3 }],
+          paymentMethod: 'Digital',
+          saleType: 'Sale at Store',
+          priceMode: 'NORMAL',
+        }),
+      );
+    });
+    await openRegister(page);
+    const draftRow = page.locator('#table-drafts tr[data-draft]');
+    await draftRow.waitFor();
+    assert.match(await draftRow.innerText(), /DRAFT-1\s+\S+\s+CUST-7\s+1 Items/);
+    await draftRow.locator('[data-inv-act="load"]').click();
+    await page.locator('#view-pos.active').waitFor();
+    assert.deepEqual(await page.evaluate(() => window.cart.map((l) => [l.product.name, l.ctn, l.pcs])), [
+      ['Tea', 2, 3],
+    ]);
+    assert.equal(await page.inputValue('#pos-payment-method'), 'Digital');
+    assert.match(await page.inputValue('#pos-customer-search'), /^CUST-7 \| Corner Shop \(Main Rd\)/);
+    await page.click('#btn-complete-sale');
+    await page.waitForFunction(() => window.cart.length === 0);
+    const [sale] = await allRecords(page, 'sales');
+    assert.deepEqual([sale.customerId, sale.paymentMethod, sale.totalPayable], [7, 'Digital', 2700]);
+    assert.equal((await allRecords(page, 'drafts')).length, 0);
+    await openRegister(page);
+    await page.locator('#table-drafts', { hasText: 'No pending drafts' }).waitFor();
+    await row(page, sale.id).waitFor();
+    await page.context().close();
+  });
+
+  test('a cashier sees no edit button and is refused an edit', async () => {
+    const page = await openApp();
+    const id = await page.evaluate(saleScript, { customerId: null, paymentMethod: 'Cash', paid: 0 });
+    await openRegister(page);
+    await row(page, id).locator('[data-inv-act="edit"]').waitFor();
+    await page.evaluate(() => {
+      window.currentUser = { id: 2, username: 'cash1', role: 'cashier' };
+    });
+    await page.click('#inv-filter-btn');
+    await page.waitForFunction(
+      (i) => !document.querySelector(`#table-invoice-history tr[data-invoice="${i}"] [data-inv-act="edit"]`),
+      id,
+    );
+    await row(page, id).locator('[data-inv-act="print"]').waitFor();
+    await page.evaluate((i) => window.editPrintedInvoice(i), id);
+    await waitToast(page, '⛔ Access Denied: Only admin users can edit printed invoices.');
+    assert.equal(await page.evaluate(() => window.activeEditingInvoiceId), null);
+    await page.context().close();
+  });
+});
