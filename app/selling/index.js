@@ -92,13 +92,6 @@ export { zavBcAll, zavBcHas, populateCategoryFilter };
 // What the invoices register uses of the POS: its state, the cart and the
 // customer controls it fills when it opens a draft or an invoice, and the
 // customer side of a sale.
-export {
-  pos,
-  normalizeCart,
-  toggleTenderedInput,
-  handleSaleTypeChange,
-  zavReverseSaleOnCustomer,
-  zavAfterSaleCommit,
-};
+export { pos, normalizeCart, toggleTenderedInput, handleSaleTypeChange, zavReverseSaleOnCustomer, zavAfterSaleCommit };
 export { POS_IDS } from './pos-state.js';
 export { customerListText, zavPosSetCustomer } from './pos-customer.js';
