@@ -8,6 +8,8 @@ import './printing/index.js';
 import './selling/index.js';
 import './backoffice/settings/index.js';
 import './backoffice/print-settings/index.js';
+import './backoffice/dashboard/index.js';
+import './backoffice/reports/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
 import { expose, exposeFields } from './lib/expose.js';

@@ -5,6 +5,8 @@
 import pos from './selling/pos/screen.js';
 import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
+import dashboard from './backoffice/dashboard/screen.js';
+import reports from './backoffice/reports/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -17,13 +19,13 @@ export const SCREENS = [
   pos,
   later('invoices', 'Invoices & Drafts', 'fa-file-invoice', 'any'),
   later('credit-notes', 'Credit Notes', 'fa-rotate-left', 'any'),
-  later('dashboard', 'Dashboard', 'fa-chart-line', 'admin'),
+  dashboard,
   later('products', 'Products', 'fa-box', 'admin'),
   later('inventory', 'Inventory', 'fa-warehouse', 'admin'),
   later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
   later('customers', 'Customers', 'fa-users', 'admin'),
   later('suppliers', 'Suppliers', 'fa-truck', 'admin'),
-  later('reports', 'Reports', 'fa-file-lines', 'admin'),
+  reports,
   later('trash', 'Trash Bin', 'fa-trash-can', 'admin'),
   later('users', 'Users', 'fa-user-shield', 'admin'),
   later('tax', 'Tax Settings', 'fa-percent', 'admin'),
