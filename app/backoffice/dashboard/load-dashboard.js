@@ -15,6 +15,7 @@ import { esc, nameText, localDateText } from '../../lib/text.js';
 import { byId, say } from '../../shell/dom.js';
 import { playSound } from '../../shell/sound.js';
 import { zavProgressStart, zavProgressSet, zavProgressDone, zavProgressFail } from '../../shell/progress.js';
+import { zavRequireAdmin } from '../../auth/session.js';
 import { refreshAllData } from '../settings/index.js';
 import { inventoryValue, lowStockProducts, expiryAlerts, fastSellingCounter } from './stock-figures.js';
 import { renderDashCharts } from './charts.js';
@@ -133,6 +134,7 @@ function overdueTotal(customers) {
  * overtaken by a newer load.
  */
 export async function loadDashboard() {
+  if (!zavRequireAdmin(true)) return false;
   const load = ++loads;
   const alive = () => load === loads;
   const { from, to } = dashRange();

@@ -17,6 +17,7 @@ import { byId, say } from '../../shell/dom.js';
 import { playSound } from '../../shell/sound.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { renderPaginationControls } from '../../shell/pager.js';
+import { zavRequireAdmin } from '../../auth/session.js';
 import { renderZReport } from './z-report.js';
 
 let rows = [];
@@ -118,6 +119,7 @@ function showTable(on) {
 
 /** Builds the chosen report for the chosen range. */
 export async function generateReport() {
+  if (!zavRequireAdmin()) return false;
   const type = byId('report-type')?.value || 'sales';
   const from = byId('report-date-from')?.value || '';
   const to = byId('report-date-to')?.value || '';

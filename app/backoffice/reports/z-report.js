@@ -11,6 +11,7 @@ import { formatMoney } from '../../lib/numbers.js';
 import { esc, fmtDate } from '../../lib/text.js';
 import { byId, say } from '../../shell/dom.js';
 import { showLoader, hideLoader } from '../../shell/loader.js';
+import { zavRequireAdmin } from '../../auth/session.js';
 import { zavPrintNow } from '../../printing/index.js';
 
 const PICTURE_WIDTH = 850;
@@ -49,6 +50,7 @@ function cardHtml(z, { from, to, branch, note }) {
  * the statistics' invoices when the caller has them; null streams the range.
  */
 export async function renderZReport(from, to, invoices = null) {
+  if (!zavRequireAdmin()) return null;
   const branch = state.currentBranch;
   const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
   const purchases = purchasesTotal(await zavLoadPurchaseLogs(from, to), from, to);
