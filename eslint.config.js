@@ -13,6 +13,8 @@ const FEATURES = [
   'backoffice/print-settings',
   'backoffice/products',
   'backoffice/inventory',
+  'backoffice/dashboard',
+  'backoffice/reports',
   'safety',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];

@@ -12,6 +12,8 @@ import './backoffice/print-settings/index.js';
 import './backoffice/products/index.js';
 import './backoffice/inventory/index.js';
 import './safety/index.js';
+import './backoffice/dashboard/index.js';
+import './backoffice/reports/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
 import { expose, exposeFields } from './lib/expose.js';

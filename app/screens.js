@@ -8,6 +8,8 @@ import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
 import products from './backoffice/products/screen.js';
 import inventory from './backoffice/inventory/screen.js';
+import dashboard from './backoffice/dashboard/screen.js';
+import reports from './backoffice/reports/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -20,13 +22,13 @@ export const SCREENS = [
   pos,
   invoices,
   later('credit-notes', 'Credit Notes', 'fa-rotate-left', 'any'),
-  later('dashboard', 'Dashboard', 'fa-chart-line', 'admin'),
+  dashboard,
   products,
   inventory,
   later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
   later('customers', 'Customers', 'fa-users', 'admin'),
   later('suppliers', 'Suppliers', 'fa-truck', 'admin'),
-  later('reports', 'Reports', 'fa-file-lines', 'admin'),
+  reports,
   later('trash', 'Trash Bin', 'fa-trash-can', 'admin'),
   later('users', 'Users', 'fa-user-shield', 'admin'),
   later('tax', 'Tax Settings', 'fa-percent', 'admin'),

@@ -54,6 +54,8 @@ export async function openShop({ bin = DEFAULT_BIN, profile, port = SHOP_PORT, i
   const context = await chromium.launchPersistentContext(join(profile, 'chromium'), {
     executablePath: findChromium(),
     headless: true,
+    // Playwright's waits evaluate their predicate: the page's policy forbids that.
+    bypassCSP: true,
     args: [
       '--disable-gpu',
       '--no-first-run',

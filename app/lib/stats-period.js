@@ -71,6 +71,23 @@ export function summaryOverlaps(summary, from, to) {
   return (!from || end >= from) && (!to || start <= to);
 }
 
+/** Whether a summary's whole period lies within [from, to]: only then are its figures the range's. */
+export function summaryInside(summary, from, to) {
+  const period = summaryPeriod(summary);
+  if (!period) return false;
+  const [start, end] = period;
+  return (!from || start >= from) && (!to || end <= to);
+}
+
+/** "YYYY-MM" of a summary's month, or "YYYY" for a whole year. */
+export function summaryLabel(summary) {
+  const period = summaryPeriod(summary);
+  if (!period) return '';
+  return period[0].slice(5) === '01-01' && period[1].slice(5) === '12-31'
+    ? period[0].slice(0, 4)
+    : period[0].slice(0, 7);
+}
+
 /**
  * The statistics of `branch` over [from, to], folded one invoice at a time:
  * `add(invoice)` takes invoices (slim or whole, each once, in any order) and
@@ -79,7 +96,7 @@ export function summaryOverlaps(summary, from, to) {
  * to cents as it is added, so the order of the invoices does not matter.
  */
 export function periodFold({ from, to, branch, keepLists = false }) {
-  const s = { totalInvoices: 0, cnCount: 0, paidCustomers: 0 };
+  const s = { totalInvoices: 0, cnCount: 0, paidCustomers: 0, archivedLeftOut: [] };
   for (const f of MONEY_FIELDS) s[f] = 0;
   const add = (field, amount) => {
     s[field] = round2(s[field] + safeFloat(amount));
@@ -204,9 +221,16 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
   add('creditExtended', -s.cnCreditReduction);
   s.creditNet = round2(s.creditExtended - s.creditCollected);
 
-  // 9. Archived months that overlap the range; creditNet keeps its live value.
+  // 9. Archived months wholly inside the range; creditNet keeps its live value.
+  // A summary holds no days, so one only partly inside cannot be split: it is
+  // left out and named, never counted in full.
+  const leftOut = new Set();
   for (const sum of summaries || []) {
     if (!sum || !summaryOverlaps(sum, from, to)) continue;
+    if (!summaryInside(sum, from, to)) {
+      leftOut.add(summaryLabel(sum));
+      continue;
+    }
     for (const f of [
       'totalSales',
       'totalProfit',
@@ -224,6 +248,8 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
     add('cashFromSales', safeFloat(sum.cashInflows) + safeFloat(sum.cashSales));
     add('digitalFromSales', safeFloat(sum.digitalInflows) + safeFloat(sum.digitalSales));
   }
+
+  s.archivedLeftOut = [...leftOut].sort();
 
   // 10. What the drawer and the digital accounts should hold.
   s.creditExtendedGross = round2(s.creditExtended + s.cnCreditReduction);

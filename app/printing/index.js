@@ -30,6 +30,7 @@ expose({
 
 // What other features use of printing.
 export {
+  zavPrintNow,
   printInvoice,
   slimMessage,
   zavApplyFontSettings,

@@ -7,6 +7,7 @@ import { zavSlimSale } from './slim.js';
 import { zavCached } from './cache.js';
 import { readTx } from './db-batch.js';
 import { zavEachStatsSale } from './stats-read.js';
+import { summaryInside, summaryPeriod } from '../lib/stats-period.js';
 
 const isDataError = (err) => err && err.name === 'DataError';
 
@@ -184,23 +185,10 @@ export async function zavLoadSalesForStats(from, to) {
   return out;
 }
 
-// First and last day ("YYYY-MM-DD") of a summary's month, or of its year.
-function summaryPeriod(summary) {
-  const year = Number(summary?.year ?? String(summary?.period || '').slice(0, 4));
-  if (!Number.isInteger(year) || year <= 0) return null;
-  const month = Number(summary?.month);
-  const y = String(year).padStart(4, '0');
-  if (Number.isInteger(month) && month >= 1 && month <= 12) {
-    const m = String(month).padStart(2, '0');
-    const last = new Date(Date.UTC(year, month, 0)).getUTCDate();
-    return { start: `${y}-${m}-01`, end: `${y}-${m}-${String(last).padStart(2, '0')}` };
-  }
-  return { start: `${y}-01-01`, end: `${y}-12-31` };
-}
-
 /**
  * {type, date, cost} of every "ADJUST_ADD" entry in the range (UTC days),
- * plus one entry per archived summary whose purchases overlap it.
+ * plus one entry per archived summary with purchases whose month lies wholly
+ * inside it (one only partly inside cannot be split, as in the statistics).
  */
 export async function zavLoadPurchaseLogs(from, to) {
   const out = [];
@@ -215,12 +203,8 @@ export async function zavLoadPurchaseLogs(from, to) {
   }
   for (const summary of summaries) {
     const purchases = Number(summary?.purchases) || 0;
-    const period = purchases !== 0 ? summaryPeriod(summary) : null;
-    if (!period) continue;
-    if ((to && period.start > to) || (from && period.end < from)) continue;
-    const start = period.start + 'T00:00:00.000Z';
-    const rangeStart = from ? from + 'T00:00:00.000Z' : '';
-    out.push({ type: 'ADJUST_ADD', date: rangeStart > start ? rangeStart : start, cost: purchases });
+    if (purchases === 0 || !summaryInside(summary, from, to)) continue;
+    out.push({ type: 'ADJUST_ADD', date: summaryPeriod(summary)[0] + 'T00:00:00.000Z', cost: purchases });
   }
   return out;
 }

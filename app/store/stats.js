@@ -21,8 +21,10 @@ async function loadSummaries() {
  * The statistics of `branch` over [from, to] ("YYYY-MM-DD" or empty).
  * `sales` null reads the invoices that matter from the store in batches and
  * folds them without keeping them: the result then has no `filtered` and
- * `branchSales` lists. `options.loadCreditNotes(from, to)` and
- * `options.summaries` replace the database reads.
+ * `branchSales` lists; `options.onInvoice(invoice)` sees each invoice read,
+ * for a screen that needs more of the same pass. `options.loadCreditNotes(from,
+ * to)` and `options.summaries` replace the database reads. `archivedLeftOut`
+ * names the archived months only partly inside the range, which are not counted.
  */
 export async function getAlignedPeriodStats(sales, customers, from, to, branch, options = {}) {
   const who = branch ?? state.currentBranch;
@@ -39,8 +41,12 @@ export async function getAlignedPeriodStats(sales, customers, from, to, branch, 
     return periodStats({ sales, customers, from, to, branch: who, creditNotes, summaries });
   }
   const fold = periodFold({ from, to, branch: who });
+  const seen = options.onInvoice;
   await zavEachStatsSale(from, to, (batch) => {
-    for (const inv of batch) fold.add(inv);
+    for (const inv of batch) {
+      fold.add(inv);
+      if (seen) seen(inv);
+    }
   });
   return fold.finish({ customers, creditNotes, summaries });
 }

@@ -1,7 +1,7 @@
 import { test, describe, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { getAlignedPeriodStats } from '../../../app/store/stats.js';
-import { summaryOverlaps } from '../../../app/lib/stats-period.js';
+import { summaryOverlaps, summaryInside } from '../../../app/lib/stats-period.js';
 
 const B = 'Main Branch';
 const TODAY = '2025-06-15';
@@ -231,8 +231,8 @@ describe('period statistics', () => {
       },
     },
     {
-      name: 'archived months that overlap the range are added; creditNet stays live',
-      from: '2024-03-15',
+      name: 'archived months wholly inside the range are added, partly inside left out and named; creditNet stays live',
+      from: '2024-03-01',
       to: '2024-04-10',
       summaries: [
         {
@@ -261,14 +261,14 @@ describe('period statistics', () => {
         creditInv({ date: '2024-04-01T10:00:00.000Z', totalPayable: 80, tenderedAmount: 0, originalCreditAdded: 80 }),
       ],
       expect: {
-        totalSales: 1085,
+        totalSales: 1080,
         totalProfit: 100,
         totalTax: 10,
         taxIncl: 4,
         taxExcl: 6,
         creditExtended: 380,
         creditCollected: 50,
-        totalInvoices: 14,
+        totalInvoices: 13,
         cashSales: 600,
         digitalSales: 100,
         totalDiscounts: 7,
@@ -278,7 +278,15 @@ describe('period statistics', () => {
         cashDrawer: 640,
         digitalReceived: 110,
         cashPlusDigital: 750,
+        archivedLeftOut: ['2024'],
       },
+    },
+    {
+      name: 'a month only partly inside the range adds nothing',
+      from: '2024-03-15',
+      to: '2024-04-10',
+      summaries: [{ year: 2024, month: 3, totalSales: 1000, invoiceCount: 12, cashSales: 600 }],
+      expect: { totalSales: 0, totalInvoices: 0, cashFromSales: 0, archivedLeftOut: ['2024-03'] },
     },
   ];
   for (const c of cases) {
@@ -376,4 +384,16 @@ test('summary overlap by bounds', () => {
     ['', '2024-02-29', false],
   ];
   for (const [from, to, expected] of cases) assert.equal(summaryOverlaps(march, from, to), expected, `${from}..${to}`);
+});
+
+test('summary wholly inside by bounds', () => {
+  const march = { year: 2024, month: 3 };
+  const cases = [
+    ['', '', true],
+    ['2024-03-01', '2024-03-31', true],
+    ['2024-03-02', '', false],
+    ['', '2024-03-30', false],
+    ['2024-02-01', '2024-04-30', true],
+  ];
+  for (const [from, to, expected] of cases) assert.equal(summaryInside(march, from, to), expected, `${from}..${to}`);
 });

@@ -127,10 +127,12 @@ for (const mode of ['indexeddb', 'localstorage']) {
       const stats = await read.zavLoadSalesForStats('2024-03-01', '2024-03-05');
       assert.deepEqual(stats.map((s) => s.id).sort(), [1, 2, 3, 4]);
       assert.ok(stats.every((s) => !('items' in s)));
-      const purchases = await read.zavLoadPurchaseLogs('2024-02-15', '2024-03-05');
-      assert.deepEqual(purchases, [
-        { type: 'ADJUST_ADD', date: '2024-03-02T09:00:00.000Z', cost: 50 },
-        { type: 'ADJUST_ADD', date: '2024-02-15T00:00:00.000Z', cost: 70 },
+      // An archived month counts only when wholly inside the range.
+      const logged = { type: 'ADJUST_ADD', date: '2024-03-02T09:00:00.000Z', cost: 50 };
+      assert.deepEqual(await read.zavLoadPurchaseLogs('2024-02-15', '2024-03-05'), [logged]);
+      assert.deepEqual(await read.zavLoadPurchaseLogs('2024-02-01', '2024-03-05'), [
+        logged,
+        { type: 'ADJUST_ADD', date: '2024-02-01T00:00:00.000Z', cost: 70 },
       ]);
     });
 

@@ -82,7 +82,7 @@ describe('statistics read from the database', () => {
     });
   });
 
-  test('a day of the dashboard: credit notes and archived months from the stores', async () => {
+  test('a day of the dashboard: credit notes from the store; the archived month holding the day is left out and named', async () => {
     const sales = await zavLoadSalesForStats('2025-06-15', '2025-06-15');
     const s = await getAlignedPeriodStats(sales, [], '2025-06-15', '2025-06-15', 'Main Branch');
     assert.deepEqual(
@@ -97,8 +97,9 @@ describe('statistics read from the database', () => {
         s.cashDrawer,
         s.digitalReceived,
       ],
-      [301, 3, 100, 100, 200, 200, 90, 211, 200],
+      [290, 2, 100, 100, 200, 200, 90, 200, 200],
     );
+    assert.deepEqual(s.archivedLeftOut, ['2025-06']);
   });
 
   test('candles: non-reversed invoices of the branch, start included, end excluded', async () => {

@@ -1,0 +1,49 @@
+// The names this folder puts on window: the operations markup handlers,
+// host callbacks and support at the console call by name.
+import { expose } from '../../lib/expose.js';
+import { on, EVENTS } from '../../lib/events.js';
+import { activeView } from '../../shell/views.js';
+import { loadDashboard } from './load-dashboard.js';
+import {
+  setChartTimeframe,
+  renderDashCharts,
+  buildTimeframeBuckets,
+  buildDashChart,
+  updateChartTfInfo,
+} from './charts.js';
+import {
+  calculateDeadStock,
+  renderDeadStockDashboard,
+  renderDeadStockTableRows,
+  filterDeadStockTable,
+  getDeadStockAgingBucket,
+  getDeadStockAgingColor,
+  getDeadStockAgingLabel,
+  getNeverSeverityColor,
+  getNeverSeverityLabel,
+  markDeadStockPending,
+} from './dead-stock-view.js';
+
+expose({
+  loadDashboard,
+  setChartTimeframe,
+  renderDashCharts,
+  buildTimeframeBuckets,
+  buildDashChart,
+  updateChartTfInfo,
+  calculateDeadStock,
+  renderDeadStockDashboard,
+  renderDeadStockTableRows,
+  filterDeadStockTable,
+  getDeadStockAgingBucket,
+  getDeadStockAgingColor,
+  getDeadStockAgingLabel,
+  getNeverSeverityColor,
+  getNeverSeverityLabel,
+});
+
+// The first dead-stock build shows "…" until it is drawn; a branch switch redraws an open dashboard.
+on(EVENTS.deadStockPending, () => markDeadStockPending());
+on(EVENTS.branchChanged, () => {
+  if (activeView() === 'dashboard') loadDashboard();
+});

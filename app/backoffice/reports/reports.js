@@ -1,0 +1,177 @@
+// Business reports over a date range (UTC days, both ends included): sales,
+// profit, outstanding credits, credit notes, and the Z report. Rows are kept
+// in memory and shown 200 a page.
+
+import { state, UI_PAGE_SIZE } from '../../store/state.js';
+import { dbTx } from '../../store/db.js';
+import {
+  zavCountSalesRange,
+  zavCountCreditNotesRange,
+  zavLoadSalesRange,
+  zavLoadCreditNotesRange,
+} from '../../store/db-read.js';
+import { ZAV_DASH_MAX_INVOICES, ZAV_CN_REPORT_MAX } from '../../store/slim.js';
+import { formatMoney, safeFloat, formatCustomerId } from '../../lib/numbers.js';
+import { esc, fmtDateTime } from '../../lib/text.js';
+import { byId, say } from '../../shell/dom.js';
+import { playSound } from '../../shell/sound.js';
+import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
+import { renderPaginationControls } from '../../shell/pager.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { renderZReport } from './z-report.js';
+
+let rows = [];
+let page = 1;
+
+const customerText = (id) => (id === null || id === undefined || id === '' ? 'Walk-in' : `CUST-${id}`);
+const newestFirst = (a, b) => String(b.date).localeCompare(String(a.date)) || safeFloat(b.id) - safeFloat(a.id);
+
+/** The refusal of a range holding too many records. */
+export function reportTooWideText(kind, from, to, count) {
+  const span = `The selected range (${from || 'start'} to ${to || 'today'}) contains ${count}`;
+  if (kind === 'creditnotes') {
+    return (
+      `🚫 CREDIT NOTE REPORT DATE RANGE TOO WIDE\n\n${span} credit notes. The limit is 50,000.\n\n` +
+      'Building this report for so many records can freeze or crash the system.\n\nPlease narrow the date range and try again.'
+    );
+  }
+  return (
+    `🚫 REPORT DATE RANGE TOO WIDE\n\n${span} invoices. The limit is 50,000.\n\n` +
+    'Generating this report for so many records can freeze or fail.\n\nPlease narrow the date range, or archive old ' +
+    'invoices first (Settings → Auto-Archive Settings → Archive Now) and try again.'
+  );
+}
+
+async function countOrZero(count, from, to) {
+  try {
+    return await count(from, to);
+  } catch (err) {
+    console.warn('Report count failed:', err);
+    return 0;
+  }
+}
+
+/** The five cells of a sales or profit row. */
+export function invoiceRow(inv, kind, sym) {
+  const last =
+    kind === 'profit' ? `Profit: ${formatMoney(inv.profit, sym).replace(' ', '')}` : inv.paymentMethod || '-';
+  return [
+    `ZAV-${inv.id}`,
+    fmtDateTime(inv.date),
+    customerText(inv.customerId),
+    formatMoney(inv.totalPayable, sym),
+    last,
+  ];
+}
+
+/** The five cells of a credit note row. */
+export function creditNoteRow(cn, sym) {
+  const from =
+    cn.type === 'FROM_INVOICE'
+      ? `From Inv: ${cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : 'N/A'}`
+      : 'Independent';
+  return [
+    `CN-${formatCustomerId(cn.id)}`,
+    fmtDateTime(cn.date),
+    customerText(cn.customerId),
+    '-' + formatMoney(cn.totalPayable, sym),
+    `${from} | ${cn.settlement || '-'} | By: ${cn.createdBy || '-'}`,
+  ];
+}
+
+async function buildRows(type, from, to) {
+  const sym = state.currencySymbol;
+  if (type === 'credit') {
+    const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
+    return customers
+      .filter((c) => safeFloat(c.balance) > 0)
+      .map((c) => [
+        `CUST-${c.id}`,
+        '-',
+        `${c.name || ''} (${c.outletName || '-'})`,
+        formatMoney(c.balance, sym),
+        'Credit Due',
+      ]);
+  }
+  if (type === 'creditnotes') {
+    const count = await countOrZero(zavCountCreditNotesRange, from, to);
+    if (count > ZAV_CN_REPORT_MAX) return { refused: reportTooWideText(type, from, to, count) };
+    let notes = [];
+    try {
+      notes = await zavLoadCreditNotesRange(from, to);
+    } catch (err) {
+      console.error('Credit notes not loaded:', err);
+    }
+    return notes.sort(newestFirst).map((cn) => creditNoteRow(cn, sym));
+  }
+  const invoices = (await zavLoadSalesRange(from, to)).filter((inv) => !inv.isReversed);
+  return invoices.sort(newestFirst).map((inv) => invoiceRow(inv, type, sym));
+}
+
+function showTable(on) {
+  const table = byId('reports-table-wrap');
+  const pager = byId('reports-pagination-controls');
+  const z = byId('zreport-printable');
+  if (table) table.hidden = !on;
+  if (pager) pager.hidden = !on;
+  if (z) z.hidden = on;
+}
+
+/** Builds the chosen report for the chosen range. */
+export async function generateReport() {
+  if (!zavRequireAdmin()) return false;
+  const type = byId('report-type')?.value || 'sales';
+  const from = byId('report-date-from')?.value || '';
+  const to = byId('report-date-to')?.value || '';
+  zavSearchStart('Generating report...');
+  try {
+    if (type === 'zreport' || type === 'sales' || type === 'profit') {
+      const count = await countOrZero(zavCountSalesRange, from, to);
+      if (count > ZAV_DASH_MAX_INVOICES) {
+        playSound('error');
+        say(reportTooWideText(type, from, to, count));
+        return false;
+      }
+    }
+    if (type === 'zreport') {
+      await renderZReport(from, to, null);
+      showTable(false);
+      return true;
+    }
+    const built = await buildRows(type, from, to);
+    if (built.refused) {
+      playSound('error');
+      say(built.refused);
+      return false;
+    }
+    rows = built;
+    showTable(true);
+    goToReportsPage(1);
+    return true;
+  } catch (err) {
+    console.error('Report not generated:', err);
+    say('Report could not be generated: ' + (err?.message || err));
+    return false;
+  } finally {
+    zavSearchDone(true);
+  }
+}
+
+/** Draws the rows of the current page. */
+export function renderReportRows() {
+  const body = byId('reports-table')?.querySelector('tbody');
+  if (!body) return;
+  const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
+  page = Math.min(Math.max(1, page), pages);
+  const slice = rows.slice((page - 1) * UI_PAGE_SIZE, page * UI_PAGE_SIZE);
+  body.innerHTML = slice.length
+    ? slice.map((cells) => `<tr>${cells.map((c) => `<td>${esc(c)}</td>`).join('')}</tr>`).join('')
+    : '<tr><td colspan="5" class="rep-empty">No records found</td></tr>';
+  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, 'goToReportsPage');
+}
+
+/** Shows page `n` of the report. */
+export function goToReportsPage(n) {
+  page = Number(n) || 1;
+  renderReportRows();
+}

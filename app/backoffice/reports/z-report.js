@@ -1,0 +1,189 @@
+// The Z report: a one-page summary of the current branch over a range, from
+// the same statistics and the same figure names as the dashboard; printed
+// through the print path or shared as a picture.
+
+import { state } from '../../store/state.js';
+import { dbTx } from '../../store/db.js';
+import { getAlignedPeriodStats } from '../../store/stats.js';
+import { zavLoadPurchaseLogs } from '../../store/db-read.js';
+import { periodFigures, zReportSections, purchasesTotal, archivedNoteText } from '../../lib/period-figures.js';
+import { formatMoney } from '../../lib/numbers.js';
+import { esc, fmtDate } from '../../lib/text.js';
+import { byId, say } from '../../shell/dom.js';
+import { showLoader, hideLoader } from '../../shell/loader.js';
+import { zavRequireAdmin } from '../../auth/session.js';
+import { zavPrintNow } from '../../printing/index.js';
+
+const PICTURE_WIDTH = 850;
+
+// What the last drawn card was made of, for sharing.
+let shown = null;
+
+const lineHtml = ([label, value]) =>
+  `<div class="zr-line"><span>${esc(label)}</span><strong>${esc(value)}</strong></div>`;
+
+function cardHtml(z, { from, to, branch, note }) {
+  const columns = z.columns
+    .map((c) => `<section class="zr-col"><h4>${esc(c.title)}</h4>${c.lines.map(lineHtml).join('')}</section>`)
+    .join('');
+  const box = (title, lines) =>
+    `<section class="zr-box"><h4>${esc(title)}</h4>${lines.map(lineHtml).join('')}</section>`;
+  return (
+    `<h3 class="zr-title">📊 Z REPORT — PERIOD SUMMARY</h3>` +
+    `<div class="zr-period">Period: ${esc(from || 'Beginning of Time')} → ${esc(to || 'Present')} | ` +
+    `Branch: ${esc(branch)} | Generated: ${esc(new Date().toLocaleString())}</div>` +
+    (note ? `<div class="zr-note">${esc(note)}</div>` : '') +
+    `<div class="zr-columns">${columns}</div>` +
+    `<section class="zr-inflows"><h4>Total Expected Inflows (Cash &amp; Digital)</h4>` +
+    `<div class="zr-inflow-total" id="zr-inflow-total">${esc(z.inflows.total)}</div>` +
+    `<div>${esc(z.inflows.split)}</div><div>${esc(z.inflows.refunds)}</div></section>` +
+    `<div class="zr-boxes">${box('💵 Cash (In Physical Drawer)', z.cash)}${box('📱 Digital (Bank / Wallet)', z.digital)}</div>` +
+    `<div class="zr-actions no-print">` +
+    `<button type="button" class="zr-print" data-zr="print"><i class="fa-solid fa-print" aria-hidden="true"></i> Print Z Report</button>` +
+    `<button type="button" class="zr-share" data-zr="share"><i class="fa-brands fa-whatsapp" aria-hidden="true"></i> Share via WhatsApp</button>` +
+    `</div>`
+  );
+}
+
+/**
+ * Draws the Z report of [from, to] for the current branch. `invoices` are
+ * the statistics' invoices when the caller has them; null streams the range.
+ */
+export async function renderZReport(from, to, invoices = null) {
+  if (!zavRequireAdmin()) return null;
+  const branch = state.currentBranch;
+  const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
+  const purchases = purchasesTotal(await zavLoadPurchaseLogs(from, to), from, to);
+  const stats = await getAlignedPeriodStats(invoices, customers, from, to, branch);
+  const fig = periodFigures(stats, purchases);
+  const card = byId('zreport-printable');
+  if (!card) return fig;
+  card.innerHTML = cardHtml(zReportSections(fig, state.currencySymbol), {
+    from,
+    to,
+    branch,
+    note: archivedNoteText(fig.archivedLeftOut),
+  });
+  card.hidden = false;
+  shown = { from, to, branch, fig };
+  return fig;
+}
+
+/** A copy of the card without its buttons. */
+function cardCopy() {
+  const card = byId('zreport-printable');
+  const copy = card.cloneNode(true);
+  copy.removeAttribute('id');
+  copy.hidden = false;
+  for (const el of copy.querySelectorAll('.no-print, [id]')) {
+    if (el.classList.contains('no-print')) el.remove();
+    else el.removeAttribute('id');
+  }
+  return copy;
+}
+
+/** Prints the card at once through the print path. */
+export function printZReport() {
+  const container = byId('printable-invoice');
+  if (!shown || !byId('zreport-printable') || !container) {
+    say('Z Report not generated. Please generate it first.');
+    return false;
+  }
+  const copy = cardCopy();
+  copy.classList.add('zr-printed');
+  container.replaceChildren(copy);
+  zavPrintNow(container);
+  return true;
+}
+
+function whatsappText(from, to, sums) {
+  const sym = state.currencySymbol;
+  const day = (d, open) => (d ? fmtDate(d) : open);
+  return (
+    `📊 Z REPORT - ${state.currentBusinessTitle}\nPeriod: ${day(from, 'All')} to ${day(to, 'Present')}\n` +
+    `Branch: ${state.currentBranch}\n💰 Net Sales: ${formatMoney(sums.net, sym)}\n` +
+    `📈 Total Profit: ${formatMoney(sums.profit, sym)}\n💳 Credit Collected: ${formatMoney(sums.collected, sym)}\n` +
+    `💵 Cash + Digital: ${formatMoney(sums.inflows, sym)}`
+  );
+}
+
+const openWhatsApp = (text) => window.open('https://wa.me/?text=' + encodeURIComponent(text), '_blank');
+
+async function renderPicture() {
+  const draw = globalThis.html2canvas;
+  if (typeof draw !== 'function') throw new Error('No picture renderer');
+  const copy = cardCopy();
+  const stage = document.createElement('div');
+  stage.className = 'zr-stage';
+  Object.assign(copy.style, {
+    width: `${PICTURE_WIDTH}px`,
+    padding: '20px',
+    background: '#ffffff',
+    boxSizing: 'border-box',
+  });
+  stage.append(copy);
+  document.body.append(stage);
+  try {
+    const canvas = await draw(copy, { scale: 2, backgroundColor: '#ffffff', width: PICTURE_WIDTH });
+    return await new Promise((resolve, reject) => {
+      canvas.toBlob((b) => (b ? resolve(b) : reject(new Error('No picture'))), 'image/png');
+    });
+  } finally {
+    stage.remove();
+  }
+}
+
+function download(blob, name) {
+  if (typeof globalThis.saveAs === 'function') {
+    globalThis.saveAs(blob, name);
+    return;
+  }
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+
+/**
+ * Shares the card as a PNG with a short text: through the share sheet when
+ * it takes files, else downloaded with WhatsApp opened on the text.
+ */
+export async function shareZReportWhatsApp(from, to, net, profit, collected, inflows) {
+  if (!shown || !byId('zreport-printable')) {
+    say('Z Report not generated. Please generate it first.');
+    return false;
+  }
+  const f = shown.fig;
+  const a = from ?? (shown.from || 'All');
+  const b = to ?? (shown.to || 'Present');
+  const sums = {
+    net: net ?? f.netSales,
+    profit: profit ?? f.profit,
+    collected: collected ?? f.creditCollected,
+    inflows: inflows ?? f.inflows,
+  };
+  const text = whatsappText(a === 'All' ? '' : a, b === 'Present' ? '' : b, sums);
+  showLoader('Preparing Z Report image...');
+  try {
+    const blob = await renderPicture();
+    const name = `Z_Report_${a}_to_${b}.png`;
+    const file = typeof File === 'function' ? new File([blob], name, { type: 'image/png' }) : null;
+    if (file && navigator.canShare && navigator.canShare({ files: [file] })) {
+      await navigator.share({ files: [file], title: `Z Report - ${state.currentBusinessTitle}`, text });
+      return true;
+    }
+    download(blob, name);
+    openWhatsApp(`${text}\nGenerated: ${new Date().toLocaleString()}`);
+    say('Z Report image downloaded. Please attach it manually in WhatsApp.');
+    return true;
+  } catch (err) {
+    console.error('Z Report picture failed:', err);
+    openWhatsApp(text);
+    return false;
+  } finally {
+    hideLoader();
+  }
+}
