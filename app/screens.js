@@ -7,6 +7,7 @@ import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
 import products from './backoffice/products/screen.js';
 import inventory from './backoffice/inventory/screen.js';
+import creditNotes from './registers/credit-notes/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -18,7 +19,7 @@ const later = (id, label, icon, roles, badgeId) => ({
 export const SCREENS = [
   pos,
   later('invoices', 'Invoices & Drafts', 'fa-file-invoice', 'any'),
-  later('credit-notes', 'Credit Notes', 'fa-rotate-left', 'any'),
+  creditNotes,
   later('dashboard', 'Dashboard', 'fa-chart-line', 'admin'),
   products,
   inventory,

@@ -31,6 +31,7 @@ expose({
 // What other features use of printing.
 export {
   printInvoice,
+  printCreditNote,
   zavApplyFontSettings,
   getPrintSettings,
   savePrintSettings,
