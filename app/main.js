@@ -11,6 +11,7 @@ import './backoffice/settings/index.js';
 import './backoffice/print-settings/index.js';
 import './backoffice/products/index.js';
 import './backoffice/inventory/index.js';
+import './registers/credit-notes/index.js';
 import './safety/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';

@@ -10,6 +10,7 @@ import products from './backoffice/products/screen.js';
 import inventory from './backoffice/inventory/screen.js';
 import dashboard from './backoffice/dashboard/screen.js';
 import reports from './backoffice/reports/screen.js';
+import creditNotes from './registers/credit-notes/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -21,7 +22,7 @@ const later = (id, label, icon, roles, badgeId) => ({
 export const SCREENS = [
   pos,
   invoices,
-  later('credit-notes', 'Credit Notes', 'fa-rotate-left', 'any'),
+  creditNotes,
   dashboard,
   products,
   inventory,

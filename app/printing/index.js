@@ -33,6 +33,7 @@ export {
   zavPrintNow,
   printInvoice,
   slimMessage,
+  printCreditNote,
   zavApplyFontSettings,
   getPrintSettings,
   savePrintSettings,

@@ -31,6 +31,9 @@ import { renderPOS, resetPOSInvoice, confirmNewInvoice, zavPosCamera } from './p
 import { pos, zavPosState } from './pos-state.js';
 import { zavBcAll, zavBcHas, zavFindProductByCode } from './product-code.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from './sale-commit.js';
+import { provide } from '../lib/hooks.js';
+import { completeCreditNote } from './pos-complete-cn.js';
+import { zavCommitCreditNote, zavNextCreditNoteNumber } from './credit-note-commit.js';
 
 exposeFields(pos);
 expose({
@@ -75,7 +78,12 @@ expose({
   zavCommitSale,
   zavReverseSaleOnCustomer,
   zavAfterSaleCommit,
+  completeCreditNote,
+  zavCommitCreditNote,
+  zavNextCreditNoteNumber,
 });
+
+provide('completeCreditNote', completeCreditNote);
 
 // The pricing engine reads the cart and the chosen customer from here.
 setPosStateSource(zavPosState);
@@ -95,3 +103,6 @@ export { zavBcAll, zavBcHas, populateCategoryFilter };
 export { pos, normalizeCart, toggleTenderedInput, handleSaleTypeChange, zavReverseSaleOnCustomer, zavAfterSaleCommit };
 export { POS_IDS } from './pos-state.js';
 export { customerListText, zavPosSetCustomer } from './pos-customer.js';
+// The credit note commit, for returns made from an invoice.
+export { zavCommitCreditNote, zavNextCreditNoteNumber };
+export { creditedPieces, ZavCreditNoteError } from './credit-note-commit.js';
