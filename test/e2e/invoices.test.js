@@ -175,6 +175,13 @@ describe('the invoices register', () => {
     assert.equal(await row(page, credit).locator('.inv-menu button', { hasText: 'Reverse' }).count(), 0);
     await row(page, credit).locator('[data-inv-act="more"]').click();
 
+    // Its menu's "Create Credit Note" opens the return from this invoice.
+    await menuAction(page, credit, 'Create Credit Note');
+    await page.locator('#modal-body #cn-split-cash').waitFor();
+    assert.match(await page.textContent('#modal-body'), new RegExp(`ZAV-${credit}\\b`));
+    await page.click('#modal .modal-close');
+    await page.locator('#modal-body #cn-split-cash').waitFor({ state: 'hidden' });
+
     await menuAction(page, cash, 'Reverse');
     await page.click('#rw-proceed');
     await waitToast(page, `Invoice ZAV-${cash} successfully reversed!`);
