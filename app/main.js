@@ -10,6 +10,8 @@ import './backoffice/settings/index.js';
 import './backoffice/print-settings/index.js';
 import './backoffice/products/index.js';
 import './backoffice/inventory/index.js';
+import './backoffice/customers/index.js';
+import './backoffice/suppliers/index.js';
 import './safety/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';

@@ -7,6 +7,8 @@ import printSettings from './backoffice/print-settings/screen.js';
 import settings from './backoffice/settings/screen.js';
 import products from './backoffice/products/screen.js';
 import inventory from './backoffice/inventory/screen.js';
+import customers from './backoffice/customers/screen.js';
+import suppliers from './backoffice/suppliers/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -23,8 +25,8 @@ export const SCREENS = [
   products,
   inventory,
   later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
-  later('customers', 'Customers', 'fa-users', 'admin'),
-  later('suppliers', 'Suppliers', 'fa-truck', 'admin'),
+  customers,
+  suppliers,
   later('reports', 'Reports', 'fa-file-lines', 'admin'),
   later('trash', 'Trash Bin', 'fa-trash-can', 'admin'),
   later('users', 'Users', 'fa-user-shield', 'admin'),

@@ -12,6 +12,8 @@ import { printPageMm } from './print-css.js';
 import { zavLoadPrinters, zavPrinterChosen } from './printer-choice.js';
 import { renderQRSafe } from './qr.js';
 import { printTestPage } from './test-print.js';
+import { openWhatsAppLink } from './whatsapp.js';
+import { shareInvoiceWhatsApp, shareCreditNoteWhatsApp, shareStatementWhatsApp } from './share.js';
 
 expose({
   zavBtPrint,
@@ -26,6 +28,10 @@ expose({
   zavLoadPrinters,
   zavPrinterChosen,
   renderQRSafe,
+  openWhatsAppLink,
+  shareInvoiceWhatsApp,
+  shareCreditNoteWhatsApp,
+  shareStatementWhatsApp,
 });
 
 // What other features use of printing.
@@ -38,4 +44,9 @@ export {
   applyPrintSettings,
   zavLoadPrinters,
   printTestPage,
+  zavPrintNow,
+  openWhatsAppLink,
+  shareInvoiceWhatsApp,
+  shareCreditNoteWhatsApp,
+  shareStatementWhatsApp,
 };

@@ -31,7 +31,7 @@ import { printDocument } from './print-document.js';
 const SLIM_MSG =
   'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
 
-function slimMessage() {
+export function slimMessage() {
   const fn = facility('zavSlimMsg');
   return fn ? fn() : SLIM_MSG;
 }
