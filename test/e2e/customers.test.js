@@ -173,6 +173,14 @@ describe('customers from the screens', () => {
     await waitToast(page, 'a payment cannot exceed the balance');
     assert.equal((await getRecord(page, 'customers', 1)).balance, 1000);
 
+    // A write that fails at the storage limit leaves the customer as it was, and says so.
+    await fill({ 'cc-new': '500' });
+    await page.evaluate(() => window.zavDbFault('full'));
+    await page.click('#cc-save');
+    await waitToast(page, 'Customer not updated');
+    const kept = await getRecord(page, 'customers', 1);
+    assert.deepEqual([kept.balance, kept.creditAdjustments, kept.creditLedger.length], [1000, [], 1]);
+
     await fill({ 'cc-new': '600', 'cc-note': 'cash at shop' });
     await page.locator('#cc-preview', { hasText: 'DECREASE by  400.00 (Payment)' }).waitFor();
     await page.click('#cc-save');
@@ -239,18 +247,28 @@ describe('customers from the screens', () => {
       assert.deepEqual([...url.searchParams.keys()], ['text']);
       assert.doesNotMatch(url.href, new RegExp(PHONE));
     }
+    // A blocked pop-up gets a button to the same address, which goes the same route.
+    await page.evaluate(() => {
+      window.__open = window.open;
+      window.open = () => null;
+      window.openWhatsAppLink('Hello & bye');
+      window.open = window.__open;
+    });
+    await page.locator('#whatsapp-blocked', { hasText: 'Your browser blocked the automatic WhatsApp popup' }).waitFor();
+    await page.click('#wa-open');
+    assert.equal((await recorded(3))[2], 'https://wa.me/?text=Hello%20%26%20bye');
     const text = statement.searchParams.get('text');
     assert.match(
       text,
       /^\*ACCOUNT STATEMENT\*\n━{15}\n🏪 \*ZAV ENTERPRISES\*\n👤 Customer: Ali & Sons\n🏬 Outlet: Main <Bazaar>\n/,
     );
     assert.match(text, /• Total Invoices: 1\n/);
-    assert.match(text, /💰 \*Outstanding Balance:  600\.00\*\n🛡️ Credit Limit:  5000\.00\n/);
+    assert.match(text, /💰 \*Outstanding Balance: {2}600\.00\*\n🛡️ Credit Limit: {2}5000\.00\n/);
     const inv = invoice.searchParams.get('text');
     assert.match(inv, /^\*INVOICE ZAV-1\*\n/);
     assert.match(inv, /👤 Customer: Ali & Sons \(Main <Bazaar>\)\n/);
     assert.match(inv, /\n1\. Tea — 1 CTN \+ 1 PCS\n/);
-    assert.match(inv, /💰 \*Total:  1300\.00\*\n💳 Payment: Credit\n📌 Status: Unpaid \/ Partial\n/);
+    assert.match(inv, /💰 \*Total: {2}1300\.00\*\n💳 Payment: Credit\n📌 Status: Unpaid \/ Partial\n/);
   });
 });
 
