@@ -4,7 +4,7 @@
 import { state } from '../../store/state.js';
 import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { getCurrentUserRole } from '../../store/current-user.js';
-import { esc, nameText } from '../../lib/text.js';
+import { esc } from '../../lib/text.js';
 import { formatCustomerId } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
@@ -128,5 +128,4 @@ export async function editCustomerInfoModal(id) {
     await renderCustomers();
   });
   byId('c-name')?.focus();
-  return nameText(c.name);
 }

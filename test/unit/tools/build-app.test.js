@@ -22,6 +22,6 @@ test('the page bundle reaches every module and every screen has its markup', () 
   assert.equal(screens.length, 17);
   assert.deepEqual(
     screens.filter((s) => s.markup).map((s) => s.id),
-    ['pos', 'products', 'inventory', 'print-settings', 'settings'],
+    ['pos', 'products', 'inventory', 'customers', 'suppliers', 'print-settings', 'settings'],
   );
 });
