@@ -15,6 +15,8 @@ const FEATURES = [
   'backoffice/inventory',
   'backoffice/dashboard',
   'backoffice/reports',
+  'backoffice/customers',
+  'backoffice/suppliers',
   'safety',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];

@@ -12,6 +12,8 @@ import './backoffice/print-settings/index.js';
 import './backoffice/products/index.js';
 import './backoffice/inventory/index.js';
 import './registers/credit-notes/index.js';
+import './backoffice/customers/index.js';
+import './backoffice/suppliers/index.js';
 import './safety/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';

@@ -11,6 +11,8 @@ import inventory from './backoffice/inventory/screen.js';
 import dashboard from './backoffice/dashboard/screen.js';
 import reports from './backoffice/reports/screen.js';
 import creditNotes from './registers/credit-notes/screen.js';
+import customers from './backoffice/customers/screen.js';
+import suppliers from './backoffice/suppliers/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -27,8 +29,8 @@ export const SCREENS = [
   products,
   inventory,
   later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
-  later('customers', 'Customers', 'fa-users', 'admin'),
-  later('suppliers', 'Suppliers', 'fa-truck', 'admin'),
+  customers,
+  suppliers,
   reports,
   later('trash', 'Trash Bin', 'fa-trash-can', 'admin'),
   later('users', 'Users', 'fa-user-shield', 'admin'),

@@ -2,6 +2,7 @@
 // host callbacks and support at the console call by name; zav-bridge.js
 // reads the settings and the page of a driver print (printPageMm) here.
 import { expose } from '../lib/expose.js';
+import { provide } from '../lib/hooks.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { printCreditNote } from './credit-note-doc.js';
 import { zavApplyFontSettings } from './fonts.js';
@@ -12,6 +13,8 @@ import { printPageMm } from './print-css.js';
 import { zavLoadPrinters, zavPrinterChosen } from './printer-choice.js';
 import { renderQRSafe } from './qr.js';
 import { printTestPage } from './test-print.js';
+import { openWhatsAppLink } from './whatsapp.js';
+import { shareInvoiceWhatsApp, shareCreditNoteWhatsApp, shareStatementWhatsApp } from './share.js';
 
 expose({
   zavBtPrint,
@@ -26,6 +29,10 @@ expose({
   zavLoadPrinters,
   zavPrinterChosen,
   renderQRSafe,
+  openWhatsAppLink,
+  shareInvoiceWhatsApp,
+  shareCreditNoteWhatsApp,
+  shareStatementWhatsApp,
 });
 
 // What other features use of printing.
@@ -41,4 +48,11 @@ export {
   applyPrintSettings,
   zavLoadPrinters,
   printTestPage,
+  openWhatsAppLink,
+  shareInvoiceWhatsApp,
+  shareCreditNoteWhatsApp,
+  shareStatementWhatsApp,
 };
+
+// The invoices register's "Share WhatsApp" row action.
+provide('shareInvoiceWhatsApp', shareInvoiceWhatsApp);

@@ -18,3 +18,7 @@ expose({
   zavApplyInvLogsState,
   goToInventoryPage,
 });
+
+// What the supplier history shares with the stock log.
+export { purchaseSummary, perCartonByName } from './log-view.js';
+export { tooWideRowText, tooWideMessage } from './stock-log.js';

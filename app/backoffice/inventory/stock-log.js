@@ -84,17 +84,18 @@ function setRows(html) {
 
 function tooWide(count) {
   playSound('error');
-  const shown = count.toLocaleString();
-  setRows(
-    `<tr><td colspan="${COLS}" class="bo-empty">⚠️ Date range too wide (${esc(shown)} stock logs, limit ${ZAV_LOGS_MAX_RANGE.toLocaleString()}). Narrow the date range or archive old stock logs first.</td></tr>`,
-  );
+  setRows(`<tr><td colspan="${COLS}" class="bo-empty">${esc(tooWideRowText(count))}</td></tr>`);
   byId(IDS.pager)?.replaceChildren();
   const summary = byId(IDS.summary);
   if (summary) summary.innerHTML = '';
-  say(
-    `🚫 STOCK LOG DATE RANGE TOO WIDE\n\nThe selected range contains ${shown} stock log entries. The limit is ${ZAV_LOGS_MAX_RANGE.toLocaleString()}.\n\nLoading this many records can freeze or crash the system.\n\nPlease narrow the date range, or archive old stock logs first (Settings → Auto-Archive Settings → Archive Now) and try again.`,
-  );
+  say(tooWideMessage(count));
 }
+
+/** The refusal of a stock log range above the limit (the supplier history shares it). */
+export const tooWideRowText = (count) =>
+  `⚠️ Date range too wide (${count.toLocaleString()} stock logs, limit ${ZAV_LOGS_MAX_RANGE.toLocaleString()}). Narrow the date range or archive old stock logs first.`;
+export const tooWideMessage = (count) =>
+  `🚫 STOCK LOG DATE RANGE TOO WIDE\n\nThe selected range contains ${count.toLocaleString()} stock log entries. The limit is ${ZAV_LOGS_MAX_RANGE.toLocaleString()}.\n\nLoading this many records can freeze or crash the system.\n\nPlease narrow the date range, or archive old stock logs first (Settings → Auto-Archive Settings → Archive Now) and try again.`;
 
 function qtyText(log, perCarton) {
   const change = safeFloat(log.qtyChange);

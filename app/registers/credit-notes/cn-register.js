@@ -9,7 +9,7 @@ import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
-import { printCreditNote } from '../../printing/index.js';
+import { printCreditNote, shareCreditNoteWhatsApp } from '../../printing/index.js';
 import { refreshAllData } from '../../backoffice/settings/index.js';
 import { zavGetCreditNotePage } from './cn-reads.js';
 
@@ -21,7 +21,6 @@ export const CN_FILTER_IDS = Object.freeze({
   pager: 'credit-notes-pagination-controls',
 });
 const COLS = 8;
-const SHARE_OFF = 'Sharing by WhatsApp is not available in this version yet.';
 
 let page = 1;
 let lastKey = null;
@@ -67,7 +66,7 @@ function rowHtml(cn) {
     <td>${esc(by)}</td>
     <td><button type="button" class="btn btn-sm cn-reprint" data-cn-print="${esc(cn.id)}" title="Reprint">
       <i class="fa-solid fa-print" aria-hidden="true"></i></button>
-      <button type="button" class="btn btn-sm" disabled title="${esc(SHARE_OFF)}">
+      <button type="button" class="btn btn-sm cn-share" data-cn-share="${esc(cn.id)}" title="Share WhatsApp">
       <i class="fa-brands fa-whatsapp" aria-hidden="true"></i> Share WhatsApp</button></td></tr>`;
 }
 
@@ -77,6 +76,8 @@ function bindRows(body) {
   body.addEventListener('click', (e) => {
     const btn = e.target.closest('[data-cn-print]');
     if (btn) reprintCreditNote(Number(btn.dataset.cnPrint));
+    const share = e.target.closest('[data-cn-share]');
+    if (share) shareCreditNoteWhatsApp(Number(share.dataset.cnShare));
   });
 }
 

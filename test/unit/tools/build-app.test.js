@@ -22,6 +22,18 @@ test('the page bundle reaches every module and every screen has its markup', () 
   assert.equal(screens.length, 17);
   assert.deepEqual(
     screens.filter((s) => s.markup).map((s) => s.id),
-    ['pos', 'invoices', 'credit-notes', 'dashboard', 'products', 'inventory', 'reports', 'print-settings', 'settings'],
+    [
+      'pos',
+      'invoices',
+      'credit-notes',
+      'dashboard',
+      'products',
+      'inventory',
+      'customers',
+      'suppliers',
+      'reports',
+      'print-settings',
+      'settings',
+    ],
   );
 });

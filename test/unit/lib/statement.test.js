@@ -1,0 +1,168 @@
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { buildStatement, lastZeroBalanceDate } from '../../../app/lib/statement.js';
+
+// Noon UTC keeps every record on the same calendar day in any nearby time zone.
+const at = (day) => `${day}T12:00:00.000Z`;
+const sp = (date, amount, method = 'Cash') => ({ paymentId: `PAY-${date}`, date, amount, method, note: '' });
+
+// A customer who buys for cash, on credit and part-paid, pays against the
+// invoices, returns goods twice and has two manual changes.
+const INVOICES = [
+  {
+    id: 1,
+    date: at('2025-01-05'),
+    totalPayable: 300,
+    tenderedAmount: 300,
+    creditAdded: 0,
+    originalCreditAdded: 0,
+    paymentMethod: 'Cash',
+    status: 'Paid',
+  },
+  {
+    id: 2,
+    date: at('2025-01-10'),
+    totalPayable: 1000,
+    tenderedAmount: 500,
+    creditAdded: 500,
+    originalCreditAdded: 1000,
+    paymentMethod: 'Credit',
+    status: 'Unpaid / Partial',
+    sidePayments: [sp('2025-01-20', 200), sp('2025-02-05', 300, 'Digital')],
+  },
+  {
+    id: 4,
+    date: at('2025-01-15'),
+    totalPayable: 400,
+    tenderedAmount: 0,
+    creditAdded: 0,
+    originalCreditAdded: 400,
+    paymentMethod: 'Credit',
+    status: 'Reversed',
+    isReversed: true,
+  },
+  // No originalCreditAdded: the credit is what is owed plus what was paid since.
+  {
+    id: 3,
+    date: at('2025-02-01'),
+    totalPayable: 600,
+    tenderedAmount: 250,
+    creditAdded: 350,
+    paymentMethod: 'Credit',
+    status: 'Unpaid / Partial',
+  },
+];
+const NOTES = [
+  {
+    id: 1,
+    date: at('2025-02-10'),
+    type: 'FROM_INVOICE',
+    originalInvoiceNumber: 'ZAV-2',
+    totalPayable: 200,
+    settlement: 'Credit',
+    settlementSplit: { credit: 120, cash: 80, digital: 0 },
+  },
+  { id: 2, date: at('2025-02-12'), type: 'INDEPENDENT', totalPayable: 50, settlement: 'Credit' },
+];
+const adj = (day, adjustment, type, extra = {}) => ({
+  date: at(day),
+  paymentDate: day,
+  adjustment,
+  type,
+  source: 'customer_directory',
+  note: `${type} ${day}`,
+  ...extra,
+});
+const CUSTOMER = {
+  id: 5,
+  name: 'Corner & Sons',
+  balance: 655,
+  creditAdjustments: [
+    // Carried by invoice 2's side payment already: never counted twice.
+    adj('2025-02-05', -300, 'payment_received', { source: 'invoice_payment', invoiceId: 'ZAV-2' }),
+    adj('2025-02-15', 75, 'manual_adjustment'),
+    adj('2025-02-20', -100, 'manual_credit_payment', { paymentMethod: 'Cash' }),
+  ],
+};
+
+const story = (st) => st.rows.map((r) => [r.kind, r.doc, r.effect, r.balanceAfter]);
+
+describe('the account statement rebuild', () => {
+  test('every running balance, worked by hand, ends at the stored balance', () => {
+    const st = buildStatement(CUSTOMER, INVOICES, NOTES);
+    assert.deepEqual(story(st), [
+      ['invoice', 'ZAV-1', 0, 0],
+      ['invoice', 'ZAV-2', 1000, 1000],
+      ['invoice', 'ZAV-4', 0, 1000],
+      ['receipt', 'RECEIPT', -200, 800],
+      ['invoice', 'ZAV-3', 350, 1150],
+      ['receipt', 'RECEIPT', -300, 850],
+      ['return', 'CN-000001', -120, 730],
+      ['return', 'CN-000002', -50, 680],
+      ['adjustment', 'ADJ', 75, 755],
+      ['adjustment', 'ADJ', -100, 655],
+    ]);
+    assert.equal(st.closing, CUSTOMER.balance);
+    assert.deepEqual([st.hasOpeningRow, st.carried, st.showBalanceAfter], [false, 0, true]);
+    assert.deepEqual(st.summary, { count: 4, total: 2300, paid: 1050, owed: 850, cnCount: 2, cnTotal: 250, listed: 4 });
+    const split = st.rows.find((r) => r.doc === 'CN-000001');
+    assert.deepEqual([split.effect, split.refund, split.chip], [-120, 80, 'RETURN']);
+    assert.equal(st.rows.find((r) => r.doc === 'ZAV-4').chip, 'REVERSED');
+  });
+
+  test('a dated statement opens with what was owed before and still closes at the balance', () => {
+    const st = buildStatement(CUSTOMER, INVOICES, NOTES, { invFrom: '2025-02-01' });
+    assert.deepEqual([st.openingDate, st.opening, st.hasOpeningRow], ['2025-02-01', 800, true]);
+    assert.deepEqual(
+      story(st).map(([kind, , effect, after]) => [kind, effect, after]),
+      [
+        ['invoice', 350, 1150],
+        ['receipt', -300, 850],
+        ['return', -120, 730],
+        ['return', -50, 680],
+        ['adjustment', 75, 755],
+        ['adjustment', -100, 655],
+      ],
+    );
+    assert.equal(st.closing, CUSTOMER.balance);
+  });
+
+  test('February credit of 1000 with 400 paid in February opens March at 600', () => {
+    const c = { id: 1, balance: 600, creditAdjustments: [] };
+    const inv = [
+      {
+        id: 9,
+        date: at('2024-02-03'),
+        totalPayable: 1000,
+        tenderedAmount: 400,
+        creditAdded: 600,
+        originalCreditAdded: 1000,
+        status: 'Unpaid / Partial',
+        sidePayments: [sp('2024-02-20', 400)],
+      },
+    ];
+    const st = buildStatement(c, inv, [], { invFrom: '2024-03-01' });
+    assert.deepEqual([st.opening, st.rows.length, st.closing], [600, 0, 600]);
+  });
+
+  test('credit not explained by the records on this device opens the story', () => {
+    const st = buildStatement({ ...CUSTOMER, balance: 855 }, INVOICES, NOTES);
+    assert.deepEqual([st.carried, st.opening, st.hasOpeningRow, st.closing], [200, 200, true, 855]);
+  });
+
+  test('leaving out payments or returns hides the balance column', () => {
+    for (const opts of [{ includeAdjustments: false }, { includeCreditNotes: false }, { invTo: '2025-01-31' }]) {
+      assert.equal(buildStatement(CUSTOMER, INVOICES, NOTES, opts).showBalanceAfter, false, JSON.stringify(opts));
+    }
+    const noPay = buildStatement(CUSTOMER, INVOICES, NOTES, { includeAdjustments: false });
+    assert.equal(noPay.rows.filter((r) => r.kind === 'receipt' || r.kind === 'adjustment').length, 0);
+  });
+
+  test('the last day the balance reached zero', () => {
+    const paid = { id: 1, date: at('2025-01-01'), creditAdded: 0, sidePayments: [] };
+    assert.equal(lastZeroBalanceDate({ creditAdjustments: [] }, [paid]), paid.date);
+    assert.equal(lastZeroBalanceDate({ creditAdjustments: [] }, [{ ...paid, creditAdded: 50 }]), null);
+    const cleared = adj('2025-03-01', -50, 'manual_credit_payment');
+    assert.equal(lastZeroBalanceDate({ creditAdjustments: [cleared] }, [{ ...paid, creditAdded: 50 }]), cleared.date);
+  });
+});
