@@ -65,16 +65,24 @@ const LATE_INDEXES = [
   ['sales', OWING, OWING], // version 12
 ];
 
-// Version 12 derives the statistics keys; invoices stored before get them here.
-function fillStatKeys(tx) {
-  const request = tx.objectStore('sales').openCursor();
-  request.onsuccess = () => {
-    const cursor = request.result;
-    if (!cursor) return;
-    const invoice = cursor.value;
-    if (zavStatKeys(invoice)) cursor.update(invoice);
-    cursor.continue();
+// Version 12 derives the statistics keys; invoices stored before get them
+// here. The upgrade holds the loader on screen, so it reads in getAll batches
+// (one request per batch, not one cursor step per invoice), asks for the next
+// batch before writing this one's changes, and writes only the invoices whose
+// keys change: those with side payments or credit still owed.
+export const FILL_BATCH = 2000;
+
+export function fillStatKeys(tx, batch = FILL_BATCH) {
+  const store = tx.objectStore('sales');
+  const read = (after) => {
+    const request = store.getAll(after === undefined ? null : IDBKeyRange.lowerBound(after, true), batch);
+    request.onsuccess = () => {
+      const invoices = request.result;
+      if (invoices.length === batch) read(invoices[invoices.length - 1].id);
+      for (const invoice of invoices) if (zavStatKeys(invoice)) store.put(invoice);
+    };
   };
+  read(undefined);
 }
 
 /**
