@@ -3,7 +3,7 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
 import { zavDbFault } from '../../../app/store/db-full.js';
-import { DB_NAME } from '../../../app/store/db-schema.js';
+import { DB_NAME, fillStatKeys } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
@@ -119,6 +119,76 @@ describe('opening the database', () => {
       s.index('type_date').getAll(IDBKeyRange.bound(['INDEPENDENT', '2024'], ['INDEPENDENT', '2025'])),
     );
     assert.equal(cn.length, 1);
+  });
+});
+
+describe('statistics keys of invoices written outside add and put', () => {
+  beforeEach(freshDb);
+
+  const raw = (mode) => state.db.transaction('sales', mode);
+  const done = (tx) =>
+    new Promise((resolve, reject) => {
+      tx.oncomplete = resolve;
+      tx.onabort = () => reject(tx.error);
+    });
+  const keysOf = async () => (await all('sales')).map((s) => [s.id, s.payDays, s.owing]);
+  const credit = (id, creditAdded, days) => ({
+    id,
+    paymentMethod: 'Credit',
+    creditAdded,
+    sidePayments: days.map((date) => ({ date, amount: 1 })),
+  });
+
+  test('the upgrade fill walks every batch and derives each invoice', async () => {
+    let tx = raw('readwrite');
+    const store = tx.objectStore('sales');
+    for (const inv of [
+      credit(1, 5, []),
+      { id: 2, paymentMethod: 'Cash' },
+      credit(3, 0, ['2024-03-01']),
+      credit(4, 0, []),
+      credit(5, 2, ['2024-03-02', '2024-03-01']),
+      { id: 6, paymentMethod: 'Cash', owing: 1, payDays: ['1999-01-01'] },
+      credit(7, 1, []),
+    ])
+      store.put(inv);
+    await done(tx);
+    tx = raw('readwrite');
+    fillStatKeys(tx, 2);
+    await done(tx);
+    assert.deepEqual(await keysOf(), [
+      [1, undefined, 1],
+      [2, undefined, undefined],
+      [3, ['2024-03-01'], undefined],
+      [4, undefined, undefined],
+      [5, ['2024-03-01', '2024-03-02'], 1],
+      [6, undefined, undefined],
+      [7, undefined, 1],
+    ]);
+  });
+
+  test('a cursor update through dbTx or zavCommit derives the keys, also from an index cursor', async () => {
+    await dbTx('sales', 'readwrite', (s) =>
+      s.put({ id: 1, paymentMethod: 'Credit', creditAdded: 0, sidePayments: [] }),
+    );
+    const walk = (source) =>
+      new Promise((resolve) => {
+        const request = source.openCursor();
+        request.onsuccess = () => {
+          const cursor = request.result;
+          if (!cursor) return resolve();
+          const inv = cursor.value;
+          inv.creditAdded += 3;
+          inv.sidePayments.push({ date: `2024-05-0${inv.sidePayments.length + 1}`, amount: 1 });
+          cursor.update(inv);
+          cursor.continue();
+        };
+      });
+    await dbTx('sales', 'readwrite', (s) => walk(s));
+    await zavCommit(['sales'], (tx) => walk(tx.objectStore('sales').index('paymentMethod')));
+    assert.deepEqual(await keysOf(), [[1, ['2024-05-01', '2024-05-02'], 1]]);
+    const owing = await dbTx('sales', 'readonly', (s) => s.index('owing').getAllKeys());
+    assert.deepEqual(owing, [1]);
   });
 });
 
