@@ -4,7 +4,8 @@
 //   bare getAll batch read of the same range's invoices summing totalPayable
 //   (and the JS heap the statistics take);
 // - the time to the sign-in card on the big shop against an empty one;
-// - a 20-line credit sale commit against a bare transaction writing the same records.
+// - a 20-line credit sale commit with a stock-log entry per line (the entries
+//   an edited sale writes) against a bare transaction writing the same records.
 // Each variant is a host binary and its own copy of the shop's profile, so
 // that the code of two branches is measured in one run:
 //   node bench/shop.bench.mjs NAME=HOST_BIN:PROFILE_DIR [NAME=HOST_BIN:PROFILE_DIR ...]
@@ -183,6 +184,21 @@ async function saleCommit(page, rounds = 20) {
         sidePayments: [],
         freePiecesApplied: [],
       });
+      // One stock-log entry per line, as the commit of an edited sale writes them.
+      const logs = (productIds) =>
+        productIds.map((id) => ({
+          date: new Date().toISOString(),
+          type: 'ADJUST_EDIT',
+          product: `P${id}`,
+          productId: id,
+          qtyChange: -14,
+          supplier: 'N/A',
+          cost: 0,
+          expiry: null,
+          note: 'Stock adjustment from editing Invoice ZAV-x',
+          branch: 'Main Branch',
+          user: 'owner',
+        }));
       const app = [];
       const base = [];
       for (let r = 0; r < rounds; r += 1) {
@@ -196,7 +212,7 @@ async function saleCommit(page, rounds = 20) {
           editingId: null,
           originalInvoice: null,
           stockDeltas: productIds.map((id) => [id, 14]),
-          editLogs: [],
+          editLogs: logs(productIds),
           draftId,
           paymentMethod: 'Credit',
           creditAdded: record.creditAdded,
@@ -219,6 +235,7 @@ async function saleCommit(page, rounds = 20) {
           tx.objectStore('products').put(p);
         }
         tx.objectStore('sales').add(record2);
+        for (const entry of logs(productIds)) tx.objectStore('inventory_logs').add(entry);
         cust.creditLedger.push({
           date: record2.date,
           invoiceId: 'ZAV-x',

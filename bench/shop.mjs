@@ -51,8 +51,10 @@ export async function openShop({ bin = DEFAULT_BIN, profile, port = SHOP_PORT, i
       reject(new Error(`host exited ${code}:\n${out}`));
     });
   });
+  // waitForFunction evaluates strings in the page, which its content policy forbids.
   const context = await chromium.launchPersistentContext(join(profile, 'chromium'), {
     executablePath: findChromium(),
+    bypassCSP: true,
     headless: true,
     // Playwright's waits evaluate their predicate: the page's policy forbids that.
     bypassCSP: true,

@@ -4,47 +4,53 @@
 // They are derived, never required: whoever writes an invoice (sale commit,
 // payments, settlements, slimming, restore, import) calls zavStatKeys on it,
 // and the store upgrade fills them for records written before they existed.
+// Both live in one multi-entry field so that the store needs one index: an
+// upgrade that adds an index walks every invoice once per index.
 
-/** Field: the distinct "YYYY-MM-DD" days of the invoice's side payments (multi-entry index). */
-export const PAY_DAYS = 'payDays';
-/** Field: 1 while the invoice still owes credit; absent otherwise. */
-export const OWING = 'owing';
+/** Field: OWING_KEY while the invoice still owes, then the distinct "YYYY-MM-DD" days of its side payments. */
+export const STAT_KEYS = 'statKeys';
+/** The entry that marks an invoice that still owes: a number, so that no range of day strings takes it in. */
+export const OWING_KEY = 1;
+/** The range spec of day entries only, for a range with an open end. */
+export const DAY_KEYS = Object.freeze({ lo: '0', hi: '9\uffff' });
 
-function paymentDays(invoice) {
+// Fields an earlier layout of the keys used; a write drops them.
+const OLD_FIELDS = ['payDays', 'owing'];
+
+function wantedKeys(invoice) {
   const days = new Set();
   for (const pay of Array.isArray(invoice.sidePayments) ? invoice.sidePayments : []) {
     if (pay && pay.date !== null && pay.date !== undefined) days.add(String(pay.date).slice(0, 10));
   }
-  return [...days].sort();
+  const keys = [...days].sort();
+  if (Number(invoice.creditAdded) > 0) keys.unshift(OWING_KEY);
+  return keys;
 }
 
-const sameDays = (a, b) => Array.isArray(a) && a.length === b.length && a.every((d, i) => d === b[i]);
+const sameKeys = (a, b) => Array.isArray(a) && a.length === b.length && a.every((k, i) => k === b[i]);
 
 /**
- * Sets (or removes) the derived fields of `invoice` in place; returns true
- * when it changed anything. Fields are left out when empty so that most
+ * Sets (or removes) the derived field of `invoice` in place; returns true
+ * when it changed anything. The field is left out when empty so that most
  * invoices carry nothing extra and no index entry.
  */
 export function zavStatKeys(invoice) {
   if (!invoice || typeof invoice !== 'object') return false;
   let changed = false;
-  const days = paymentDays(invoice);
-  if (days.length > 0) {
-    if (!sameDays(invoice[PAY_DAYS], days)) {
-      invoice[PAY_DAYS] = days;
+  for (const old of OLD_FIELDS) {
+    if (old in invoice) {
+      delete invoice[old];
       changed = true;
     }
-  } else if (PAY_DAYS in invoice) {
-    delete invoice[PAY_DAYS];
-    changed = true;
   }
-  if (Number(invoice.creditAdded) > 0) {
-    if (invoice[OWING] !== 1) {
-      invoice[OWING] = 1;
+  const keys = wantedKeys(invoice);
+  if (keys.length > 0) {
+    if (!sameKeys(invoice[STAT_KEYS], keys)) {
+      invoice[STAT_KEYS] = keys;
       changed = true;
     }
-  } else if (OWING in invoice) {
-    delete invoice[OWING];
+  } else if (STAT_KEYS in invoice) {
+    delete invoice[STAT_KEYS];
     changed = true;
   }
   return changed;

@@ -2,14 +2,14 @@
 // upgrade that brings an older database up to date. Records are never
 // deleted; the only change an upgrade makes to them is filling the derived
 // statistics keys of invoices (stats-keys.js).
-import { zavStatKeys, PAY_DAYS, OWING } from '../lib/stats-keys.js';
+import { zavStatKeys, STAT_KEYS } from '../lib/stats-keys.js';
 
 export const DB_NAME = 'ZAV_Enterprises_DB_v7';
-export const DB_VERSION = 12;
+export const DB_VERSION = 13;
 
 /**
  * Store name -> {autoIncrement, indexes: [[name, keyPath, options]]}. Every
- * index is non-unique; only the side-payment days are multi-entry. Order
+ * index is non-unique; only the statistics keys are multi-entry. Order
  * matters: stores are created in it.
  */
 export const STORES = [
@@ -23,8 +23,7 @@ export const STORES = [
       ['date', 'date'],
       ['customerId', 'customerId'],
       ['paymentMethod', 'paymentMethod'],
-      [PAY_DAYS, PAY_DAYS, { multiEntry: true }],
-      [OWING, OWING],
+      [STAT_KEYS, STAT_KEYS, { multiEntry: true }],
     ],
   ],
   [
@@ -61,26 +60,40 @@ export const STORE_NAMES = STORES.map((s) => s.name);
 const LATE_INDEXES = [
   ['sales', 'paymentMethod', 'paymentMethod'], // version 10
   ['credit_notes', 'type_date', ['type', 'date']], // version 11
-  ['sales', PAY_DAYS, PAY_DAYS, { multiEntry: true }], // version 12
-  ['sales', OWING, OWING], // version 12
+  ['sales', STAT_KEYS, STAT_KEYS, { multiEntry: true }], // version 13
 ];
 
-// Version 12 derives the statistics keys; invoices stored before get them here.
-function fillStatKeys(tx) {
-  const request = tx.objectStore('sales').openCursor();
-  request.onsuccess = () => {
-    const cursor = request.result;
-    if (!cursor) return;
-    const invoice = cursor.value;
-    if (zavStatKeys(invoice)) cursor.update(invoice);
-    cursor.continue();
+// Indexes of an earlier layout of the statistics keys (version 12).
+const OLD_INDEXES = [
+  ['sales', 'payDays'],
+  ['sales', 'owing'],
+];
+
+// Version 13 derives the statistics keys; invoices stored before get them
+// here. The upgrade holds the loader on screen, so it reads in getAll batches
+// (one request per batch, not one cursor step per invoice), asks for the next
+// batch before writing this one's changes, and writes only the invoices whose
+// keys change: those with side payments or credit still owed.
+export const FILL_BATCH = 2000;
+
+export function fillStatKeys(tx, batch = FILL_BATCH) {
+  const store = tx.objectStore('sales');
+  const read = (after) => {
+    const request = store.getAll(after === undefined ? null : IDBKeyRange.lowerBound(after, true), batch);
+    request.onsuccess = () => {
+      const invoices = request.result;
+      if (invoices.length === batch) read(invoices[invoices.length - 1].id);
+      for (const invoice of invoices) if (zavStatKeys(invoice)) store.put(invoice);
+    };
   };
+  read(undefined);
 }
 
 /**
  * Runs inside the upgrade transaction: creates missing stores, adds the late
- * indexes to existing ones, and from an older version than 12 fills the
- * invoices' statistics keys. Never deletes anything.
+ * indexes to existing ones, drops the indexes the statistics keys had in
+ * version 12, and from an older version than 13 fills the invoices'
+ * statistics keys. Never deletes a record.
  */
 export function upgradeSchema(db, tx, oldVersion = 0) {
   const hadSales = db.objectStoreNames.contains('sales');
@@ -98,5 +111,9 @@ export function upgradeSchema(db, tx, oldVersion = 0) {
       console.error('Index upgrade failed:', err);
     }
   }
-  if (hadSales && oldVersion < 12) fillStatKeys(tx);
+  for (const [storeName, index] of OLD_INDEXES) {
+    const store = tx.objectStore(storeName);
+    if (store.indexNames.contains(index)) store.deleteIndex(index);
+  }
+  if (hadSales && oldVersion < 13) fillStatKeys(tx);
 }

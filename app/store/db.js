@@ -107,13 +107,40 @@ function afterWrite(storeNames) {
   for (const name of storeNames) invalidateCache(name);
 }
 
-// Derived index fields kept up to date by every add and put of the data
-// store, whoever writes: the statistics keys of invoices.
+// Derived index fields kept up to date by every add, put and cursor update
+// of the data store, whoever writes: the statistics keys of invoices.
 const DERIVED = { sales: zavStatKeys };
+
+// A cursor that fills the derived fields of the value it writes back.
+function derivingCursors(request, derive) {
+  request.addEventListener('success', () => {
+    const cursor = request.result;
+    if (!cursor || typeof cursor.update !== 'function' || Object.hasOwn(cursor, 'update')) return;
+    const update = cursor.update;
+    cursor.update = (value) => {
+      derive(value);
+      return update.call(cursor, value);
+    };
+  });
+  return request;
+}
+
+// Opening a cursor on it (or on one of its indexes) gives one that derives on update.
+function withDerivedCursors(source, derive) {
+  return new Proxy(source, {
+    get(target, prop) {
+      if (prop === 'openCursor') return (...args) => derivingCursors(target.openCursor(...args), derive);
+      if (prop === 'index') return (name) => withDerivedCursors(target.index(name), derive);
+      const v = Reflect.get(target, prop);
+      return typeof v === 'function' ? v.bind(target) : v;
+    },
+  });
+}
 
 function withDerived(storeName, store) {
   const derive = DERIVED[storeName];
   if (!derive) return store;
+  const cursors = withDerivedCursors(store, derive);
   return new Proxy(store, {
     get(target, prop) {
       if (prop === 'add' || prop === 'put') {
@@ -122,6 +149,7 @@ function withDerived(storeName, store) {
           return target[prop](value, ...rest);
         };
       }
+      if (prop === 'openCursor' || prop === 'index') return cursors[prop];
       const v = Reflect.get(target, prop);
       return typeof v === 'function' ? v.bind(target) : v;
     },

@@ -3,7 +3,7 @@
 // keys of stats-keys.js, in batches so that memory stays flat.
 import { zavBatchEach, zavIndexKeys, zavGetEach } from './db-batch.js';
 import { zavDateSpec } from '../lib/ranges.js';
-import { PAY_DAYS, OWING } from '../lib/stats-keys.js';
+import { STAT_KEYS, OWING_KEY, DAY_KEYS } from '../lib/stats-keys.js';
 
 /**
  * Calls `fn(invoices)` with batches of whole invoices, each invoice once:
@@ -30,11 +30,13 @@ export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
     return true;
   };
   if (owing) {
-    await zavBatchEach('sales', OWING, { eq: 1 }, (batch) => {
+    await zavBatchEach('sales', STAT_KEYS, { eq: OWING_KEY }, (batch) => {
       const outside = batch.filter((inv) => unseen(inv.id));
       if (outside.length) fn(outside);
     });
   }
-  const paid = (await zavIndexKeys('sales', PAY_DAYS, spec)).filter(unseen);
+  // Day entries only: an open end of the range must not take in the owing mark.
+  const days = { lo: spec.lo ?? DAY_KEYS.lo, hi: spec.hi ?? DAY_KEYS.hi };
+  const paid = (await zavIndexKeys('sales', STAT_KEYS, days)).filter(unseen);
   await zavGetEach('sales', paid, fn);
 }

@@ -91,7 +91,7 @@ describe('start-up', () => {
       s.viewIds,
       MENU.map((v) => 'view-' + v),
     );
-    assert.equal(s.stores.version, 12);
+    assert.equal(s.stores.version, 13);
     assert.equal(s.stores.names.length, 14);
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });

@@ -3,7 +3,7 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
 import { zavDbFault } from '../../../app/store/db-full.js';
-import { DB_NAME } from '../../../app/store/db-schema.js';
+import { DB_NAME, fillStatKeys } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
@@ -19,7 +19,7 @@ describe('opening the database', () => {
       products: [true, []],
       customers: [true, []],
       suppliers: [true, []],
-      sales: [true, ['customerId', 'date', 'owing', 'payDays', 'paymentMethod']],
+      sales: [true, ['customerId', 'date', 'paymentMethod', 'statKeys']],
       inventory_logs: [true, ['date', 'productId']],
       lto: [true, []],
       settings: [false, []],
@@ -31,7 +31,7 @@ describe('opening the database', () => {
       branches: [true, []],
       business_names: [true, []],
     };
-    assert.equal(db.version, 12);
+    assert.equal(db.version, 13);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
     const tx = db.transaction([...db.objectStoreNames], 'readonly');
     for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
@@ -41,7 +41,7 @@ describe('opening the database', () => {
       assert.deepEqual([...store.indexNames].sort(), indexes, name);
       for (const i of indexes) {
         assert.equal(store.index(i).unique, false);
-        assert.equal(store.index(i).multiEntry, i === 'payDays', `${name}.${i}`);
+        assert.equal(store.index(i).multiEntry, i === 'statKeys', `${name}.${i}`);
       }
     }
     assert.deepEqual(tx.objectStore('credit_notes').index('type_date').keyPath, ['type', 'date']);
@@ -97,17 +97,14 @@ describe('opening the database', () => {
     (await idbResult(open)).close();
 
     const db = await initDB();
-    assert.equal(db.version, 12);
+    assert.equal(db.version, 13);
     const sales = await all('sales');
     assert.deepEqual(
-      sales.map((s) => [s.payDays, s.owing]),
-      [
-        [['2024-02-01'], 1],
-        [undefined, undefined],
-      ],
+      sales.map((s) => s.statKeys),
+      [[1, '2024-02-01'], undefined],
     );
-    assert.equal('payDays' in sales[1] || 'owing' in sales[1], false, 'a cash sale gets no extra fields');
-    const paid = await dbTx('sales', 'readonly', (s) => s.index('payDays').getAllKeys('2024-02-01'));
+    assert.equal('statKeys' in sales[1], false, 'a cash sale gets no extra fields');
+    const paid = await dbTx('sales', 'readonly', (s) => s.index('statKeys').getAllKeys('2024-02-01'));
     assert.deepEqual(paid, [1], 'one index entry per day, not per payment');
     assert.deepEqual(await dbTx('settings', 'readonly', (s) => s.get(1)), { id: 1, businessName: 'Old Shop' });
     const credit = await dbTx('sales', 'readonly', (s) => s.index('paymentMethod').getAll('Credit'));
@@ -119,6 +116,80 @@ describe('opening the database', () => {
       s.index('type_date').getAll(IDBKeyRange.bound(['INDEPENDENT', '2024'], ['INDEPENDENT', '2025'])),
     );
     assert.equal(cn.length, 1);
+  });
+});
+
+describe('statistics keys of invoices written outside add and put', () => {
+  beforeEach(freshDb);
+
+  const raw = (mode) => state.db.transaction('sales', mode);
+  const done = (tx) =>
+    new Promise((resolve, reject) => {
+      tx.oncomplete = resolve;
+      tx.onabort = () => reject(tx.error);
+    });
+  const keysOf = async () => (await all('sales')).map((s) => [s.id, s.statKeys]);
+  const credit = (id, creditAdded, days) => ({
+    id,
+    paymentMethod: 'Credit',
+    creditAdded,
+    sidePayments: days.map((date) => ({ date, amount: 1 })),
+  });
+
+  test('the upgrade fill walks every batch and derives each invoice', async () => {
+    let tx = raw('readwrite');
+    const store = tx.objectStore('sales');
+    for (const inv of [
+      credit(1, 5, []),
+      { id: 2, paymentMethod: 'Cash' },
+      credit(3, 0, ['2024-03-01']),
+      credit(4, 0, []),
+      credit(5, 2, ['2024-03-02', '2024-03-01']),
+      { id: 6, paymentMethod: 'Cash', owing: 1, payDays: ['1999-01-01'], statKeys: [1] },
+      credit(7, 1, []),
+    ])
+      store.put(inv);
+    await done(tx);
+    tx = raw('readwrite');
+    fillStatKeys(tx, 2);
+    await done(tx);
+    assert.deepEqual(await keysOf(), [
+      [1, [1]],
+      [2, undefined],
+      [3, ['2024-03-01']],
+      [4, undefined],
+      [5, [1, '2024-03-01', '2024-03-02']],
+      [6, undefined],
+      [7, [1]],
+    ]);
+    assert.ok(
+      (await all('sales')).every((s) => !('payDays' in s) && !('owing' in s)),
+      'the old layout is gone',
+    );
+  });
+
+  test('a cursor update through dbTx or zavCommit derives the keys, also from an index cursor', async () => {
+    await dbTx('sales', 'readwrite', (s) =>
+      s.put({ id: 1, paymentMethod: 'Credit', creditAdded: 0, sidePayments: [] }),
+    );
+    const walk = (source) =>
+      new Promise((resolve) => {
+        const request = source.openCursor();
+        request.onsuccess = () => {
+          const cursor = request.result;
+          if (!cursor) return resolve();
+          const inv = cursor.value;
+          inv.creditAdded += 3;
+          inv.sidePayments.push({ date: `2024-05-0${inv.sidePayments.length + 1}`, amount: 1 });
+          cursor.update(inv);
+          cursor.continue();
+        };
+      });
+    await dbTx('sales', 'readwrite', (s) => walk(s));
+    await zavCommit(['sales'], (tx) => walk(tx.objectStore('sales').index('paymentMethod')));
+    assert.deepEqual(await keysOf(), [[1, [1, '2024-05-01', '2024-05-02']]]);
+    const owing = await dbTx('sales', 'readonly', (s) => s.index('statKeys').getAllKeys(1));
+    assert.deepEqual(owing, [1]);
   });
 });
 

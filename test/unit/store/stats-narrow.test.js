@@ -169,7 +169,7 @@ describe('statistics that read only their range', () => {
     const stored = await all();
     assert.equal(stored.length, seed.length);
     assert.ok(
-      stored.some((s) => s.owing === 1) && stored.some((s) => s.payDays?.length > 0),
+      stored.some((s) => s.statKeys?.[0] === 1) && stored.some((s) => typeof s.statKeys?.at(-1) === 'string'),
       'the upgrade derived the keys',
     );
     // The upgrade changes no figure: the same walk over the records as they were before it.
@@ -205,7 +205,7 @@ describe('statistics that read only their range', () => {
     second.creditAdded = 0;
     second.status = 'Paid';
     await dbTx('sales', 'readwrite', (s) => s.put(second));
-    const owingKeys = await dbTx('sales', 'readonly', (s) => s.index('owing').getAllKeys());
+    const owingKeys = await dbTx('sales', 'readonly', (s) => s.index('statKeys').getAllKeys(1));
     assert.equal(owingKeys.includes(second.id), false);
     assert.ok(!(await zavLoadSalesForStats(TODAY, TODAY)).some((s) => s.id === second.id));
     assert.ok((await zavLoadSalesForStats('2025-06-01', '2025-06-30')).some((s) => s.id === second.id));
@@ -214,11 +214,10 @@ describe('statistics that read only their range', () => {
     // A restore writes a file's invoices as they are (no derived keys, or stale ones) after the fill.
     const file = JSON.parse(JSON.stringify(await all()));
     for (const s of file) {
-      delete s.payDays;
-      delete s.owing;
+      delete s.statKeys;
     }
-    file[0].payDays = ['1999-01-01'];
-    file[1].owing = 1;
+    file[0].statKeys = ['1999-01-01'];
+    file[1].statKeys = [1];
     zavStatKeysAll(file);
     const tx = state.db.transaction('sales', 'readwrite');
     tx.objectStore('sales').clear();
