@@ -54,7 +54,6 @@ export async function openShop({ bin = DEFAULT_BIN, profile, port = SHOP_PORT, i
   // waitForFunction evaluates strings in the page, which its content policy forbids.
   const context = await chromium.launchPersistentContext(join(profile, 'chromium'), {
     executablePath: findChromium(),
-    bypassCSP: true,
     headless: true,
     // Playwright's waits evaluate their predicate: the page's policy forbids that.
     bypassCSP: true,

@@ -7,6 +7,7 @@ import { dbTx } from '../../../app/store/db.js';
 import { STORE_NAMES, DB_VERSION } from '../../../app/store/db-schema.js';
 import { ZAV_RC_STORES, VALID_STORES } from '../../../app/lib/backup-format.js';
 import { INCOMPLETE_FILE } from '../../../app/lib/backup-scan.js';
+import { STAT_KEYS, OWING_KEY } from '../../../app/lib/stats-keys.js';
 import { zavRcStreamSnapshot, ZAV_RC_PIECE } from '../../../app/safety/snapshot.js';
 import { zavRsApply, zavRsCheck } from '../../../app/safety/restore-run.js';
 import { withExportSlot } from '../../../app/safety/busy.js';
@@ -193,11 +194,11 @@ describe('restore', () => {
       creditAdded: 50,
       sidePayments: [{ date: '2024-03-02', amount: 5 }],
     };
-    const paid = { id: 8, paymentMethod: 'Cash', creditAdded: 0, owing: 1, payDays: ['2020-01-01'] };
+    const paid = { id: 8, paymentMethod: 'Cash', creditAdded: 0, [STAT_KEYS]: [OWING_KEY, '2020-01-01'] };
     await restore(new Blob([JSON.stringify({ sales: [owing, paid] })]), ['sales']);
     const [a, b] = await all('sales');
-    assert.deepEqual([a.owing, a.payDays], [1, ['2024-03-02']]);
-    assert.deepEqual([b.owing, b.payDays], [undefined, undefined], 'stale keys from the file are dropped');
+    assert.deepEqual(a[STAT_KEYS], [OWING_KEY, '2024-03-02']);
+    assert.equal(STAT_KEYS in b, false, 'stale keys from the file are dropped');
   });
 
   test('stores the database lacks and values that are not objects are passed over; no _meta is fine', async () => {
