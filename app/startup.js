@@ -4,7 +4,9 @@
 import { state } from './store/state.js';
 import { initDB, dbTx } from './store/db.js';
 import { emit, on, EVENTS } from './lib/events.js';
-import { initAuth, showLoginScreen } from './auth/overlay.js';
+import { initAuth, showLoginScreen, showLoginPanel, showOverlay, hideOverlay } from './auth/overlay.js';
+import { accountsKnown, holdSignIn, signInOpen } from './auth/known-accounts.js';
+import { hasSavedSession } from './auth/session.js';
 import { bindAuthControls } from './auth/bindings.js';
 import { showLoader, hideLoader } from './shell/loader.js';
 import { say, afterPaint } from './shell/dom.js';
@@ -51,8 +53,14 @@ async function askPersistentStorage() {
 function initFailed(err) {
   console.error('Initialization failed:', err);
   state.currentUser = null; // a session restored before the failure does not count as signed in
+  // A card shown before the database opened goes: nobody signs in to a failed start.
+  if (boot.phase === 'loading' && boot.signInShown) {
+    hideOverlay();
+    boot.signInShown = false;
+  }
   boot.phase = 'failed';
   boot.error = String(err && err.message ? err.message : err);
+  signInOpen(false);
   hideLoader();
   say('System initialization failed. Check console.');
 }
@@ -73,12 +81,25 @@ async function loadSharedLists() {
 
 let started = false;
 
+// A profile known to hold accounts, with no session to restore, gets the
+// sign-in card before the database opens; a sign-in pressed meanwhile waits.
+function showEarlySignIn() {
+  if (!accountsKnown() || hasSavedSession()) return false;
+  holdSignIn();
+  bindAuthControls();
+  showLoginPanel();
+  showOverlay();
+  boot.signInShown = true;
+  return true;
+}
+
 /** The start-up sequence; runs once per page. */
 export async function zavStartup() {
   if (started) return;
   started = true;
   boot.phase = 'loading';
-  showLoader('Initializing Storage & Database...');
+  const early = showEarlySignIn();
+  if (!early) showLoader('Initializing Storage & Database...');
   try {
     await initDB();
     await askPersistentStorage();
@@ -103,10 +124,11 @@ export async function zavStartup() {
   lists = loadSharedLists(); // starts after the card below is painted
   try {
     boot.signInShown = true;
-    await showLoginScreen();
+    await showLoginScreen({ alreadyShown: early });
   } catch (err) {
     console.error('Sign-in screen failed:', err);
   }
+  signInOpen(true);
   startPromoExpiryWatcher();
   emit(EVENTS.ready);
   globalThis.dispatchEvent?.(new Event('zav:ready'));

@@ -2,6 +2,7 @@
 import { say } from '../shell/dom.js';
 import { playSound } from '../shell/sound.js';
 import { performLogin, zavConfirmSignOut } from './forms.js';
+import { signInReady } from './known-accounts.js';
 
 function fieldOf(form, selectors) {
   for (const s of selectors) {
@@ -32,6 +33,8 @@ async function onSignIn(form) {
     }, 3000);
   }
   try {
+    // Shown before the database opened: wait for it; a failed start-up has said so.
+    if (!(await signInReady())) return;
     const ok = await performLogin(username, password);
     if (!ok) playSound('error');
   } catch (err) {

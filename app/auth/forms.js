@@ -14,6 +14,7 @@ import { NO_BACKUP_PASSWORD_MESSAGE } from './backup-password.js';
 import { signInWithPassword, createFirstAccount, resetForgottenPassword, changeUserPassword, MSG } from './accounts.js';
 import { hideOverlay, showUserInHeader, showLoginPanel } from './overlay.js';
 import { showBackupPasswordModal } from './backup-modal.js';
+import { rememberAccounts } from './known-accounts.js';
 
 const val = (id) => (byId(id) ? byId(id).value : '');
 
@@ -32,6 +33,7 @@ function showIssued(user, issued, noBackup, delay) {
 
 async function enterApp(user, soundType) {
   await startSession(user);
+  rememberAccounts(true);
   hideOverlay();
   showUserInHeader();
   playSound(soundType);

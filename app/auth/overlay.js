@@ -6,6 +6,7 @@ import { emit, EVENTS } from '../lib/events.js';
 import { byId } from '../shell/dom.js';
 import { restoreSession, watchSession, getCurrentUserName } from './session.js';
 import { getAllUsers } from './accounts.js';
+import { rememberAccounts } from './known-accounts.js';
 
 export const OVERLAY_ID = 'login-overlay';
 const PANELS = ['auth-panel-login', 'auth-panel-create', 'auth-panel-forgot'];
@@ -103,15 +104,21 @@ export async function initAuth() {
   return user;
 }
 
-/** Continues a restored session, or shows the overlay with the right panel. */
-export async function showLoginScreen() {
+/**
+ * Continues a restored session, or shows the overlay with the right panel.
+ * `alreadyShown`: the sign-in card went up before the database opened, and
+ * what was typed into it stays.
+ */
+export async function showLoginScreen({ alreadyShown = false } = {}) {
   if (state.currentUser) {
+    rememberAccounts(true);
     hideOverlay();
     emit(EVENTS.signedIn);
     return;
   }
   const users = await getAllUsers();
+  rememberAccounts(users.length > 0);
   if (users.length === 0) showCreateAccountPanel();
-  else showLoginPanel();
+  else if (!alreadyShown) showLoginPanel();
   showOverlay();
 }

@@ -75,6 +75,15 @@ export function endSession() {
   }
 }
 
+/** True when this window has a saved session to restore. */
+export function hasSavedSession() {
+  try {
+    return Boolean(session().getItem(SESSION_KEY));
+  } catch {
+    return false;
+  }
+}
+
 function readSavedSession() {
   let raw = null;
   try {
