@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startDesktop } from '../support/desktop.js';
 import { startCups } from '../support/cups.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
+import { TEA as BARE_TEA } from '../support/catalog.js';
 
 let cups;
 let office;
@@ -24,22 +25,7 @@ after(async () => {
   await cups?.stop();
 });
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
-};
+const TEA = { ...BARE_TEA, batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }] };
 
 test('the first account is created and the POS opens', async () => {
   await desk.eval(`

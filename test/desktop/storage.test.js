@@ -3,6 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop } from '../support/desktop.js';
+import { TEA as BARE_TEA } from '../support/catalog.js';
 import { startCups } from '../support/cups.js';
 
 let cups;
@@ -64,22 +65,7 @@ test(
   },
 );
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
-};
+const TEA = { ...BARE_TEA, batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }] };
 
 test('a sale refused for space says the disk is full and keeps the cart', async () => {
   await desk.eval(`

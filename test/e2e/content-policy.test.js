@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage, until } from '../support/browser.js';
 import { OWNER, allRecords } from '../support/app-page.js';
+import { TEA } from '../support/catalog.js';
 
 let host;
 let browser;
@@ -17,23 +18,6 @@ after(async () => {
   await browser?.close();
   await host?.stop();
 });
-
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [],
-};
 
 // Every refusal the page meets, as the page itself hears it.
 const RECORD_VIOLATIONS = () => {

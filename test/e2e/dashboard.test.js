@@ -8,6 +8,7 @@ import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { startCups } from '../support/cups.js';
 import { allRecords, createOwner } from '../support/app-page.js';
+import { TEA } from '../support/catalog.js';
 import { parseJob } from '../support/escpos-job.js';
 
 let cups;
@@ -27,22 +28,6 @@ after(async () => {
 });
 
 // 100 a piece, no discounts: a sale's total is its pieces × 100.
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [],
-};
 
 async function sell(page, pieces, method) {
   await page.fill('#pos-search', TEA.barcode);

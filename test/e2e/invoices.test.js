@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+import { PLAIN_TEA as TEA } from '../support/catalog.js';
 
 let host;
 let browser;
@@ -19,22 +20,6 @@ after(async () => {
   await host?.stop();
 });
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '',
-  barcodes: [],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 0,
-  stock: 60,
-  batches: [],
-};
 const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 0, totalTrades: 0, creditLimit: 0 };
 const OTHER = { id: 8, name: 'Other Store', outletName: 'Market', balance: 0, totalTrades: 0, creditLimit: 0 };
 

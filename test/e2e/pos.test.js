@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, getRecord, runScript, waitToast } from '../support/app-page.js';
+import { TEA as BARE_TEA } from '../support/catalog.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
 import bwipjs from 'bwip-js';
 
@@ -22,19 +23,7 @@ after(async () => {
 
 // 12 pieces a carton at 100 a piece (no discount: desired = base); a dated batch leaves first.
 const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
+  ...BARE_TEA,
   batches: [
     { qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' },
     { qty: 24, expiry: '2027-06-01', addedAt: '2025-02-01T00:00:00.000Z' },
