@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -43,22 +43,13 @@ const SHOP = { id: 7, name: 'Corner Shop', balance: 0, totalTrades: 0, creditLim
 
 async function openApp() {
   const page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await page.waitForFunction(() =>
-    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
-  );
-  await createOwner(page);
-  await page.evaluate(
-    async (records) => {
-      await window.dbTx('products', 'readwrite', (s) => records.products.forEach((p) => s.put(p)));
-      await window.dbTx('customers', 'readwrite', (s) => records.customers.forEach((c) => s.put(c)));
-      window.__printed = [];
-      window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
-      await window.renderPOS();
-    },
-    { products: [TEA, SOAP, JAM], customers: [SHOP] },
-  );
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products: [TEA, SOAP, JAM], customers: [SHOP] });
+  await page.evaluate(async () => {
+    window.__printed = [];
+    window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+    await window.renderPOS();
+  });
   return page;
 }
 

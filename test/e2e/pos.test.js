@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, runScript, waitToast } from '../support/app-page.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, runScript, waitToast } from '../support/app-page.js';
 import { TEA as BARE_TEA } from '../support/catalog.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
 import bwipjs from 'bwip-js';
@@ -61,24 +61,9 @@ const STORE = { ...SHOP, id: 8, name: 'Corner Store', outletName: 'Market', bala
 
 async function openPos(options) {
   const page = await newPage(browser, options);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await page.waitForFunction(() =>
-    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
-  );
-  await createOwner(page);
-  await page.evaluate(
-    async (records) => {
-      await window.dbTx('products', 'readwrite', (s) => {
-        for (const p of records.products) s.put(p);
-      });
-      await window.dbTx('customers', 'readwrite', (s) => {
-        for (const c of records.customers) s.put(c);
-      });
-      await window.renderPOS();
-    },
-    { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] },
-  );
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] });
+  await page.evaluate(() => window.renderPOS());
   return page;
 }
 
