@@ -4,20 +4,13 @@
 // refunded in cash, and the register finding and reprinting them.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 // No discounts: desired = base, so a piece costs its base price.
 const product = (id, name, sku, ppc, price, stock) => ({

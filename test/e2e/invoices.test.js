@@ -4,21 +4,14 @@
 // cashier without the edit button.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA as TEA } from '../support/catalog.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 0, totalTrades: 0, creditLimit: 0 };
 const OTHER = { id: 8, name: 'Other Store', outletName: 'Market', balance: 0, totalTrades: 0, creditLimit: 0 };

@@ -2,21 +2,14 @@
 // split into pages of 200, newest first, the pager's Last and First buttons.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { openAsNewOwner, putRecords } from '../support/app-page.js';
 import { PLAIN_TEA } from '../support/catalog.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 const COUNT = 450;
 const ids = Array.from({ length: COUNT }, (_, i) => i + 1);

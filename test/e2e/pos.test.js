@@ -3,8 +3,7 @@
 // editing an invoice, and a reload that keeps the cart.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { allRecords, getRecord, openAsNewOwner, putRecords, runScript, waitToast } from '../support/app-page.js';
 import { TEA as BARE_TEA } from '../support/catalog.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
@@ -12,14 +11,8 @@ import bwipjs from 'bwip-js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 // 12 pieces a carton at 100 a piece (no discount: desired = base); a dated batch leaves first.
 const TEA = {
