@@ -1,5 +1,6 @@
 // The pager under every paged table. Buttons call the named page handler
 // (goToInvoicePage, goToProductsPage, ...) with their page number.
+import { UI_PAGE_SIZE } from '../store/state.js';
 import { byId } from './dom.js';
 
 /** The page buttons to draw: [label, page, disabled, current]. */
@@ -43,4 +44,23 @@ export function renderPaginationControls(containerId, page, totalPages, totalRec
     });
     box.append(b);
   }
+}
+
+/**
+ * Draws one page of `rows` into the table's body (or the `empty` line when
+ * there are none) and the pager under it; returns the page drawn, brought
+ * within the pages there are.
+ */
+export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, handler }) {
+  const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
+  const current = Math.min(Math.max(1, page), pages);
+  const shown = rows.slice((current - 1) * UI_PAGE_SIZE, current * UI_PAGE_SIZE);
+  const body = byId(table)?.querySelector('tbody');
+  if (body) {
+    body.innerHTML = shown.length
+      ? shown.map(rowHtml).join('')
+      : `<tr><td colspan="${cols}" class="bo-empty">${empty}</td></tr>`;
+  }
+  renderPaginationControls(pager, current, pages, rows.length, handler);
+  return current;
 }

@@ -5,22 +5,12 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDesktop } from '../support/desktop.js';
+import { createOwnerInWindow, startDesktop } from '../support/desktop.js';
 
 let desk;
 before(async () => {
   desk = await startDesktop();
-  await desk.waitFor(
-    'return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")',
-  );
-  await desk.eval(`
-    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
-    set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
-    document.getElementById('create-username').form.requestSubmit();`);
-  await desk.waitFor('return !!document.querySelector("#backup-pass-modal.open")');
-  await desk.eval(`document.getElementById('backup-pass-confirm').click();
-    document.querySelector('#backup-pass-modal .auth-primary').click();`);
-  await desk.waitFor('return window.currentUser && !document.querySelector("#backup-pass-modal.open")');
+  await createOwnerInWindow(desk);
 });
 after(() => desk?.stop());
 

@@ -3,9 +3,10 @@
 // resumed and sold, an invoice edited.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDesktop } from '../support/desktop.js';
+import { createOwnerInWindow, signUpShown, startDesktop } from '../support/desktop.js';
 import { startCups } from '../support/cups.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
+import { TEA as BARE_TEA } from '../support/catalog.js';
 
 let cups;
 let office;
@@ -15,43 +16,17 @@ before(async () => {
   office = await cups.addRawQueue('Office');
   cups.setDefault('Office');
   desk = await startDesktop({ env: cups.env });
-  await desk.waitFor(
-    'return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")',
-  );
+  await signUpShown(desk);
 });
 after(async () => {
   await desk?.stop();
   await cups?.stop();
 });
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
-};
+const TEA = { ...BARE_TEA, batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }] };
 
 test('the first account is created and the POS opens', async () => {
-  await desk.eval(`
-    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
-    set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
-    document.getElementById('create-username').form.requestSubmit();`);
-  await desk.waitFor('return !!document.querySelector("#backup-pass-modal.open")');
-  await desk.eval(`document.getElementById('backup-pass-confirm').click();
-    document.querySelector('#backup-pass-modal .auth-primary').click();`);
-  await desk.waitFor(
-    'return window.currentUser && window.currentUser.username === "owner" && !document.querySelector("#backup-pass-modal.open")',
-  );
+  await createOwnerInWindow(desk);
 });
 
 test('a cash sale of cartons and pieces is stored, takes the stock and prints', async () => {

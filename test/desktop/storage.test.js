@@ -2,7 +2,8 @@
 // write refused for space tells the cashier and keeps the cart.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDesktop } from '../support/desktop.js';
+import { createOwnerInWindow, signUpShown, startDesktop } from '../support/desktop.js';
+import { TEA as BARE_TEA } from '../support/catalog.js';
 import { startCups } from '../support/cups.js';
 
 let cups;
@@ -12,9 +13,7 @@ before(async () => {
   await cups.addRawQueue('Office');
   cups.setDefault('Office');
   desk = await startDesktop({ env: cups.env });
-  await desk.waitFor(
-    'return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")',
-  );
+  await signUpShown(desk);
 });
 after(async () => {
   await desk?.stop();
@@ -64,34 +63,10 @@ test(
   },
 );
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }],
-};
+const TEA = { ...BARE_TEA, batches: [{ qty: 60, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' }] };
 
 test('a sale refused for space says the disk is full and keeps the cart', async () => {
-  await desk.eval(`
-    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
-    set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
-    document.getElementById('create-username').form.requestSubmit();`);
-  await desk.waitFor('return !!document.querySelector("#backup-pass-modal.open")');
-  await desk.eval(`document.getElementById('backup-pass-confirm').click();
-    document.querySelector('#backup-pass-modal .auth-primary').click();`);
-  await desk.waitFor(
-    'return window.zavBoot.phase === "signed-in" && !document.querySelector("#backup-pass-modal.open")',
-  );
+  await createOwnerInWindow(desk);
   await desk.eval(`await dbTx('products', 'readwrite', (s) => s.put(${JSON.stringify(TEA)})); await renderPOS();`);
   // The cashier scans the product, then presses Complete & Print.
   await desk.eval(`const search = document.getElementById('pos-search');

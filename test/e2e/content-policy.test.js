@@ -3,37 +3,14 @@
 // refusal, and script the build did not hash does not run.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage, until } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
 import { OWNER, allRecords } from '../support/app-page.js';
+import { TEA } from '../support/catalog.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
-
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [],
-};
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 // Every refusal the page meets, as the page itself hears it.
 const RECORD_VIOLATIONS = () => {

@@ -4,20 +4,13 @@
 // refunded in cash, and the register finding and reprinting them.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 // No discounts: desired = base, so a piece costs its base price.
 const product = (id, name, sku, ppc, price, stock) => ({
@@ -43,22 +36,13 @@ const SHOP = { id: 7, name: 'Corner Shop', balance: 0, totalTrades: 0, creditLim
 
 async function openApp() {
   const page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await page.waitForFunction(() =>
-    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
-  );
-  await createOwner(page);
-  await page.evaluate(
-    async (records) => {
-      await window.dbTx('products', 'readwrite', (s) => records.products.forEach((p) => s.put(p)));
-      await window.dbTx('customers', 'readwrite', (s) => records.customers.forEach((c) => s.put(c)));
-      window.__printed = [];
-      window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
-      await window.renderPOS();
-    },
-    { products: [TEA, SOAP, JAM], customers: [SHOP] },
-  );
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products: [TEA, SOAP, JAM], customers: [SHOP] });
+  await page.evaluate(async () => {
+    window.__printed = [];
+    window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+    await window.renderPOS();
+  });
   return page;
 }
 

@@ -11,6 +11,7 @@ import { startServe } from '../support/serve.js';
 import { tempDir } from '../support/paths.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+import { PLAIN_TEA } from '../support/catalog.js';
 
 let host;
 let browser;
@@ -51,23 +52,7 @@ async function recorded(n) {
     .map((f) => readFileSync(join(calls, f), 'utf8').split('\0')[0]);
 }
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '',
-  barcodes: [],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 0,
-  stock: 60,
-  batches: [],
-  supplierName: 'N/A',
-};
+const TEA = { ...PLAIN_TEA, supplierName: 'N/A' };
 const PHONE = '03001234567';
 
 before(async () => {

@@ -4,10 +4,10 @@
 // queue of a private CUPS daemon with the same numbers.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { startCups } from '../support/cups.js';
 import { allRecords, createOwner } from '../support/app-page.js';
+import { TEA } from '../support/catalog.js';
 import { parseJob } from '../support/escpos-job.js';
 
 let cups;
@@ -17,32 +17,14 @@ let browser;
 before(async () => {
   cups = await startCups();
   sink = await cups.addRawQueue('receipt');
-  host = await startServe({ env: cups.env });
-  browser = await launchBrowser();
+  ({ host, browser } = await startHostAndBrowser({ env: cups.env }));
 });
 after(async () => {
-  await browser?.close();
-  await host?.stop();
+  await stopHostAndBrowser({ host, browser });
   await cups?.stop();
 });
 
 // 100 a piece, no discounts: a sale's total is its pieces × 100.
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
-  batches: [],
-};
 
 async function sell(page, pieces, method) {
   await page.fill('#pos-search', TEA.barcode);

@@ -4,37 +4,15 @@
 // cashier without the edit button.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
+import { PLAIN_TEA as TEA } from '../support/catalog.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
-const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '',
-  barcodes: [],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 0,
-  stock: 60,
-  batches: [],
-};
 const SHOP = { id: 7, name: 'Corner Shop', outletName: 'Main Rd', balance: 0, totalTrades: 0, creditLimit: 0 };
 const OTHER = { id: 8, name: 'Other Store', outletName: 'Market', balance: 0, totalTrades: 0, creditLimit: 0 };
 
@@ -75,22 +53,13 @@ const saleScript = async ({ customerId, paymentMethod, paid }) => {
 
 async function openApp() {
   const page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await page.waitForFunction(() =>
-    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
-  );
-  await createOwner(page);
-  await page.evaluate(
-    async (records) => {
-      await window.dbTx('products', 'readwrite', (s) => records.products.forEach((p) => s.put(p)));
-      await window.dbTx('customers', 'readwrite', (s) => records.customers.forEach((c) => s.put(c)));
-      await window.refreshAllData();
-      window.__printed = [];
-      window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
-    },
-    { products: [TEA], customers: [SHOP, OTHER] },
-  );
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products: [TEA], customers: [SHOP, OTHER] });
+  await page.evaluate(async () => {
+    await window.refreshAllData();
+    window.__printed = [];
+    window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+  });
   return page;
 }
 

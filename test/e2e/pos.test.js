@@ -3,38 +3,20 @@
 // editing an invoice, and a reload that keeps the cart.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, runScript, waitToast } from '../support/app-page.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, runScript, waitToast } from '../support/app-page.js';
+import { TEA as BARE_TEA } from '../support/catalog.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
 import bwipjs from 'bwip-js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 // 12 pieces a carton at 100 a piece (no discount: desired = base); a dated batch leaves first.
 const TEA = {
-  id: 1,
-  name: 'Tea',
-  category: 'Drinks',
-  barcode: '8901234567890',
-  barcodes: ['8901234567890'],
-  sku: 'TEA-1',
-  piecesPerCarton: 12,
-  costPrice: 80,
-  basePricePiece: 100,
-  desiredPriceCarton: 1200,
-  desiredPricePiece: 100,
-  minStock: 5,
-  stock: 60,
+  ...BARE_TEA,
   batches: [
     { qty: 36, expiry: null, addedAt: '2025-01-01T00:00:00.000Z' },
     { qty: 24, expiry: '2027-06-01', addedAt: '2025-02-01T00:00:00.000Z' },
@@ -72,24 +54,9 @@ const STORE = { ...SHOP, id: 8, name: 'Corner Store', outletName: 'Market', bala
 
 async function openPos(options) {
   const page = await newPage(browser, options);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await page.waitForFunction(() =>
-    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
-  );
-  await createOwner(page);
-  await page.evaluate(
-    async (records) => {
-      await window.dbTx('products', 'readwrite', (s) => {
-        for (const p of records.products) s.put(p);
-      });
-      await window.dbTx('customers', 'readwrite', (s) => {
-        for (const c of records.customers) s.put(c);
-      });
-      await window.renderPOS();
-    },
-    { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] },
-  );
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products: [TEA, SOAP, EMPTY], customers: [SHOP, STORE] });
+  await page.evaluate(() => window.renderPOS());
   return page;
 }
 

@@ -4,8 +4,7 @@
 // a browser is the dialog.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { startCups } from '../support/cups.js';
 import { createOwner, runScript, waitToast } from '../support/app-page.js';
 import { CASH_SALE, MANGO_JUICE, printStoredSaleScript } from '../support/sales.js';
@@ -18,12 +17,10 @@ let browser;
 before(async () => {
   cups = await startCups();
   sink = await cups.addRawQueue('receipt');
-  host = await startServe({ env: cups.env });
-  browser = await launchBrowser();
+  ({ host, browser } = await startHostAndBrowser({ env: cups.env }));
 });
 after(async () => {
-  await browser?.close();
-  await host?.stop();
+  await stopHostAndBrowser({ host, browser });
   await cups?.stop();
 });
 

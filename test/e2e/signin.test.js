@@ -3,20 +3,13 @@
 // restore, and markup-looking names shown as plain text.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { OWNER, allRecords, closeBackupWindow, createOwner, signedIn } from '../support/app-page.js';
 
 let host;
 let browser;
-before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
 
 // Forms are sent with Enter: a click can miss while the icon font is still
 // loading and the card shifts under the pointer. Every step waits on the

@@ -46,3 +46,24 @@ export async function createOwner(page) {
   await signedIn(page);
   return backup;
 }
+
+/**
+ * Opens the app on an empty database and creates the owner once the sign-up
+ * form has the focus (typing earlier can lose the first keys).
+ */
+export async function openAsNewOwner(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
+  await page.waitForFunction(() =>
+    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
+  );
+  await createOwner(page);
+}
+
+/** Puts records into the page's database: `{ storeName: [record, ...] }`. */
+export const putRecords = (page, byStore) =>
+  page.evaluate(async (stores) => {
+    for (const [name, records] of Object.entries(stores)) {
+      await window.dbTx(name, 'readwrite', (s) => records.forEach((r) => s.put(r)));
+    }
+  }, byStore);

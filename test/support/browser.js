@@ -1,6 +1,7 @@
 // Debian's chromium driven by playwright-core; never a downloaded browser.
 import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
+import { startServe } from './serve.js';
 
 export function findChromium() {
   if (process.env.ZAV_CHROMIUM) return process.env.ZAV_CHROMIUM;
@@ -56,4 +57,20 @@ export async function until(page, fn, arg, timeout = 15000) {
     if (Date.now() > end) throw new Error(`until: timed out waiting for ${fn}`);
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+/** The host in browser mode and a browser for it; the host stops again if the browser does not start. */
+export async function startHostAndBrowser(serveOpts) {
+  const host = await startServe(serveOpts);
+  try {
+    return { host, browser: await launchBrowser() };
+  } catch (e) {
+    await host.stop();
+    throw e;
+  }
+}
+
+export async function stopHostAndBrowser({ host, browser }) {
+  await browser?.close();
+  await host?.stop();
 }

@@ -110,3 +110,27 @@ export async function startDesktop(opts = {}) {
   };
   return desk;
 }
+
+/** Waits until the window shows the first run's sign-up form. */
+export const signUpShown = (desk) =>
+  desk.waitFor(
+    'return window.zavBoot && window.zavBoot.phase === "signed-out" && !!document.getElementById("create-username")',
+  );
+
+/**
+ * Creates the first run's owner account in the window and closes the backup
+ * password window; resolves once the owner is signed in.
+ */
+export async function createOwnerInWindow(desk) {
+  await signUpShown(desk);
+  await desk.eval(`
+    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
+    set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
+    document.getElementById('create-username').form.requestSubmit();`);
+  await desk.waitFor('return !!document.querySelector("#backup-pass-modal.open")');
+  await desk.eval(`document.getElementById('backup-pass-confirm').click();
+    document.querySelector('#backup-pass-modal .auth-primary').click();`);
+  await desk.waitFor(
+    'return window.zavBoot.phase === "signed-in" && window.currentUser && window.currentUser.username === "owner" && !document.querySelector("#backup-pass-modal.open")',
+  );
+}

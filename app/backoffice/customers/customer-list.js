@@ -1,7 +1,7 @@
 // The "Customer Directory" table: search, newest first, paged, the credit and
 // overdue marks, the tax group choice and delete into the recycle bin.
 
-import { state, UI_PAGE_SIZE } from '../../store/state.js';
+import { state } from '../../store/state.js';
 import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { getCurrentUserRole, getCurrentUserDisplay } from '../../store/current-user.js';
 import { isTaxEnabled } from '../../store/tax.js';
@@ -9,7 +9,7 @@ import { esc, moneyHtml, nameText } from '../../lib/text.js';
 import { formatCustomerId, round2, safeFloat } from '../../lib/numbers.js';
 import { getCustomerOverdueInfo } from '../../lib/overdue.js';
 import { byId, say } from '../../shell/dom.js';
-import { renderPaginationControls } from '../../shell/pager.js';
+import { renderPagedTable } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { showRedWarning } from '../../shell/confirm.js';
 import { zavToast } from '../../shell/toast.js';
@@ -94,16 +94,16 @@ export async function renderCustomers() {
     const rows = (state.customersList || [])
       .filter((c) => c && matchesCustomer(c, query))
       .sort((a, b) => Number(b.id) - Number(a.id));
-    const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
-    page = Math.min(Math.max(1, page), pages);
-    const shown = rows.slice((page - 1) * UI_PAGE_SIZE, page * UI_PAGE_SIZE);
-    const body = byId(LIST_IDS.table)?.querySelector('tbody');
-    if (body) {
-      body.innerHTML = shown.length
-        ? shown.map(rowHtml).join('')
-        : `<tr><td colspan="${COLS}" class="bo-empty">No customers found</td></tr>`;
-    }
-    renderPaginationControls(LIST_IDS.pager, page, pages, rows.length, 'goToCustomersPage');
+    page = renderPagedTable({
+      table: LIST_IDS.table,
+      pager: LIST_IDS.pager,
+      rows,
+      page,
+      rowHtml,
+      cols: COLS,
+      empty: 'No customers found',
+      handler: 'goToCustomersPage',
+    });
   } finally {
     zavSearchDone();
   }

@@ -1,7 +1,7 @@
 // The "Product Catalog" table: search, stock filter, newest first, paged.
 // Deleting moves the whole record into the recycle bin in one transaction.
 
-import { state, UI_PAGE_SIZE } from '../../store/state.js';
+import { state } from '../../store/state.js';
 import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { getNearestExpiry } from '../../store/batches.js';
 import { getCurrentUserRole, getCurrentUserDisplay } from '../../store/current-user.js';
@@ -9,7 +9,7 @@ import { localDay } from '../../store/promotions.js';
 import { esc, fmtDate, moneyHtml, nameText } from '../../lib/text.js';
 import { formatCtnPcs, moneyValue, piecesPerCarton, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
-import { renderPaginationControls } from '../../shell/pager.js';
+import { renderPagedTable } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { showRedWarning } from '../../shell/confirm.js';
 import { refreshAllData } from '../settings/index.js';
@@ -77,16 +77,16 @@ export async function renderProducts() {
     populateCategoryFilter();
     if (seq !== loadSeq) return;
     const rows = filterProducts(state.productsList, byId(LIST_IDS.search)?.value, byId(LIST_IDS.stock)?.value);
-    const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
-    page = Math.min(Math.max(1, page), pages);
-    const shown = rows.slice((page - 1) * UI_PAGE_SIZE, page * UI_PAGE_SIZE);
-    const body = byId(LIST_IDS.table)?.querySelector('tbody');
-    if (body) {
-      body.innerHTML = shown.length
-        ? shown.map(rowHtml).join('')
-        : `<tr><td colspan="${COLS}" class="bo-empty">No products found</td></tr>`;
-    }
-    renderPaginationControls(LIST_IDS.pager, page, pages, rows.length, 'goToProductsPage');
+    page = renderPagedTable({
+      table: LIST_IDS.table,
+      pager: LIST_IDS.pager,
+      rows,
+      page,
+      rowHtml,
+      cols: COLS,
+      empty: 'No products found',
+      handler: 'goToProductsPage',
+    });
   } finally {
     zavSearchDone();
   }

@@ -1,13 +1,13 @@
 // The supplier list, the add form, the hand-kept balance and delete into
 // the recycle bin. Products and stock log entries keep a deleted supplier's name.
 
-import { state, UI_PAGE_SIZE } from '../../store/state.js';
+import { state } from '../../store/state.js';
 import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { getCurrentUserRole, getCurrentUserDisplay } from '../../store/current-user.js';
 import { esc, moneyHtml, nameText } from '../../lib/text.js';
 import { round2, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
-import { renderPaginationControls } from '../../shell/pager.js';
+import { renderPagedTable } from '../../shell/pager.js';
 import { openModal, closeModal } from '../../shell/modal.js';
 import { zavOnSubmit } from '../../shell/save-guard.js';
 import { showRedWarning } from '../../shell/confirm.js';
@@ -45,16 +45,16 @@ function rowHtml(s) {
 export async function renderSuppliers() {
   await refreshAllData();
   const rows = (state.suppliersList || []).filter(Boolean).sort((a, b) => Number(b.id) - Number(a.id));
-  const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
-  page = Math.min(Math.max(1, page), pages);
-  const shown = rows.slice((page - 1) * UI_PAGE_SIZE, page * UI_PAGE_SIZE);
-  const body = byId(IDS.table)?.querySelector('tbody');
-  if (body) {
-    body.innerHTML = shown.length
-      ? shown.map(rowHtml).join('')
-      : `<tr><td colspan="${COLS}" class="bo-empty">No suppliers found</td></tr>`;
-  }
-  renderPaginationControls(IDS.pager, page, pages, rows.length, 'goToSuppliersPage');
+  page = renderPagedTable({
+    table: IDS.table,
+    pager: IDS.pager,
+    rows,
+    page,
+    rowHtml,
+    cols: COLS,
+    empty: 'No suppliers found',
+    handler: 'goToSuppliersPage',
+  });
 }
 
 export function goToSuppliersPage(n) {
