@@ -53,7 +53,8 @@ const CASES = [
   ['credit invoices', ['', '', 'CREDIT', 1], { index: 'paymentMethod', range: 'Credit' }],
   ['one day', ['', midDay, 'ALL', 1], { index: 'date', day: midDay }],
   ['one day, credit only', ['', midDay, 'CREDIT', 1], { index: 'date', day: midDay, all: true }],
-  ['free text (scan limit)', ['v-9999', '', 'ALL', 1], { index: 'date', range: null, limit: 20000 }],
+  // The bare read takes as many records as the first page read before it showed.
+  ['free text (scan limit)', ['v-9999', '', 'ALL', 1], { index: 'date', range: null, scanned: true }],
 ];
 
 const results = await page.evaluate(
@@ -89,17 +90,30 @@ const results = await page.evaluate(
     for (const [name, args, c] of cases) {
       const q = [];
       const b = [];
+      const counted = [];
       let shown = 0;
       for (let i = 0; i < rounds; i++) {
         let t = performance.now();
         const page = await window.B.zavGetInvoiceHistoryPage(...args, { notice: () => {} });
         q.push(performance.now() - t);
         shown = page.invoices.length;
+        // A background count finishes before the bare read, so neither slows the other.
+        if (page.counting) {
+          await page.counting;
+          counted.push(performance.now() - t);
+        }
         t = performance.now();
-        await bare(c);
+        await bare(c.scanned ? { ...c, limit: page.scanned } : c);
         b.push(performance.now() - t);
       }
-      out.push({ name, ms: median(q), bare: median(b), shown, worst: Math.max(...q) });
+      out.push({
+        name,
+        ms: median(q),
+        bare: median(b),
+        shown,
+        worst: Math.max(...q),
+        count: counted.length ? median(counted) : null,
+      });
     }
     return out;
   },
@@ -117,6 +131,7 @@ for (const r of results) {
         7,
       )} ms  ratio ${(r.ms / Math.max(r.bare, 0.1)).toFixed(2)}  rows ${r.shown}  ${within ? 'ok' : 'OVER 100 ms'}`,
   );
+  if (r.count !== null) console.log(`${''.padEnd(24)} count complete ${r.count.toFixed(1)} ms (in the background)`);
 }
 await close();
 process.exit(ok ? 0 : 1);

@@ -135,6 +135,88 @@ async function walkTested(spec, test, page, { text, notice }) {
   return { invoices, total: matched, totalPages, page: p, path: 'walk', limited };
 }
 
+/** Records the background count reads per transaction, so sales can be saved in between. */
+export const ZAV_COUNT_BATCH = 2000;
+
+// Each newer query ends the background count of an older one.
+let countSeq = 0;
+
+/**
+ * Walks at most `max` records newest first that come after `after` ({date,
+ * id}, the last one seen, or null), calling `fn`; `fn` returning false halts.
+ * {n, last, halted, more (a record beyond `max` exists)} or null without the index.
+ */
+async function walkBatch(spec, after, max, fn) {
+  const from = after ? { ...(spec || {}), hi: after.date } : spec;
+  let n = 0;
+  let last = after;
+  let halted = false;
+  let more = false;
+  const walked = await zavWalkNewest('sales', 'date', from, (sale) => {
+    // Same-date records already seen come first in the resumed range.
+    if (after && sale.date === after.date && sale.id >= after.id) return true;
+    if (n >= max) {
+      more = true;
+      return false;
+    }
+    n += 1;
+    last = { date: sale.date, id: sale.id };
+    if (fn(sale) === false) halted = true;
+    return !halted;
+  });
+  return walked === null ? null : { n, last, halted, more };
+}
+
+/**
+ * The first page of a free-text search as soon as a page of matches is found;
+ * when more records remain, `counting` resolves later to the final {total,
+ * totalPages, limited} (null when a newer query or `alive()` ended it).
+ */
+async function firstTextPage(spec, test, { text, notice, alive }) {
+  const seq = countSeq;
+  const current = () => seq === countSeq && alive();
+  const invoices = [];
+  let matched = 0;
+  let scanned = 0;
+  const visit = (sale) => {
+    scanned += 1;
+    if (!test(sale)) return;
+    matched += 1;
+    if (invoices.length < INVOICE_PAGE_SIZE) invoices.push(zavSlimSale(sale));
+  };
+  const first = await walkBatch(spec, null, ZAV_SEARCH_SCAN_LIMIT, (sale) => {
+    visit(sale);
+    return invoices.length < INVOICE_PAGE_SIZE;
+  });
+  if (first === null) return null;
+  const page = { invoices, page: 1, path: 'walk', scanned };
+  if (!first.halted) {
+    if (first.more) notice('invoices', text);
+    return { ...page, total: matched, totalPages: pagesFor(matched), limited: first.more };
+  }
+  const count = async () => {
+    let last = first.last;
+    for (;;) {
+      if (!current()) return null;
+      const b = await walkBatch(spec, last, Math.min(ZAV_COUNT_BATCH, ZAV_SEARCH_SCAN_LIMIT - scanned), (sale) => {
+        visit(sale);
+      });
+      if (b === null || !current()) return null;
+      last = b.last;
+      if (!b.more || scanned >= ZAV_SEARCH_SCAN_LIMIT) {
+        const limited = b.more && scanned >= ZAV_SEARCH_SCAN_LIMIT;
+        if (limited) notice('invoices', text);
+        return { total: matched, totalPages: pagesFor(matched), limited };
+      }
+    }
+  };
+  const counting = count().catch((err) => {
+    console.warn('Invoice search count failed:', err);
+    return null;
+  });
+  return { ...page, total: matched, totalPages: 1, limited: false, counting };
+}
+
 /**
  * One page of the register: {invoices (slim, newest first), total,
  * totalPages, page (the page actually shown), path}.
@@ -143,7 +225,14 @@ async function walkTested(spec, test, page, { text, notice }) {
  * @param {'ALL'|'CREDIT'} credit
  * @param {number} page
  */
-export async function zavGetInvoiceHistoryPage(text, date, credit, page, { notice = zavScanLimitNotice } = {}) {
+export async function zavGetInvoiceHistoryPage(
+  text,
+  date,
+  credit,
+  page,
+  { notice = zavScanLimitNotice, alive = () => true } = {},
+) {
+  countSeq += 1;
   const q = String(text || '')
     .trim()
     .toLowerCase();
@@ -173,7 +262,10 @@ export async function zavGetInvoiceHistoryPage(text, date, credit, page, { notic
     const got = await indexPaged('date', spec, page, day ? 'day' : 'all');
     if (got) return got;
   } else {
-    const got = await walkTested(spec, test, page, { text: q, notice });
+    const first = q && Math.floor(Number(page) || 1) <= 1;
+    const got = first
+      ? await firstTextPage(spec, test, { text: q, notice, alive })
+      : await walkTested(spec, test, page, { text: q, notice });
     if (got) return got;
   }
   // A store without the date index: the whole list, as in fallback mode.

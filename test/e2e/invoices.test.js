@@ -1,7 +1,7 @@
 // The invoices and drafts register in a real browser against the host's
 // browser mode: a credit sale found by customer, paid off in two payments,
 // reprinted; a sale reversed from its row menu; a draft resumed and sold; a
-// cashier without the edit button.
+// free-text search paged once its count is in; a cashier without the edit button.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
@@ -228,5 +228,38 @@ describe('the invoices register', () => {
     await waitToast(page, '⛔ Access Denied: Only admin users can edit printed invoices.');
     assert.equal(await page.evaluate(() => window.activeEditingInvoiceId), null);
     await page.context().close();
+  });
+
+  test('a free-text search shows its first page, then the pager with the full count', async () => {
+    const page = await openApp();
+    await page.evaluate(async () => {
+      const start = Date.UTC(2026, 0, 1);
+      await window.dbTx('sales', 'readwrite', (s) => {
+        for (let id = 1; id <= 300; id++) {
+          s.put({
+            id,
+            date: new Date(start + id * 60000).toISOString(),
+            customerId: null,
+            items: [],
+            totalPayable: 100,
+            paymentMethod: 'Cash',
+            status: 'Paid',
+            userName: 'OWN',
+          });
+        }
+      });
+    });
+    await openRegister(page);
+    // "v-1" is in 1, 10..19 and 100..199: 111 invoices, the newest 199.
+    await search(page, 'v-1');
+    await page.waitForFunction(() => document.querySelector('#table-invoice-history tr[data-invoice="150"]'));
+    const shown = await rowIds(page);
+    assert.deepEqual([shown.length, shown[0], shown[49]], [50, 199, 150]);
+    await page
+      .locator('#invoice-pagination-controls .pager-info', { hasText: 'Page 1 of 3 | 111 record(s)' })
+      .waitFor();
+    await page.click('#invoice-pagination-controls .pager-btn:text-is("3")');
+    await page.waitForFunction(() => document.querySelector('#table-invoice-history tr[data-invoice="1"]'));
+    assert.deepEqual((await rowIds(page)).slice(-3), [11, 10, 1]);
   });
 });

@@ -118,6 +118,30 @@ function drawInvoices(invoices, cnById) {
     : '<tr><td colspan="8" class="inv-empty">No invoices found</td></tr>';
 }
 
+const drawPager = (result) =>
+  renderPaginationControls(
+    'invoice-pagination-controls',
+    register.page,
+    result.totalPages,
+    result.total,
+    'goToInvoicePage',
+  );
+
+// A free-text search shows its first page while the matches are still being
+// counted; the pager follows when the count is in, unless a newer load began.
+function drawCounting(counting, gen) {
+  const box = byId('invoice-pagination-controls');
+  if (box) {
+    const info = document.createElement('span');
+    info.className = 'pager-info';
+    info.textContent = 'Page 1 | counting matches...';
+    box.replaceChildren(info);
+  }
+  counting.then((final) => {
+    if (final && zavLoadAlive(gen)) drawPager({ ...final, page: 1 });
+  });
+}
+
 /** Redraws the drafts, the current invoice page and the pager. */
 export async function renderInvoicesAndDrafts() {
   zavSearchStart('Searching invoices & drafts...');
@@ -135,22 +159,18 @@ export async function renderInvoicesAndDrafts() {
       register.filterKey = key;
       register.page = 1;
     }
-    let result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page);
+    const opts = { alive: () => zavLoadAlive(gen) };
+    let result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page, opts);
     if (register.page > result.totalPages) {
       register.page = result.totalPages;
-      result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page);
+      result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page, opts);
     }
     register.page = result.page;
     const cnById = await creditNoteStatus(result.invoices.map((s) => s.id));
     if (!zavLoadAlive(gen)) return false;
     drawDrafts(drafts);
-    renderPaginationControls(
-      'invoice-pagination-controls',
-      register.page,
-      result.totalPages,
-      result.total,
-      'goToInvoicePage',
-    );
+    if (result.counting) drawCounting(result.counting, gen);
+    else drawPager(result);
     drawInvoices(result.invoices, cnById);
     return true;
   } finally {

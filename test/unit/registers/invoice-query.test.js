@@ -124,30 +124,66 @@ describe('paging', () => {
   });
 });
 
-test('a free-text search reads only the newest records and says so once per search', async () => {
-  await freshDb();
-  await dbTx('sales', 'readwrite', (s) => {
-    for (let id = 1; id <= ZAV_SEARCH_SCAN_LIMIT + 5; id++) {
-      s.put({
-        id,
-        date: new Date(Date.UTC(2025, 0, 1) + id * 60000).toISOString(),
-        customerId: null,
-        paymentMethod: 'Cash',
-      });
-    }
+describe('free-text search over more than the scan limit', () => {
+  const TOTAL = ZAV_SEARCH_SCAN_LIMIT + 5;
+  before(async () => {
+    await freshDb();
+    await dbTx('sales', 'readwrite', (s) => {
+      for (let id = 1; id <= TOTAL; id++) {
+        s.put({
+          id,
+          // Pairs of invoices share a date, so resuming after a batch must keep ties in order.
+          date: new Date(Date.UTC(2025, 0, 1) + Math.ceil(id / 2) * 60000).toISOString(),
+          customerId: null,
+          paymentMethod: 'Cash',
+        });
+      }
+    });
   });
-  const notices = [];
-  const notice = (kind, key) => notices.push([kind, key]);
-  // "zav-3" is in 3, 30..39, 300..: the oldest (3, 30..) lie past the limit.
-  const r = await zavGetInvoiceHistoryPage('zav-3', '', 'ALL', 1, { notice });
-  assert.equal(r.path, 'number', 'an exact number is read by key');
-  const free = await zavGetInvoiceHistoryPage('v-3', '', 'ALL', 1, { notice });
-  assert.equal(free.limited, true);
-  assert.ok(!ids(free).includes(3), 'records past the newest 20,000 are not searched');
-  const expected = Array.from({ length: ZAV_SEARCH_SCAN_LIMIT }, (_, i) => ZAV_SEARCH_SCAN_LIMIT + 5 - i).filter((id) =>
-    `zav-${id}`.includes('v-3'),
-  );
-  assert.equal(free.total, expected.length);
-  assert.deepEqual(ids(free), expected.slice(0, 50));
-  assert.deepEqual(notices, [['invoices', 'v-3']]);
+  // What one full walk of the newest records gives: ids newest first that match.
+  const newestMatching = (q) =>
+    Array.from({ length: ZAV_SEARCH_SCAN_LIMIT }, (_, i) => TOTAL - i).filter((id) => `zav-${id}`.includes(q));
+
+  test('the first page comes before the count; the count and notice follow', async () => {
+    const notices = [];
+    const notice = (kind, key) => notices.push([kind, key]);
+    // "zav-1" is in 1, 10..19, 100.. 10000..19999: invoice 1 lies past the limit.
+    const r = await zavGetInvoiceHistoryPage('zav-1', '', 'ALL', 1, { notice });
+    assert.equal(r.path, 'number', 'an exact number is read by key');
+    const free = await zavGetInvoiceHistoryPage('v-1', '', 'ALL', 1, { notice });
+    const expected = newestMatching('v-1');
+    assert.deepEqual(ids(free), expected.slice(0, 50));
+    assert.ok(free.counting instanceof Promise, 'the count goes on after the first page');
+    assert.ok(free.scanned < ZAV_SEARCH_SCAN_LIMIT / 2, `first page read ${free.scanned} records`);
+    assert.deepEqual(notices, [], 'the notice waits for the count');
+    const final = await free.counting;
+    assert.deepEqual(final, { total: expected.length, totalPages: Math.ceil(expected.length / 50), limited: true });
+    assert.deepEqual(notices, [['invoices', 'v-1']]);
+  });
+
+  test('later pages and searches that end early read in one walk as before', async () => {
+    const expected = newestMatching('v-3');
+    const p2 = await zavGetInvoiceHistoryPage('v-3', '', 'ALL', 2, { notice: () => {} });
+    assert.deepEqual(
+      [ids(p2), p2.total, p2.limited, p2.counting],
+      [expected.slice(50, 100), expected.length, true, undefined],
+    );
+    // Few matches: the page never fills, so the whole limit is read before it shows.
+    const few = await zavGetInvoiceHistoryPage('v-2000', '', 'ALL', 1, { notice: () => {} });
+    assert.deepEqual(
+      [ids(few), few.total, few.counting],
+      [newestMatching('v-2000'), newestMatching('v-2000').length, undefined],
+    );
+  });
+
+  test('a newer search or a cancelled load ends the older count', async () => {
+    const old = await zavGetInvoiceHistoryPage('v-1', '', 'ALL', 1, { notice: () => assert.fail('stale notice') });
+    const newer = await zavGetInvoiceHistoryPage('v-19', '', 'ALL', 1, { notice: () => {} });
+    assert.equal(await old.counting, null);
+    assert.equal((await newer.counting).total, newestMatching('v-19').length);
+    let alive = true;
+    const dropped = await zavGetInvoiceHistoryPage('v-1', '', 'ALL', 1, { notice: () => {}, alive: () => alive });
+    alive = false;
+    assert.equal(await dropped.counting, null);
+  });
 });
