@@ -24,3 +24,39 @@ export async function freshDb() {
   state.storageMode = 'indexeddb';
   return initDB();
 }
+
+// The stores as versions 9 to 11 had them.
+const OLD_STORES = [
+  'products',
+  'customers',
+  'suppliers',
+  'sales',
+  'inventory_logs',
+  'lto',
+  'settings',
+  'users',
+  'trash',
+  'drafts',
+  'archived_summaries',
+  'credit_notes',
+  'branches',
+  'business_names',
+];
+
+/**
+ * Writes the database of an older `version` by hand: every store with the
+ * indexes `indexes[store]` names, then `fill(tx)` in the same upgrade.
+ */
+export async function oldDb(version, indexes, fill) {
+  await dropDb();
+  const open = indexedDB.open(DB_NAME, version);
+  open.onupgradeneeded = () => {
+    const db = open.result;
+    for (const name of OLD_STORES) {
+      const store = db.createObjectStore(name, { keyPath: 'id', autoIncrement: name !== 'settings' });
+      for (const index of indexes[name] || []) store.createIndex(index, index);
+    }
+    fill(open.transaction);
+  };
+  (await idbResult(open)).close();
+}

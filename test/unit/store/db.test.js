@@ -3,12 +3,12 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
 import { zavDbFault } from '../../../app/store/db-full.js';
-import { DB_NAME, fillStatKeys } from '../../../app/store/db-schema.js';
+import { fillStatKeys } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
 import { MemoryStorage } from './memory-storage.js';
-import { dropDb, freshDb, idbResult } from '../../support/fresh-db.js';
+import { freshDb, oldDb } from '../../support/fresh-db.js';
 
 const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
 
@@ -49,37 +49,8 @@ describe('opening the database', () => {
   });
 
   test('an upgrade over a version-9 database keeps every record, adds the indexes and derives the keys', async () => {
-    await dropDb();
-    const open = indexedDB.open(DB_NAME, 9);
-    open.onupgradeneeded = () => {
-      const db = open.result;
-      for (const name of [
-        'products',
-        'customers',
-        'suppliers',
-        'sales',
-        'inventory_logs',
-        'lto',
-        'settings',
-        'users',
-        'trash',
-        'drafts',
-        'archived_summaries',
-        'credit_notes',
-        'branches',
-        'business_names',
-      ]) {
-        const store = db.createObjectStore(name, { keyPath: 'id', autoIncrement: name !== 'settings' });
-        if (name === 'sales') {
-          store.createIndex('date', 'date');
-          store.createIndex('customerId', 'customerId');
-        }
-        if (name === 'credit_notes') {
-          store.createIndex('date', 'date');
-          store.createIndex('customerId', 'customerId');
-        }
-      }
-      const tx = open.transaction;
+    const indexes = { sales: ['date', 'customerId'], credit_notes: ['date', 'customerId'] };
+    await oldDb(9, indexes, (tx) => {
       tx.objectStore('sales').add({
         date: '2024-01-02T10:00:00.000Z',
         paymentMethod: 'Credit',
@@ -93,8 +64,7 @@ describe('opening the database', () => {
       tx.objectStore('sales').add({ date: '2024-01-03T10:00:00.000Z', paymentMethod: 'Cash', customerId: null });
       tx.objectStore('credit_notes').add({ date: '2024-01-04T10:00:00.000Z', type: 'INDEPENDENT' });
       tx.objectStore('settings').put({ id: 1, businessName: 'Old Shop' });
-    };
-    (await idbResult(open)).close();
+    });
 
     const db = await initDB();
     assert.equal(db.version, 13);

@@ -5,14 +5,13 @@ import 'fake-indexeddb/auto';
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx } from '../../../app/store/db.js';
-import { DB_NAME } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { zavLoadSalesForStats } from '../../../app/store/db-read.js';
 import { getAlignedPeriodStats } from '../../../app/store/stats.js';
 import { periodStats, dayInRange } from '../../../app/lib/stats-period.js';
 import { zavSlimSale } from '../../../app/store/slim.js';
 import { zavStatKeysAll } from '../../../app/lib/stats-keys.js';
-import { dropDb, freshDb, idbResult } from '../../support/fresh-db.js';
+import { freshDb, oldDb } from '../../support/fresh-db.js';
 
 const B = 'Main Branch';
 const DAY = 86400000;
@@ -132,32 +131,9 @@ async function assertMatchesFullWalk(when) {
 
 // Version 11: the same stores without the derived keys and their indexes.
 async function version11Db(sales) {
-  await dropDb();
-  const open = indexedDB.open(DB_NAME, 11);
-  open.onupgradeneeded = () => {
-    const db = open.result;
-    for (const name of [
-      'products',
-      'customers',
-      'suppliers',
-      'sales',
-      'inventory_logs',
-      'lto',
-      'settings',
-      'users',
-      'trash',
-      'drafts',
-      'archived_summaries',
-      'credit_notes',
-      'branches',
-      'business_names',
-    ]) {
-      const store = db.createObjectStore(name, { keyPath: 'id', autoIncrement: name !== 'settings' });
-      if (name === 'sales') for (const i of ['date', 'customerId', 'paymentMethod']) store.createIndex(i, i);
-    }
-    for (const s of sales) open.transaction.objectStore('sales').add(s);
-  };
-  (await idbResult(open)).close();
+  await oldDb(11, { sales: ['date', 'customerId', 'paymentMethod'] }, (tx) => {
+    for (const s of sales) tx.objectStore('sales').add(s);
+  });
 }
 
 describe('statistics that read only their range', () => {
