@@ -5,6 +5,7 @@
 //   start to its figures and charts drawn (dead stock is built beforehand:
 //   it is drawn later, in the background);
 // - the Z report for this month (renderZReport).
+// Each load is followed by a pause for the dead-stock section it draws later.
 // A range over 50,000 invoices is refused after the index count; the bench
 // then also times the statistics of that range alone.
 //   node bench/dashboard.bench.mjs PROFILE_DIR [HOST_BIN] [invoices]
@@ -84,6 +85,9 @@ const results = await shop.page.evaluate(async (DB) => {
     ['this month', today.slice(0, 8) + '01', today],
     ['this year', today.slice(0, 5) + '01-01', today],
   ];
+  // The dead-stock section is drawn after the figures, in the background: it
+  // belongs to the load before, so the next measurement waits for it.
+  const settle = () => new Promise((r) => setTimeout(r, 3000));
   const med = (xs) => [...xs].sort((x, y) => x - y)[Math.floor(xs.length / 2)];
   const rounds = 3;
   const out = [];
@@ -104,6 +108,7 @@ const results = await shop.page.evaluate(async (DB) => {
       const got = await timed(() => window.loadDashboard());
       drawn = got.value;
       a.push(got.ms);
+      await settle();
     }
     const row = { name: `dashboard ${name}`, invoices: n, appMs: med(a), bareMs: med(b), drawn };
     if (!drawn) {

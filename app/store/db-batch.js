@@ -200,3 +200,33 @@ export async function zavGetEach(storeName, keys, fn, { size = ZAV_BATCH } = {})
     if (found.length) fn(found);
   }
 }
+
+/** Every record whose `indexName` key lies in `range` (an IDBKeyRange or a key), in one request. */
+export function zavGetAllIn(storeName, indexName, range) {
+  return readTx(storeName, (store, resolve, reject) => {
+    if (!store.indexNames.contains(indexName)) {
+      resolve([]);
+      return;
+    }
+    const request = store.index(indexName).getAll(range);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => (isDataError(request.error) ? resolve([]) : reject(request.error));
+  });
+}
+
+/**
+ * Runs `jobs` (functions giving promises) with at most `size` of them under
+ * way: the data store prepares the next reads while this page reads the
+ * results of the last ones.
+ */
+export async function zavInParallel(jobs, size = 4) {
+  let next = 0;
+  const worker = async () => {
+    while (next < jobs.length) {
+      const job = jobs[next];
+      next += 1;
+      await job();
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(size, jobs.length) }, worker));
+}

@@ -52,18 +52,25 @@ const noCause = (e) => !e || e.name === 'AbortError';
 export function watchTx(tx) {
   let ours = false;
   let lost = false;
+  let cause = null;
   tx.addEventListener('abort', () => {
     if (!ours && noCause(tx.error)) lost = true;
   });
+  const abort = () => {
+    if (ours) return;
+    ours = true;
+    try {
+      tx.abort();
+    } catch {
+      /* already finished */
+    }
+  };
   return {
-    abort() {
-      if (ours) return;
-      ours = true;
-      try {
-        tx.abort();
-      } catch {
-        /* already finished */
-      }
+    abort,
+    /** Aborts for `err`, a write made beside the caller's that failed: the commit then fails with it. */
+    fail(err) {
+      cause = cause || err;
+      abort();
     },
     /** Notes a failure of the work before the transaction is aborted. */
     saw(err) {
@@ -71,6 +78,7 @@ export function watchTx(tx) {
     },
     // What a failed commit rejects with: the space error when it was one.
     failure(err) {
+      if (cause) return isQuotaError(cause) ? storageFullError(cause) : cause;
       if (isQuotaError(err)) return storageFullError(err);
       if (isQuotaError(tx.error)) return storageFullError(tx.error);
       if (lost && noCause(tx.error)) return storageFullError();

@@ -1,11 +1,14 @@
-// The database layout: fourteen stores, their keys and indexes, and the
-// upgrade that brings an older database up to date. Records are never
-// deleted; the only change an upgrade makes to them is filling the derived
-// statistics keys of invoices (stats-keys.js).
+// The database layout: fourteen stores of records plus the slim copies of
+// invoices, their keys and indexes, and the upgrade that brings an older
+// database up to date. Records are never deleted; the only changes an
+// upgrade makes are the derived data of invoices: their statistics keys
+// (stats-keys.js) and their slim copies (db-derived.js).
 import { zavStatKeys, STAT_KEYS } from '../lib/stats-keys.js';
+import { zavSlimSale } from '../lib/slim-sale.js';
+import { SLIM_STORE } from './db-derived.js';
 
 export const DB_NAME = 'ZAV_Enterprises_DB_v7';
-export const DB_VERSION = 13;
+export const DB_VERSION = 14;
 
 /**
  * Store name -> {autoIncrement, indexes: [[name, keyPath, options]]}. Every
@@ -52,6 +55,15 @@ export const STORES = [
   ],
   ['branches', true, []],
   ['business_names', true, []],
+  // Derived: written beside every invoice write, never backed up (version 14).
+  [
+    SLIM_STORE,
+    false,
+    [
+      ['date', 'date'],
+      [STAT_KEYS, STAT_KEYS, { multiEntry: true }],
+    ],
+  ],
 ].map(([name, autoIncrement, indexes]) => ({ name, autoIncrement, indexes }));
 
 export const STORE_NAMES = STORES.map((s) => s.name);
@@ -69,21 +81,26 @@ const OLD_INDEXES = [
   ['sales', 'owing'],
 ];
 
-// Version 13 derives the statistics keys; invoices stored before get them
-// here. The upgrade holds the loader on screen, so it reads in getAll batches
-// (one request per batch, not one cursor step per invoice), asks for the next
-// batch before writing this one's changes, and writes only the invoices whose
-// keys change: those with side payments or credit still owed.
+// Version 13 derives the statistics keys and version 14 the slim copies;
+// invoices stored before get them here. The upgrade holds the loader on
+// screen, so it reads in getAll batches (one request per batch, not one
+// cursor step per invoice), asks for the next batch before writing this
+// one's, and rewrites only the invoices whose keys change: those with side
+// payments or credit still owed.
 export const FILL_BATCH = 2000;
 
-export function fillStatKeys(tx, batch = FILL_BATCH) {
+export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_BATCH) {
   const store = tx.objectStore('sales');
+  const copies = slim ? tx.objectStore(SLIM_STORE) : null;
   const read = (after) => {
     const request = store.getAll(after === undefined ? null : IDBKeyRange.lowerBound(after, true), batch);
     request.onsuccess = () => {
       const invoices = request.result;
       if (invoices.length === batch) read(invoices[invoices.length - 1].id);
-      for (const invoice of invoices) if (zavStatKeys(invoice)) store.put(invoice);
+      for (const invoice of invoices) {
+        if (keys && zavStatKeys(invoice)) store.put(invoice);
+        if (copies) copies.put(zavSlimSale(invoice));
+      }
     };
   };
   read(undefined);
@@ -92,8 +109,8 @@ export function fillStatKeys(tx, batch = FILL_BATCH) {
 /**
  * Runs inside the upgrade transaction: creates missing stores, adds the late
  * indexes to existing ones, drops the indexes the statistics keys had in
- * version 12, and from an older version than 13 fills the invoices'
- * statistics keys. Never deletes a record.
+ * version 12, and fills what older versions lacked: the invoices' statistics
+ * keys before 13, their slim copies before 14. Never deletes a record.
  */
 export function upgradeSchema(db, tx, oldVersion = 0) {
   const hadSales = db.objectStoreNames.contains('sales');
@@ -115,5 +132,5 @@ export function upgradeSchema(db, tx, oldVersion = 0) {
     const store = tx.objectStore(storeName);
     if (store.indexNames.contains(index)) store.deleteIndex(index);
   }
-  if (hadSales && oldVersion < 13) fillStatKeys(tx);
+  if (hadSales && oldVersion < 14) fillDerived(tx, { keys: oldVersion < 13, slim: true });
 }

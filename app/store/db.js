@@ -5,7 +5,7 @@ import { state } from './state.js';
 import { invalidateCache } from './cache.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { fallbackStore } from './db-fallback.js';
-import { zavStatKeys } from '../lib/stats-keys.js';
+import { withDerived, withMirrors } from './db-derived.js';
 import { isQuotaError, storageFullError, takeDbFault, watchTx, zavDbFault, isStorageFull } from './db-full.js';
 
 const FALLBACK_TOAST =
@@ -80,7 +80,11 @@ export function zavIdbReq(request) {
 function committed(tx) {
   return new Promise((resolve, reject) => {
     tx.addEventListener('complete', () => resolve());
-    tx.addEventListener('error', () => reject(tx.error || new Error('Database write failed')));
+    tx.addEventListener('error', (e) => {
+      // A request cut short by the abort: the abort event tells why.
+      if (!tx.error && e.target?.error?.name === 'AbortError') return;
+      reject(tx.error || new Error('Database write failed'));
+    });
     tx.addEventListener('abort', () => reject(tx.error || new Error('Transaction aborted')));
   });
 }
@@ -107,61 +111,12 @@ function afterWrite(storeNames) {
   for (const name of storeNames) invalidateCache(name);
 }
 
-// Derived index fields kept up to date by every add, put and cursor update
-// of the data store, whoever writes: the statistics keys of invoices.
-const DERIVED = { sales: zavStatKeys };
-
-// A cursor that fills the derived fields of the value it writes back.
-function derivingCursors(request, derive) {
-  request.addEventListener('success', () => {
-    const cursor = request.result;
-    if (!cursor || typeof cursor.update !== 'function' || Object.hasOwn(cursor, 'update')) return;
-    const update = cursor.update;
-    cursor.update = (value) => {
-      derive(value);
-      return update.call(cursor, value);
-    };
-  });
-  return request;
-}
-
-// Opening a cursor on it (or on one of its indexes) gives one that derives on update.
-function withDerivedCursors(source, derive) {
-  return new Proxy(source, {
-    get(target, prop) {
-      if (prop === 'openCursor') return (...args) => derivingCursors(target.openCursor(...args), derive);
-      if (prop === 'index') return (name) => withDerivedCursors(target.index(name), derive);
-      const v = Reflect.get(target, prop);
-      return typeof v === 'function' ? v.bind(target) : v;
-    },
-  });
-}
-
-function withDerived(storeName, store) {
-  const derive = DERIVED[storeName];
-  if (!derive) return store;
-  const cursors = withDerivedCursors(store, derive);
-  return new Proxy(store, {
-    get(target, prop) {
-      if (prop === 'add' || prop === 'put') {
-        return (value, ...rest) => {
-          derive(value);
-          return target[prop](value, ...rest);
-        };
-      }
-      if (prop === 'openCursor' || prop === 'index') return cursors[prop];
-      const v = Reflect.get(target, prop);
-      return typeof v === 'function' ? v.bind(target) : v;
-    },
-  });
-}
-
-// A transaction whose stores fill their derived fields on write; its abort()
+// A transaction whose stores keep their derived data on write; its abort()
 // counts as the caller's, not as the platform losing it.
 function deriving(tx, watch) {
   return new Proxy(tx, {
     get(target, prop) {
-      if (prop === 'objectStore') return (name) => withDerived(name, target.objectStore(name));
+      if (prop === 'objectStore') return (name) => withDerived(name, target.objectStore(name), target, watch.fail);
       if (prop === 'abort') return () => watch.abort();
       const v = Reflect.get(target, prop);
       return typeof v === 'function' ? v.bind(target) : v;
@@ -194,7 +149,7 @@ export function dbTx(storeName, mode, fn) {
     let tx;
     let out;
     try {
-      tx = state.db.transaction(storeName, mode);
+      tx = state.db.transaction(writing ? withMirrors([storeName], state.db) : storeName, mode);
     } catch (err) {
       reject(err);
       return;
@@ -213,7 +168,7 @@ export function dbTx(storeName, mode, fn) {
     else done.catch(() => {});
     try {
       const store = tx.objectStore(storeName);
-      out = fn(writing ? withDerived(storeName, store) : store);
+      out = fn(writing ? withDerived(storeName, store, tx, watch.fail) : store);
     } catch (err) {
       if (watch) watch.abort();
       else abortQuietly(tx);
@@ -290,7 +245,7 @@ export async function zavCommit(storeNames, work, { label } = {}) {
       }
     }
     if (!state.db) throw new Error('Database is not open');
-    const tx = state.db.transaction(names, 'readwrite');
+    const tx = state.db.transaction(withMirrors(names, state.db), 'readwrite');
     const watch = watchTx(tx);
     const done = committed(tx);
     done.catch(() => {});

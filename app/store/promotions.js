@@ -3,7 +3,8 @@
 
 import { state } from './state.js';
 import { dbTx } from './db.js';
-import { safeFloat, roundQty, piecesPerCarton } from '../lib/numbers.js';
+import { safeFloat, roundQty } from '../lib/numbers.js';
+import { lineQuantity } from '../lib/slim-sale.js';
 
 const PLAIN_DAY = /^(\d{4})-(\d{2})-(\d{2})/;
 
@@ -162,12 +163,7 @@ export function freePiecesFor(promotion, cartons) {
   return roundQty(Math.floor(cartons / required) * perBlock);
 }
 
-/** Pieces N and cartons C of a line. */
-export function lineQuantity(line) {
-  const ppc = piecesPerCarton(line?.product);
-  const pieces = roundQty(safeFloat(line?.ctn) * ppc + safeFloat(line?.pcs));
-  return { ppc, pieces, cartons: pieces / ppc };
-}
+export { lineQuantity };
 
 /**
  * Free pieces that `items` earn at `date`: [{productId, qty}], one entry per

@@ -1,42 +1,71 @@
 // What the period statistics read: the invoices dated in a range plus the
 // few outside it that can change its figures, found through the derived
-// keys of stats-keys.js, in batches so that memory stays flat.
-import { zavBatchEach, zavIndexKeys, zavGetEach } from './db-batch.js';
+// keys of stats-keys.js, in batches so that memory stays flat. They read the
+// slim copies of the invoices, which carry every field the figures use.
+import { zavBatchEach, zavIndexKeys, zavGetEach, zavGetAllIn, zavInParallel } from './db-batch.js';
+import { state } from './state.js';
+import { isFallbackMode } from './db.js';
+import { SLIM_STORE } from './db-derived.js';
 import { zavDateSpec } from '../lib/ranges.js';
 import { STAT_KEYS, OWING_KEY, DAY_KEYS } from '../lib/stats-keys.js';
 
+/** The store to read invoices from when lines are not needed: the slim copies, when the database has them. */
+export function slimSalesStore() {
+  return !isFallbackMode() && state.db?.objectStoreNames?.contains(SLIM_STORE) ? SLIM_STORE : 'sales';
+}
+
+// The UTC days of [from, to] when both are days and the range is not too
+// long to read day by day; null otherwise.
+const MAX_DAYS = 3700;
+function dayList(from, to) {
+  const day = /^\d{4}-\d{2}-\d{2}$/;
+  if (!day.test(String(from ?? '')) || !day.test(String(to ?? ''))) return null;
+  const first = Date.parse(`${from}T00:00:00Z`);
+  const last = Date.parse(`${to}T00:00:00Z`);
+  if (!Number.isFinite(first) || !Number.isFinite(last) || last - first > MAX_DAYS * 86400000) return null;
+  const days = [];
+  for (let t = first; t <= last; t += 86400000) days.push(new Date(t).toISOString().slice(0, 10));
+  return days;
+}
+
 /**
- * Calls `fn(invoices)` with batches of whole invoices, each invoice once:
- * every invoice dated in [from, to] (both empty: the whole store), then
- * those dated outside it with a side payment on a day inside it, and with
- * `owing` also those outside it that still owe. An invoice dated outside a
- * range adds to its figures only through such a payment, so the statistics
- * themselves leave the owing ones out.
+ * Calls `fn(invoices)` with batches of slim invoices (whole ones in
+ * fallback mode), each invoice once and in no set order: every invoice dated
+ * in [from, to] (both empty: the whole store), those dated outside it with a
+ * side payment on a day inside it, and with `owing` also those outside it
+ * that still owe. An invoice dated outside a range adds to its figures only
+ * through such a payment, so the statistics themselves leave the owing ones
+ * out.
  */
 export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
   const spec = zavDateSpec(from, to);
+  const store = slimSalesStore();
   if (!spec) {
-    await zavBatchEach('sales', null, null, fn);
+    await zavBatchEach(store, null, null, fn);
     return;
   }
   const seen = new Set();
-  await zavBatchEach('sales', 'date', spec, (batch) => {
-    for (const inv of batch) seen.add(inv.id);
-    fn(batch);
-  });
-  const unseen = (key) => {
-    if (seen.has(key)) return false;
-    seen.add(key);
-    return true;
+  const fresh = (batch) => {
+    const out = batch.filter((inv) => inv && !seen.has(inv.id) && seen.add(inv.id));
+    if (out.length) fn(out);
   };
-  if (owing) {
-    await zavBatchEach('sales', STAT_KEYS, { eq: OWING_KEY }, (batch) => {
-      const outside = batch.filter((inv) => unseen(inv.id));
-      if (outside.length) fn(outside);
-    });
+  const unseen = (key) => !seen.has(key);
+  const days = isFallbackMode() ? null : dayList(from, to);
+  if (days) {
+    // A day at a time, several under way: the invoices of the day and those paid on it.
+    await zavInParallel(
+      days.flatMap((day) => [
+        () => zavGetAllIn(store, 'date', IDBKeyRange.bound(day, day + '\uffff')).then(fresh),
+        () => zavGetAllIn(store, STAT_KEYS, day).then(fresh),
+      ]),
+    );
+  } else {
+    await zavBatchEach(store, 'date', spec, fresh);
+    // Day entries only: an open end of the range must not take in the owing mark.
+    const paidOn = { lo: spec.lo ?? DAY_KEYS.lo, hi: spec.hi ?? DAY_KEYS.hi };
+    await zavGetEach(store, (await zavIndexKeys(store, STAT_KEYS, paidOn)).filter(unseen), fresh);
   }
-  // Day entries only: an open end of the range must not take in the owing mark.
-  const days = { lo: spec.lo ?? DAY_KEYS.lo, hi: spec.hi ?? DAY_KEYS.hi };
-  const paid = (await zavIndexKeys('sales', STAT_KEYS, days)).filter(unseen);
-  await zavGetEach('sales', paid, fn);
+  if (owing) {
+    await zavGetEach(store, (await zavIndexKeys(store, STAT_KEYS, { eq: OWING_KEY })).filter(unseen), fresh);
+  }
 }

@@ -3,10 +3,11 @@
 
 import { state } from './state.js';
 import { dbTx } from './db.js';
-import { zavCursorEach, zavLoadCreditNotesRange } from './db-read.js';
+import { zavLoadCreditNotesRange } from './db-read.js';
+import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { periodStats, periodFold } from '../lib/stats-period.js';
-import { zavEachStatsSale } from './stats-read.js';
+import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
 async function loadSummaries() {
   try {
@@ -65,7 +66,7 @@ export async function zavChartBuckets(timeframe, branch = state.currentBranch, o
   const bounds = buckets.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = Math.min(...bounds.map(([s]) => s));
   if (!Number.isFinite(first)) return buckets;
-  await zavCursorEach('sales', 'date', { lo: new Date(first).toISOString() }, (inv) => {
+  const add = (inv) => {
     if (!inv || inv.isReversed || inv.branch !== branch) return;
     const t = Date.parse(inv.date);
     if (Number.isNaN(t)) return;
@@ -76,6 +77,7 @@ export async function zavChartBuckets(timeframe, branch = state.currentBranch, o
     b.profit = round2(b.profit + safeFloat(inv.profit));
     b.credit = round2(b.credit + safeFloat(inv.creditAdded));
     b.count += 1;
-  });
+  };
+  await zavBatchEach(slimSalesStore(), 'date', { lo: new Date(first).toISOString() }, (batch) => batch.forEach(add));
   return buckets;
 }

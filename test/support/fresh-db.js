@@ -45,7 +45,8 @@ const OLD_STORES = [
 
 /**
  * Writes the database of an older `version` by hand: every store with the
- * indexes `indexes[store]` names, then `fill(tx)` in the same upgrade.
+ * indexes `indexes[store]` names (a name, or [name, options]), then
+ * `fill(tx)` in the same upgrade.
  */
 export async function oldDb(version, indexes, fill) {
   await dropDb();
@@ -54,7 +55,10 @@ export async function oldDb(version, indexes, fill) {
     const db = open.result;
     for (const name of OLD_STORES) {
       const store = db.createObjectStore(name, { keyPath: 'id', autoIncrement: name !== 'settings' });
-      for (const index of indexes[name] || []) store.createIndex(index, index);
+      for (const entry of indexes[name] || []) {
+        const [index, options] = [].concat(entry);
+        store.createIndex(index, index, options);
+      }
     }
     fill(open.transaction);
   };

@@ -7,6 +7,7 @@ import { zavGetDeadStockData } from '../../store/dead-stock.js';
 import { safeFloat, round2, formatMoney, formatCtnPcs, formatQtyNumber } from '../../lib/numbers.js';
 import { esc, nameText, moneyHtml, fmtDate } from '../../lib/text.js';
 import { byId } from '../../shell/dom.js';
+import { renderPagedTable } from '../../shell/pager.js';
 
 const DAY_MS = 86400000;
 export const DEAD_STOCK_DAYS = 20;
@@ -21,6 +22,7 @@ const NEVER_COLOR = '#7c3aed';
 
 let lastItems = [];
 let currentFilter = 'ALL';
+let page = 1;
 
 /** The days bucket of a number of inactive days (20 and more). */
 export function getDeadStockAgingBucket(days) {
@@ -111,31 +113,52 @@ export function calculateDeadStock(sales, logs, products = state.productsList, n
 
 const matches = (item, filter) => filter === 'ALL' || item.bucket === filter;
 
-/** The table rows of `items`. */
-export function renderDeadStockTableRows(items) {
+function rowHtml([it, n]) {
+  const p = it.product;
+  const never = it.bucket === 'NEVER';
+  const shade = never ? 'never' : it.bucket.replace('+', 'plus');
+  const label = never ? getNeverSeverityLabel(it.days) : getDeadStockAgingLabel(it.bucket);
+  const brand = p.brand ? ` <small>(${esc(p.brand)})</small>` : '';
+  return (
+    `<tr><td>${n}</td><td>${esc(nameText(p.name))}${brand}</td><td>${esc(p.category || '-')}</td>` +
+    `<td>${esc(formatCtnPcs(it.stock, p))}<br><small>${esc(formatQtyNumber(it.stock))} Pcs</small></td>` +
+    `<td>${moneyHtml(it.value, state.currencySymbol)}</td><td>${never ? 'Never Sold' : esc(fmtDate(it.lastSale))}</td>` +
+    `<td>${it.days}</td><td><span class="ds-badge ds-${shade}">${esc(label)}</span></td></tr>`
+  );
+}
+
+/**
+ * The table rows of `items`, one page at a time: a shop with years of data
+ * can hold tens of thousands of dead products, and a table that long slows
+ * every later redraw of the screen.
+ */
+export function renderDeadStockTableRows(items, atPage = 1) {
   const body = byId('table-dead-stock')?.querySelector('tbody');
   if (!body) return;
   if (!items || items.length === 0) {
     body.innerHTML =
       '<tr><td colspan="8" class="dash-empty">🎉 No dead stock found! All products with stock have recent sales.</td></tr>';
+    byId('ds-pager')?.replaceChildren();
     return;
   }
-  const sym = state.currencySymbol;
-  body.innerHTML = items
-    .map((it, i) => {
-      const p = it.product;
-      const never = it.bucket === 'NEVER';
-      const shade = never ? 'never' : it.bucket.replace('+', 'plus');
-      const label = never ? getNeverSeverityLabel(it.days) : getDeadStockAgingLabel(it.bucket);
-      const brand = p.brand ? ` <small>(${esc(p.brand)})</small>` : '';
-      return (
-        `<tr><td>${i + 1}</td><td>${esc(nameText(p.name))}${brand}</td><td>${esc(p.category || '-')}</td>` +
-        `<td>${esc(formatCtnPcs(it.stock, p))}<br><small>${esc(formatQtyNumber(it.stock))} Pcs</small></td>` +
-        `<td>${moneyHtml(it.value, sym)}</td><td>${never ? 'Never Sold' : esc(fmtDate(it.lastSale))}</td>` +
-        `<td>${it.days}</td><td><span class="ds-badge ds-${shade}">${esc(label)}</span></td></tr>`
-      );
-    })
-    .join('');
+  page = renderPagedTable({
+    table: 'table-dead-stock',
+    pager: 'ds-pager',
+    rows: items.map((it, i) => [it, i + 1]),
+    page: atPage,
+    rowHtml,
+    cols: 8,
+    empty: '',
+    handler: 'goToDeadStockPage',
+  });
+}
+
+/** Shows page `n` of the dead-stock table under the current filter. */
+export function goToDeadStockPage(n) {
+  renderDeadStockTableRows(
+    lastItems.filter((it) => matches(it, currentFilter)),
+    Math.max(1, Math.floor(Number(n) || 1)),
+  );
 }
 
 /** Shows ALL, one bucket, or NEVER (every never-sold item). */
@@ -145,6 +168,14 @@ export function filterDeadStockTable(filter) {
     b.classList.toggle('active', b.dataset.dsFilter === currentFilter);
   }
   renderDeadStockTableRows(lastItems.filter((it) => matches(it, currentFilter)));
+}
+
+/** Redraws the table on the page it showed: new data keeps the owner where they were. */
+function redrawTable() {
+  renderDeadStockTableRows(
+    lastItems.filter((it) => matches(it, currentFilter)),
+    page,
+  );
 }
 
 function setText(id, text) {
@@ -177,7 +208,7 @@ export function renderDeadStockDashboard(items) {
           'Consider discounts, returns to supplier, or clearance to free up capital.'
       : '',
   );
-  filterDeadStockTable(currentFilter);
+  redrawTable();
 }
 
 /** While the first build runs the four figures show "…". */

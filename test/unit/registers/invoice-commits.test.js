@@ -314,8 +314,8 @@ describe('all or nothing', () => {
   }
 
   test('reverse: a fault at any step leaves every store as it was', async () => {
-    // sale read, credit note count, 2 × (product read, put, log add), customer read and put, sale put
-    assert.equal(await everyStep(sale(), reverse), 11);
+    // sale read, credit note count, 2 × (product read, put, log add), customer read and put, sale put and its slim copy
+    assert.equal(await everyStep(sale(), reverse), 12);
   });
 
   const credit = sale({
@@ -329,11 +329,11 @@ describe('all or nothing', () => {
     zavRecordInvoicePayment(1, { amount, paymentDate: '2026-03-31', method: 'Cash' }, { now: NOW, user: 'owner' });
 
   test('clear credit (the whole outstanding amount): a fault at any step leaves every store as it was', async () => {
-    // sale read, customer read, customer put, sale put
-    assert.equal(await everyStep(credit, () => pay(300)), 4);
+    // sale read, customer read, customer put, sale put and its slim copy
+    assert.equal(await everyStep(credit, () => pay(300)), 5);
   });
 
   test('a part payment: a fault at any step leaves every store as it was', async () => {
-    assert.equal(await everyStep(credit, () => pay(120)), 4);
+    assert.equal(await everyStep(credit, () => pay(120)), 5);
   });
 });

@@ -8,6 +8,8 @@ import { STORE_NAMES, DB_VERSION } from '../../../app/store/db-schema.js';
 import { ZAV_RC_STORES, VALID_STORES } from '../../../app/lib/backup-format.js';
 import { INCOMPLETE_FILE } from '../../../app/lib/backup-scan.js';
 import { STAT_KEYS, OWING_KEY } from '../../../app/lib/stats-keys.js';
+import { zavSlimSale } from '../../../app/lib/slim-sale.js';
+import { SLIM_STORE } from '../../../app/store/db-derived.js';
 import { zavRcStreamSnapshot, ZAV_RC_PIECE } from '../../../app/safety/snapshot.js';
 import { zavRsApply, zavRsCheck } from '../../../app/safety/restore-run.js';
 import { withExportSlot } from '../../../app/safety/busy.js';
@@ -152,7 +154,12 @@ describe('restore', () => {
     const got = await dump();
     for (const store of VALID_STORES) assert.deepEqual(got[store], want[store], store);
     assert.deepEqual(got.users, device.users, 'accounts are never restored');
-    assert.equal(STORE_NAMES.length, 14);
+    assert.deepEqual(await all(SLIM_STORE), got.sales.map(zavSlimSale), 'the slim copies follow the restored invoices');
+    assert.deepEqual(
+      STORE_NAMES.filter((s) => s !== SLIM_STORE).sort(),
+      [...ZAV_RC_STORES].sort(),
+      'every store of records is in the file; the slim copies are derived',
+    );
   });
 
   test('an unticked store stays; a skipped invoice store continues numbering after the file', async () => {

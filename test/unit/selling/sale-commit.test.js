@@ -292,8 +292,8 @@ describe('all or nothing', () => {
         ],
         { paymentMethod: 'Credit', paid: 100, customerId: 7, draftId: 3 },
       );
-    // products 2 reads + 2 writes, customer read + write, invoice add, draft delete
-    assert.equal(await everyStep(make), 8);
+    // products 2 reads + 2 writes, customer read + write, invoice add and its slim copy, draft delete
+    assert.equal(await everyStep(make), 9);
   });
 
   test('an edit moving the invoice to another customer: a fault anywhere leaves every store as it was', async () => {
@@ -317,8 +317,8 @@ describe('all or nothing', () => {
       );
       return structuredClone(first.saleRecord);
     };
-    // edited invoice, 2 products (read + write), 2 customers (read + write), invoice put, 2 log entries
-    assert.equal(await everyStep(make), 12);
+    // edited invoice, 2 products (read + write), 2 customers (read + write), invoice put and its slim copy, 2 log entries
+    assert.equal(await everyStep(make), 13);
   });
 });
 

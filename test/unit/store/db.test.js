@@ -3,17 +3,18 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
 import { zavDbFault } from '../../../app/store/db-full.js';
-import { fillStatKeys } from '../../../app/store/db-schema.js';
+import { fillDerived } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
 import { MemoryStorage } from './memory-storage.js';
+import { zavSlimSale } from '../../../app/lib/slim-sale.js';
 import { freshDb, oldDb } from '../../support/fresh-db.js';
 
 const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
 
 describe('opening the database', () => {
-  test('creates the fourteen stores with their keys and indexes', async () => {
+  test('creates the fourteen stores and the slim invoice copies with their keys and indexes', async () => {
     const db = await freshDb();
     const expected = {
       products: [true, []],
@@ -30,8 +31,9 @@ describe('opening the database', () => {
       credit_notes: [true, ['customerId', 'date', 'originalInvoiceId', 'type_date']],
       branches: [true, []],
       business_names: [true, []],
+      sales_slim: [false, ['date', 'statKeys']],
     };
-    assert.equal(db.version, 13);
+    assert.equal(db.version, 14);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
     const tx = db.transaction([...db.objectStoreNames], 'readonly');
     for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
@@ -67,8 +69,9 @@ describe('opening the database', () => {
     });
 
     const db = await initDB();
-    assert.equal(db.version, 13);
+    assert.equal(db.version, 14);
     const sales = await all('sales');
+    assert.deepEqual(await all('sales_slim'), sales.map(zavSlimSale), 'every invoice gets its slim copy');
     assert.deepEqual(
       sales.map((s) => s.statKeys),
       [[1, '2024-02-01'], undefined],
@@ -120,9 +123,10 @@ describe('statistics keys of invoices written outside add and put', () => {
     ])
       store.put(inv);
     await done(tx);
-    tx = raw('readwrite');
-    fillStatKeys(tx, 2);
+    tx = state.db.transaction(['sales', 'sales_slim'], 'readwrite');
+    fillDerived(tx, { keys: true, slim: true }, 2);
     await done(tx);
+    assert.deepEqual(await all('sales_slim'), (await all('sales')).map(zavSlimSale));
     assert.deepEqual(await keysOf(), [
       [1, [1]],
       [2, undefined],

@@ -195,13 +195,32 @@ describe('statistics that read only their range', () => {
     file[0].statKeys = ['1999-01-01'];
     file[1].statKeys = [1];
     zavStatKeysAll(file);
-    const tx = state.db.transaction('sales', 'readwrite');
-    tx.objectStore('sales').clear();
-    for (const s of file) tx.objectStore('sales').put(s);
-    await new Promise((resolve, reject) => {
-      tx.oncomplete = resolve;
-      tx.onerror = () => reject(tx.error);
+    await dbTx('sales', 'readwrite', (st) => {
+      st.clear();
+      for (const x of file) st.put(x);
     });
     await assertMatchesFullWalk('after a restore');
+  });
+
+  test('the loader finds every invoice that still owes, however many batches of them', async () => {
+    await freshDb();
+    const owing = Array.from({ length: 1100 }, (_, i) => ({
+      date: '2024-02-01T10:00:00.000Z',
+      branch: B,
+      paymentMethod: 'Credit',
+      customerId: 1,
+      totalPayable: 10,
+      creditAdded: 5 + i,
+      sidePayments: [],
+    }));
+    await dbTx('sales', 'readwrite', (st) => {
+      for (const inv of owing) st.add(inv);
+    });
+    const loaded = await zavLoadSalesForStats(TODAY, TODAY);
+    assert.equal(loaded.length, owing.length);
+    assert.deepEqual(
+      loaded.map((s) => s.creditAdded).sort((a, b) => a - b),
+      owing.map((s) => s.creditAdded),
+    );
   });
 });
