@@ -35,8 +35,8 @@ const windowPage = (desk) => ({
 const LONG = 3_600_000;
 const atCard = 'return window.zavBoot && window.zavBoot.phase === "signed-out"';
 
-// The shop in `home` with its owner, signed out: the card the next start shows
-// is a sign-in card, with no session to restore.
+// The shop in `home` with its owner (created on a new shop), signed in and out:
+// the card the next start shows is a sign-in card, with no session to restore.
 async function prepare(x, home, seed) {
   mkdirSync(home, { recursive: true });
   const desk = await startDesktop({ x, home });
@@ -49,11 +49,17 @@ async function prepare(x, home, seed) {
     }
     if (await desk.eval('return !!document.getElementById("create-username")?.offsetParent')) {
       await createOwnerInWindow(desk);
-      await desk.eval(`document.getElementById('logout-btn').click();`);
-      await desk.waitFor('return document.getElementById("red-warning-modal").classList.contains("open")');
-      await desk.eval(`document.getElementById('rw-proceed').click();`);
-      await desk.waitFor(`${atCard} && !!document.getElementById("login-username")?.offsetParent`, LONG);
+    } else {
+      await desk.eval(`
+        const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
+        set('login-username', 'owner'); set('login-password', 'owner-pass');
+        document.getElementById('login-username').form.requestSubmit();`);
+      await desk.waitFor('return window.zavBoot.phase === "signed-in"', LONG);
     }
+    await desk.eval(`document.getElementById('logout-btn').click();`);
+    await desk.waitFor('return document.getElementById("red-warning-modal").classList.contains("show")');
+    await desk.eval(`document.getElementById('rw-proceed').click();`);
+    await desk.waitFor(`${atCard} && !!document.getElementById("login-username")?.offsetParent`, LONG);
     const known = await desk.eval('return localStorage.getItem("zav_has_accounts")');
     const sales = await desk.eval('return dbTx("sales", "readonly", (s) => s.count())');
     return { known, sales };
@@ -67,9 +73,11 @@ const WATCH = `
   if (!document.getElementById('login-overlay')) return null;
   if (!window.__cardWatch) {
     window.__cardWatch = true;
+    const shown = (id) => (document.getElementById(id)?.getClientRects().length || 0) > 0;
+    const up = () => shown('login-username') && document.getElementById('login-overlay').classList.contains('open');
+    window.__cardEarly = !up();
     const look = () => {
-      const shown = (id) => (document.getElementById(id)?.getClientRects().length || 0) > 0;
-      if (shown('login-username') && document.getElementById('login-overlay').classList.contains('open')) {
+      if (up()) {
         window.__cardAt = performance.timeOrigin + performance.now();
         return;
       }
@@ -77,28 +85,32 @@ const WATCH = `
     };
     requestAnimationFrame(look);
   }
-  return window.__cardAt || null;`;
+  return window.__cardAt ? { at: window.__cardAt, watched: window.__cardEarly } : null;`;
 
 // From the window's start to its first frame with the sign-in card. The watch
-// goes in as soon as the page answers, so a card already up counts at the
-// next frame: a frame late at most, on both shops alike.
-async function cardTime(x, home) {
+// goes in as soon as the page answers; a card already up by then counts at the
+// next frame, and the round is reported as not watched from before the card.
+// `forget`: the start ends by removing the note that the shop has accounts,
+// so the next start is one without it (the first after an update): its card
+// waits for the database, and it notes the accounts again.
+async function cardTime(x, home, forget = false) {
   const t0 = Date.now();
   const desk = await startDesktop({ x, home });
   try {
-    let at = null;
-    while (!at) {
+    let seen = null;
+    while (!seen) {
       try {
-        at = await desk.eval(WATCH);
+        seen = await desk.eval(WATCH);
       } catch {
         /* the page is still loading */
       }
-      if (!at) await sleep(5);
+      if (!seen) await sleep(5);
     }
-    const ms = at - t0;
-    // The shared lists finish before the window goes, as a shop's start would.
+    // The shared lists finish behind the card before the window goes (polled:
+    // their time is to within a poll).
     await desk.waitFor('return window.zavBoot.listsReady', LONG);
-    return ms;
+    if (forget) await desk.eval('localStorage.removeItem("zav_has_accounts")');
+    return { card: seen.at - t0, watched: seen.watched, lists: Date.now() - t0 };
   } finally {
     await desk.stop();
   }
@@ -109,19 +121,28 @@ try {
   const big = await prepare(x, bigHome, Number(invoices));
   const empty = await prepare(x, emptyHome, 0);
   console.log(`big shop: ${JSON.stringify(big)}; empty shop: ${JSON.stringify(empty)}`);
-  const bigMs = [];
-  const emptyMs = [];
+  const bigRuns = [];
+  const emptyRuns = [];
   // Alternating starts: a slow spell on the machine falls on both shops.
   for (let i = 0; i < Number(rounds); i += 1) {
-    bigMs.push(await cardTime(x, bigHome));
-    emptyMs.push(await cardTime(x, emptyHome));
+    bigRuns.push(await cardTime(x, bigHome));
+    emptyRuns.push(await cardTime(x, emptyHome));
   }
+  await cardTime(x, bigHome, true);
+  const unnoted = [];
+  for (let i = 0; i < 3; i += 1) unnoted.push((await cardTime(x, bigHome, i < 2)).card);
+  const watched = [...bigRuns, ...emptyRuns].filter((r) => r.watched).length;
+  const bigMs = bigRuns.map((r) => r.card);
+  const emptyMs = emptyRuns.map((r) => r.card);
   const b = median(bigMs);
   const e = median(emptyMs);
   console.log(
     `desktop sign-in card (${big.sales.toLocaleString('en')} invoices): big shop ${b.toFixed(0)} ms ` +
       `[${bigMs.map((t) => t.toFixed(0)).join(', ')}], empty ${e.toFixed(0)} ms ` +
-      `[${emptyMs.map((t) => t.toFixed(0)).join(', ')}], ratio ${(b / e).toFixed(2)}x`,
+      `[${emptyMs.map((t) => t.toFixed(0)).join(', ')}], ratio ${(b / e).toFixed(2)}x; shared lists loaded ` +
+      `behind it at ${median(bigRuns.map((r) => r.lists))} ms (big), ${median(emptyRuns.map((r) => r.lists))} ms (empty); ` +
+      `${watched} of ${bigRuns.length + emptyRuns.length} starts watched from before the card; big shop without ` +
+      `the accounts note (card after the database opens) ${median(unnoted).toFixed(0)} ms`,
   );
 } finally {
   await x.stop();

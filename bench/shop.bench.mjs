@@ -144,8 +144,11 @@ async function withOwner(bin, profile) {
   if (known !== '1') throw new Error(`${profile}: the shop is not noted as having accounts`);
 }
 
-async function cardOnce(bin, profile) {
-  const shop = await openShop({ bin, profile, init: cardWatch });
+// `forget`: the page starts without the note that the shop has accounts, as on
+// the first start after an update, so the card waits for the database.
+async function cardOnce(bin, profile, forget = false) {
+  const init = forget ? `localStorage.removeItem('zav_has_accounts'); (${cardWatch})();` : cardWatch;
+  const shop = await openShop({ bin, profile, init });
   await shop.page.waitForFunction(() => window.__cardAt, null, { timeout: 0 });
   const ms = await shop.page.evaluate(() => window.__cardAt);
   await shop.page.waitForFunction(() => window.zavBoot?.listsReady !== false, null, { timeout: 0 });
@@ -164,7 +167,9 @@ async function signInCard(bin, bigProfile, emptyProfile, rounds = 5) {
     big.push(await cardOnce(bin, bigProfile));
     empty.push(await cardOnce(bin, emptyProfile));
   }
-  return { bigMs: median(big), emptyMs: median(empty), big, empty };
+  const unnoted = [];
+  for (let i = 0; i < 3; i += 1) unnoted.push(await cardOnce(bin, bigProfile, true));
+  return { bigMs: median(big), emptyMs: median(empty), big, empty, unnotedMs: median(unnoted) };
 }
 
 async function saleCommit(page, rounds = 20) {
@@ -298,7 +303,8 @@ for (const v of variants) {
   const ms = (xs) => xs.map((t) => t.toFixed(0)).join(', ');
   console.log(
     `sign-in card: big shop ${card.bigMs.toFixed(0)} ms [${ms(card.big)}], empty ${card.emptyMs.toFixed(0)} ms ` +
-      `[${ms(card.empty)}], ratio ${(card.bigMs / card.emptyMs).toFixed(2)}x`,
+      `[${ms(card.empty)}], ratio ${(card.bigMs / card.emptyMs).toFixed(2)}x; big shop without the accounts ` +
+      `note (card after the database opens) ${card.unnotedMs.toFixed(0)} ms`,
   );
   console.log(
     `20-line sale commit: ${commit.appMs.toFixed(1)} ms, bare transaction ${commit.bareMs.toFixed(1)} ms, ratio ${(commit.appMs / commit.bareMs).toFixed(2)}x`,
