@@ -9,33 +9,13 @@
 // A range over 50,000 invoices is refused after the index count; the bench
 // then also times the statistics of that range alone.
 //   node bench/dashboard.bench.mjs PROFILE_DIR [HOST_BIN] [invoices]
-import { openShop, seedShop, DEFAULT_BIN } from './shop.mjs';
+import { openShop, seedShop, signIn, DEFAULT_BIN } from './shop.mjs';
 import { DB_NAME } from '../app/store/db-schema.js';
 
 const [profile, bin = DEFAULT_BIN, invoices = '1000000'] = process.argv.slice(2);
 if (!profile) {
   console.error('usage: node bench/dashboard.bench.mjs PROFILE_DIR [HOST_BIN] [invoices]');
   process.exit(2);
-}
-
-const OWNER = { username: 'owner', password: 'owner-pass' };
-
-async function signIn(page) {
-  await page.locator('#auth-panel-create:visible, #login-username:visible').first().waitFor();
-  if (await page.locator('#create-username').isVisible()) {
-    await page.fill('#create-username', OWNER.username);
-    await page.fill('#create-password', OWNER.password);
-    await page.fill('#create-confirm-password', OWNER.password);
-    await page.press('#create-confirm-password', 'Enter');
-    await page.locator('#backup-pass-modal.open').waitFor();
-    await page.check('#backup-pass-confirm');
-    await page.click('#backup-pass-modal .auth-primary');
-  } else {
-    await page.fill('#login-username', OWNER.username);
-    await page.fill('#login-password', OWNER.password);
-    await page.press('#login-password', 'Enter');
-  }
-  await page.waitForFunction(() => window.zavBoot.phase === 'signed-in', null, { timeout: 0 });
 }
 
 const t0 = Date.now();

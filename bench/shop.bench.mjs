@@ -3,7 +3,8 @@
 // - period statistics for today, this month, this year and all time against a
 //   bare getAll batch read of the same range's invoices summing totalPayable
 //   (and the JS heap the statistics take);
-// - the time to the sign-in card on the big shop against an empty one;
+// - the time to the sign-in card on the big shop against an empty one, both
+//   with their owner and signed out (median of fresh browser starts);
 // - a 20-line credit sale commit with a stock-log entry per line (the entries
 //   an edited sale writes) against a bare transaction writing the same records.
 // Each variant is a host binary and its own copy of the shop's profile, so
@@ -12,7 +13,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openShop } from './shop.mjs';
+import { openShop, signIn, signOut } from './shop.mjs';
 import { DB_NAME } from '../app/store/db-schema.js';
 
 const variants = process.argv.slice(2).map((arg) => {
@@ -118,15 +119,12 @@ async function statistics(page) {
   }, DB_NAME);
 }
 
-// From navigation to the first frame with the sign-in card on screen, each
-// round in a newly started browser on the profile.
+// From navigation to the first frame with the sign-in card of a shop with
+// accounts on screen.
 function cardWatch() {
   const look = () => {
     const shown = (id) => (document.getElementById(id)?.getClientRects().length || 0) > 0;
-    if (
-      (shown('login-username') || shown('create-username')) &&
-      document.getElementById('login-overlay')?.classList.contains('open')
-    ) {
+    if (shown('login-username') && document.getElementById('login-overlay')?.classList.contains('open')) {
       window.__cardAt = performance.now();
       return;
     }
@@ -135,16 +133,43 @@ function cardWatch() {
   requestAnimationFrame(look);
 }
 
-async function signInCard(bin, profile, rounds = 3) {
-  const times = [];
+// The owner created (through the first-account card on a new shop), signed
+// in and out once: each later start shows the card with no session to restore.
+async function withOwner(bin, profile) {
+  const shop = await openShop({ bin, profile });
+  await signIn(shop.page);
+  await signOut(shop.page);
+  const known = await shop.page.evaluate(() => localStorage.getItem('zav_has_accounts'));
+  await shop.close();
+  if (known !== '1') throw new Error(`${profile}: the shop is not noted as having accounts`);
+}
+
+// `forget`: the page starts without the note that the shop has accounts, as on
+// the first start after an update, so the card waits for the database.
+async function cardOnce(bin, profile, forget = false) {
+  const init = forget ? `localStorage.removeItem('zav_has_accounts'); (${cardWatch})();` : cardWatch;
+  const shop = await openShop({ bin, profile, init });
+  await shop.page.waitForFunction(() => window.__cardAt, null, { timeout: 0 });
+  const ms = await shop.page.evaluate(() => window.__cardAt);
+  await shop.page.waitForFunction(() => window.zavBoot?.listsReady !== false, null, { timeout: 0 });
+  await shop.close();
+  return ms;
+}
+
+// Each round a newly started browser on the big profile, then on the empty
+// one, alternating so that a slow spell on the machine falls on both.
+async function signInCard(bin, bigProfile, emptyProfile, rounds = 5) {
+  await withOwner(bin, bigProfile);
+  await withOwner(bin, emptyProfile);
+  const big = [];
+  const empty = [];
   for (let i = 0; i < rounds; i += 1) {
-    const shop = await openShop({ bin, profile, init: cardWatch });
-    await shop.page.waitForFunction(() => window.__cardAt, null, { timeout: 0 });
-    times.push(await shop.page.evaluate(() => window.__cardAt));
-    await shop.page.waitForFunction(() => window.zavBoot?.listsReady !== false, null, { timeout: 0 });
-    await shop.close();
+    big.push(await cardOnce(bin, bigProfile));
+    empty.push(await cardOnce(bin, emptyProfile));
   }
-  return median(times);
+  const unnoted = [];
+  for (let i = 0; i < 3; i += 1) unnoted.push(await cardOnce(bin, bigProfile, true));
+  return { bigMs: median(big), emptyMs: median(empty), big, empty, unnotedMs: median(unnoted) };
 }
 
 async function saleCommit(page, rounds = 20) {
@@ -264,11 +289,10 @@ for (const v of variants) {
   const stats = await statistics(shop.page);
   const commit = await saleCommit(shop.page);
   await shop.close();
-  const bigCard = await signInCard(v.bin, v.profile);
   const emptyDir = mkdtempSync(join(tmpdir(), 'zav-empty-shop-'));
-  const emptyCard = await signInCard(v.bin, emptyDir);
+  const card = await signInCard(v.bin, v.profile, emptyDir);
   rmSync(emptyDir, { recursive: true, force: true });
-  results[v.name] = { openSeconds, stats, signIn: { bigMs: bigCard, emptyMs: emptyCard }, commit };
+  results[v.name] = { openSeconds, stats, signIn: card, commit };
   console.log(`\n== ${v.name} (${v.bin}); first open ${openSeconds.toFixed(1)} s`);
   for (const s of stats) {
     console.log(
@@ -276,8 +300,11 @@ for (const v of variants) {
         `bare getAll read ${s.bareMs.toFixed(0)} ms, ratio ${(s.appMs / s.bareMs).toFixed(2)}x, heap +${s.heapMB.toFixed(0)} MB`,
     );
   }
+  const ms = (xs) => xs.map((t) => t.toFixed(0)).join(', ');
   console.log(
-    `sign-in card: big shop ${bigCard.toFixed(0)} ms, empty ${emptyCard.toFixed(0)} ms, ratio ${(bigCard / emptyCard).toFixed(2)}x`,
+    `sign-in card: big shop ${card.bigMs.toFixed(0)} ms [${ms(card.big)}], empty ${card.emptyMs.toFixed(0)} ms ` +
+      `[${ms(card.empty)}], ratio ${(card.bigMs / card.emptyMs).toFixed(2)}x; big shop without the accounts ` +
+      `note (card after the database opens) ${card.unnotedMs.toFixed(0)} ms`,
   );
   console.log(
     `20-line sale commit: ${commit.appMs.toFixed(1)} ms, bare transaction ${commit.bareMs.toFixed(1)} ms, ratio ${(commit.appMs / commit.bareMs).toFixed(2)}x`,

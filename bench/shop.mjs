@@ -94,6 +94,41 @@ export async function openShop({ bin = DEFAULT_BIN, profile, port = SHOP_PORT, i
   };
 }
 
+export const OWNER = { username: 'owner', password: 'owner-pass' };
+
+/**
+ * Signs the owner in on the open shop's card; on a shop without accounts it
+ * creates the owner through the first-account card first.
+ */
+export async function signIn(page) {
+  await page.locator('#auth-panel-create:visible, #login-username:visible').first().waitFor();
+  if (await page.locator('#create-username').isVisible()) {
+    await page.fill('#create-username', OWNER.username);
+    await page.fill('#create-password', OWNER.password);
+    await page.fill('#create-confirm-password', OWNER.password);
+    await page.press('#create-confirm-password', 'Enter');
+    await page.locator('#backup-pass-modal.open').waitFor();
+    await page.check('#backup-pass-confirm');
+    await page.click('#backup-pass-modal .auth-primary');
+  } else {
+    await page.fill('#login-username', OWNER.username);
+    await page.fill('#login-password', OWNER.password);
+    await page.press('#login-password', 'Enter');
+  }
+  await page.waitForFunction(() => window.zavBoot.phase === 'signed-in', null, { timeout: 0 });
+}
+
+/** Signs out through the header's button; resolves at the sign-in card again. */
+export async function signOut(page) {
+  await page.click('#logout-btn');
+  await page.click('#rw-proceed');
+  await page.waitForFunction(
+    () => window.zavBoot?.phase === 'signed-out' && document.getElementById('login-username')?.offsetParent,
+    null,
+    { timeout: 0 },
+  );
+}
+
 /** Fills the open shop's database unless it already holds the invoices; returns the counts. */
 export async function seedShop(page, { invoices = 1_000_000, products = 50_000, customers = 1000 } = {}) {
   return page.evaluate(
