@@ -141,6 +141,38 @@ async function countDateRange(storeName, spec) {
 }
 
 export const zavCountSalesRange = (from, to) => countDateRange('sales', zavDateSpec(from, to));
+
+/**
+ * Whether more than `limit` invoices are dated in [from, to]. Skips `limit`
+ * index entries instead of counting them all: a wide range is told at once,
+ * where its exact count walks every entry of it.
+ */
+export async function zavSalesMoreThan(from, to, limit) {
+  const spec = zavDateSpec(from, to);
+  if (isFallbackMode() || limit < 1) return (await countDateRange('sales', spec)) > limit;
+  return readTx('sales', (store, resolve, reject) => {
+    let request;
+    try {
+      const source = store.indexNames.contains('date') ? store.index('date') : store;
+      request = source.openKeyCursor(source === store ? null : zavSpecToRange(spec));
+    } catch (err) {
+      if (isDataError(err)) resolve(false);
+      else reject(err);
+      return;
+    }
+    let skipped = false;
+    request.onsuccess = () => {
+      const cursor = request.result;
+      if (!cursor || skipped) {
+        resolve(Boolean(cursor));
+        return;
+      }
+      skipped = true;
+      cursor.advance(limit);
+    };
+    request.onerror = () => (isDataError(request.error) ? resolve(false) : reject(request.error));
+  });
+}
 export const zavCountCreditNotesRange = (from, to) => countDateRange('credit_notes', zavDateSpec(from, to));
 export const zavCountLogsRange = (from, to) => countDateRange('inventory_logs', zavLogsDateSpec(from, to));
 

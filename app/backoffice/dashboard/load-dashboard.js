@@ -5,7 +5,7 @@
 
 import { state } from '../../store/state.js';
 import { getAlignedPeriodStats } from '../../store/stats.js';
-import { zavCountSalesRange, zavLoadPurchaseLogs } from '../../store/db-read.js';
+import { zavCountSalesRange, zavSalesMoreThan, zavLoadPurchaseLogs } from '../../store/db-read.js';
 import { ZAV_DASH_MAX_INVOICES } from '../../store/slim.js';
 import { getCustomerOverdueInfo } from '../../lib/overdue.js';
 import { dayInRange } from '../../lib/stats-period.js';
@@ -60,6 +60,16 @@ export function tooWideText(
 }
 
 /** Invoices dated in the range; a failed count counts 0. */
+// Over the guard? A failed check counts as within it, as a failed count counts 0.
+async function tooManyInvoices(from, to) {
+  try {
+    return await zavSalesMoreThan(from, to, ZAV_DASH_MAX_INVOICES);
+  } catch (err) {
+    console.warn('Invoice count failed:', err);
+    return false;
+  }
+}
+
 export async function countRange(from, to) {
   try {
     return await zavCountSalesRange(from, to);
@@ -145,13 +155,14 @@ export async function loadDashboard() {
     await refreshAllData();
     if (!alive()) return false;
     zavProgressSet(15, 'Scanning the invoice index for this period...');
-    const count = await countRange(from, to);
+    const tooWide = await tooManyInvoices(from, to);
     if (!alive()) return false;
-    if (count > ZAV_DASH_MAX_INVOICES) {
+    if (tooWide) {
       zavProgressFail('Date range too wide — please narrow it down.');
       playSound('error');
       restoreRange();
-      say(tooWideText(from, to, count));
+      // Counting a wide range walks all of it: the refusal shows first, its message when the count is in.
+      countRange(from, to).then((count) => say(tooWideText(from, to, count)));
       return false;
     }
     zavProgressSet(25, 'Reading the sales ledger...');

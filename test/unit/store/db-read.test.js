@@ -184,3 +184,28 @@ test('zavSlimSale drops the lines and heavy fields and counts pieces per line', 
   assert.ok(inv.items, 'the original keeps its lines');
   assert.deepEqual(zavSlimSale(slim).lite, slim.lite, 'slimming twice keeps the triples');
 });
+
+describe('telling a range over the guard without counting it', () => {
+  before(async () => {
+    await freshDb();
+    await dbTx('sales', 'readwrite', (s) => {
+      for (const day of ['2024-05-01', '2024-05-02', '2024-05-02', '2024-05-03', '2024-06-01'])
+        s.add({ date: `${day}T10:00:00.000Z` });
+    });
+  });
+  const cases = [
+    ['2024-05-01', '2024-05-31', 3, true],
+    ['2024-05-01', '2024-05-31', 4, false],
+    ['2024-05-02', '2024-05-02', 1, true],
+    ['2024-05-02', '2024-05-02', 2, false],
+    ['2024-07-01', '2024-07-31', 0, false],
+    ['', '', 4, true],
+    ['', '', 5, false],
+  ];
+  for (const [from, to, limit, over] of cases) {
+    test(`${from || 'start'} to ${to || 'today'}, more than ${limit}: ${over}`, async () => {
+      assert.equal(await read.zavSalesMoreThan(from, to, limit), over);
+      assert.equal((await read.zavCountSalesRange(from, to)) > limit, over, 'agrees with the count');
+    });
+  }
+});
