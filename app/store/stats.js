@@ -6,7 +6,7 @@ import { dbTx } from './db.js';
 import { zavLoadCreditNotesRange } from './db-read.js';
 import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
-import { periodStats, periodFold } from '../lib/stats-period.js';
+import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
 async function loadSummaries() {
@@ -55,29 +55,71 @@ export async function getAlignedPeriodStats(sales, customers, from, to, branch, 
 const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ? v : Date.parse(v));
 
 /**
- * Ten candles for the dashboard: each bucket {start, end} of the timeframe
- * (`options.buckets`, from the dashboard's timeframe) gets the `sales`,
- * `profit`, `credit` and `count` of the branch's non-reversed invoices in
- * [start, end). Invoices are streamed, not kept.
+ * Candles being filled: each bucket {start, end} gets the `sales`, `profit`,
+ * `credit` and `count` of the branch's non-reversed invoices in [start, end)
+ * that `add` is given. `first` is the earliest time any bucket covers.
  */
-export async function zavChartBuckets(timeframe, branch = state.currentBranch, options = {}) {
-  const buckets = (options.buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
-  if (buckets.length === 0) return buckets;
-  const bounds = buckets.map((b) => [timeOf(b.start), timeOf(b.end)]);
-  const first = Math.min(...bounds.map(([s]) => s));
-  if (!Number.isFinite(first)) return buckets;
+export function zavCandles(buckets, branch = state.currentBranch) {
+  const filled = (buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
+  const bounds = filled.map((b) => [timeOf(b.start), timeOf(b.end)]);
+  const first = bounds.length ? Math.min(...bounds.map(([s]) => s)) : NaN;
   const add = (inv) => {
     if (!inv || inv.isReversed || inv.branch !== branch) return;
     const t = Date.parse(inv.date);
     if (Number.isNaN(t)) return;
     const i = bounds.findIndex(([s, e]) => s <= t && t < e);
     if (i < 0) return;
-    const b = buckets[i];
+    const b = filled[i];
     b.sales = round2(b.sales + safeFloat(inv.totalPayable));
     b.profit = round2(b.profit + safeFloat(inv.profit));
     b.credit = round2(b.credit + safeFloat(inv.creditAdded));
     b.count += 1;
   };
-  await zavBatchEach(slimSalesStore(), 'date', { lo: new Date(first).toISOString() }, (batch) => batch.forEach(add));
-  return buckets;
+  return { buckets: filled, first, add };
+}
+
+const DAY = /^\d{4}-\d{2}-\d{2}$/;
+const nextDay = (day, step) => new Date(Date.parse(`${day}T00:00:00Z`) + step * 86400000).toISOString().slice(0, 10);
+
+/**
+ * Candles that the statistics' own read of [from, to] fills as it goes:
+ * `feed` takes every invoice that read sees and keeps those dated in the
+ * range. Null when the range is not two days in order.
+ */
+export function zavCandlesFor(buckets, branch, from, to) {
+  if (!DAY.test(String(from)) || !DAY.test(String(to)) || from > to) return null;
+  const candles = zavCandles(buckets, branch);
+  return {
+    ...candles,
+    from,
+    to,
+    feed(inv) {
+      if (dayInRange(inv?.date, from, to)) candles.add(inv);
+    },
+  };
+}
+
+/**
+ * Ten candles for the dashboard (`options.buckets`, from the dashboard's
+ * timeframe), filled from the invoices dated since the first one. Invoices
+ * are streamed, not kept. `options.shared`: candles from zavCandlesFor that
+ * were fed the days of their range; only the other days are read.
+ */
+export async function zavChartBuckets(timeframe, branch = state.currentBranch, options = {}) {
+  const shared = options.shared || null;
+  const candles = shared || zavCandles(options.buckets, branch);
+  if (candles.buckets.length === 0 || !Number.isFinite(candles.first)) return candles.buckets;
+  const store = slimSalesStore();
+  const read = (spec) => zavBatchEach(store, 'date', spec, (batch) => batch.forEach(candles.add));
+  const lo = new Date(candles.first).toISOString();
+  if (!shared) {
+    await read({ lo });
+    return candles.buckets;
+  }
+  // The days before and after the range that was fed; an empty stretch reads nothing.
+  const before = nextDay(shared.from, -1);
+  if (lo.slice(0, 10) <= before) await read({ lo, hi: `${before}\uffff` });
+  const after = nextDay(shared.to, 1);
+  await read({ lo: lo > after ? lo : after });
+  return candles.buckets;
 }

@@ -3,7 +3,7 @@
 // an older one drop its result.
 
 import { state } from '../../store/state.js';
-import { zavChartBuckets } from '../../store/stats.js';
+import { zavChartBuckets, zavCandlesFor } from '../../store/stats.js';
 import { round2, formatMoney } from '../../lib/numbers.js';
 import { byId } from '../../shell/dom.js';
 
@@ -109,14 +109,29 @@ export function updateChartTfInfo() {
   el.textContent = `Each candle = ${unit} | Showing last ${CANDLES} ${plural} | Branch: ${state.currentBranch}`;
 }
 
-/** Fills the candles and draws the three charts; an older request's result is dropped. */
-export async function renderDashCharts() {
+/**
+ * Fills the candles and draws the three charts; an older request's result is
+ * dropped. `shared` (from chartsFedBy) holds candles already fed their range.
+ */
+export async function renderDashCharts(shared = null) {
   const request = ++chartRequest;
   updateChartTfInfo();
-  const buckets = await zavChartBuckets(timeframe, state.currentBranch, { buckets: buildTimeframeBuckets(timeframe) });
+  const buckets = await zavChartBuckets(timeframe, state.currentBranch, {
+    buckets: buildTimeframeBuckets(timeframe),
+    shared: shared && shared.timeframe === timeframe ? shared.candles : null,
+  });
   if (request !== chartRequest) return false;
   for (const [id, field, name] of CHARTS) buildDashChart(id, buckets, field, name);
   return true;
+}
+
+/**
+ * Candles of the current timeframe for the statistics' read of [from, to]
+ * to fill as it goes (see zavCandlesFor); `feed` is a no-op when they cannot.
+ */
+export function chartsFedBy(from, to) {
+  const candles = zavCandlesFor(buildTimeframeBuckets(timeframe), state.currentBranch, from, to);
+  return { timeframe, candles, feed: candles ? candles.feed : () => {} };
 }
 
 /** Switches the candle size ("1h", "1d", "1w", "1m") and redraws the charts. */

@@ -18,7 +18,7 @@ import { zavProgressStart, zavProgressSet, zavProgressDone, zavProgressFail } fr
 import { zavRequireAdmin } from '../../auth/session.js';
 import { refreshAllData } from '../settings/index.js';
 import { inventoryValue, lowStockProducts, expiryAlerts, fastSellingCounter } from './stock-figures.js';
-import { renderDashCharts } from './charts.js';
+import { renderDashCharts, chartsFedBy } from './charts.js';
 import { loadDeadStock } from './dead-stock-view.js';
 
 const DEAD_STOCK_DELAY_MS = 60;
@@ -167,7 +167,13 @@ export async function loadDashboard() {
     }
     zavProgressSet(25, 'Reading the sales ledger...');
     const fast = fastSellingCounter({ branch, inRange: (d) => dayInRange(d, from, to) });
-    const stats = await getAlignedPeriodStats(null, state.customersList, from, to, branch, { onInvoice: fast.add });
+    // One read of the range feeds the figures, the fast sellers and the candles it covers.
+    const charts = chartsFedBy(from, to);
+    const onInvoice = (inv) => {
+      fast.add(inv);
+      charts.feed(inv);
+    };
+    const stats = await getAlignedPeriodStats(null, state.customersList, from, to, branch, { onInvoice });
     if (!alive()) return false;
     zavProgressSet(45, 'Reading purchase & stock logs...');
     const purchases = purchasesTotal(await zavLoadPurchaseLogs(from, to), from, to);
@@ -188,7 +194,7 @@ export async function loadDashboard() {
     drawLowStock(low);
     drawFastSelling(fast.top());
     zavProgressSet(88, 'Drawing sales, profit & credit trends...');
-    await renderDashCharts();
+    await renderDashCharts(charts);
     if (!alive()) return false;
     zavProgressSet(95, 'Deep-scanning dead stock products...');
     setTimeout(() => {

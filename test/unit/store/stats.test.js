@@ -3,7 +3,8 @@ import { test, describe, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx } from '../../../app/store/db.js';
 import { zavLoadSalesForStats } from '../../../app/store/db-read.js';
-import { getAlignedPeriodStats, zavChartBuckets } from '../../../app/store/stats.js';
+import { getAlignedPeriodStats, zavChartBuckets, zavCandlesFor } from '../../../app/store/stats.js';
+import { freshDb } from '../../support/fresh-db.js';
 
 const add = (store, rec) => dbTx(store, 'readwrite', (s) => s.add(rec));
 
@@ -122,5 +123,54 @@ describe('statistics read from the database', () => {
       north.map((b) => b.sales),
       [40, 0, 0],
     );
+  });
+});
+
+describe('candles filled by the statistics read of a range', () => {
+  const DAY = 86400000;
+  const start = Date.parse('2025-07-01T00:00:00.000Z');
+  const buckets = Array.from({ length: 10 }, (_, i) => ({
+    start: new Date(start + (3 + i) * DAY),
+    end: new Date(start + (4 + i) * DAY),
+    label: String(i),
+  }));
+  before(async () => {
+    await freshDb();
+    await dbTx('sales', 'readwrite', (s) => {
+      for (let i = 0; i < 90; i += 1) {
+        const date = new Date(start + i * 4 * 3600000).toISOString(); // 15 days, six a day
+        s.add({
+          date,
+          branch: i % 7 === 0 ? 'North' : 'Main Branch',
+          isReversed: i % 11 === 0,
+          paymentMethod: i % 3 ? 'Cash' : 'Credit',
+          totalPayable: 10 + i,
+          profit: i,
+          creditAdded: i % 3 ? 0 : 5,
+          // Paid days later: the statistics see it again through the payment day.
+          sidePayments: i % 3 ? [] : [{ date: new Date(Date.parse(date) + 4 * DAY).toISOString(), amount: 1 }],
+        });
+      }
+    });
+  });
+  const ranges = [
+    ['one day inside the candles', '2025-07-08', '2025-07-08'],
+    ['the whole month', '2025-07-01', '2025-07-31'],
+    ['starting inside the candles', '2025-07-10', '2025-07-20'],
+    ['ending inside the candles', '2025-06-01', '2025-07-05'],
+    ['before the candles', '2025-06-01', '2025-07-02'],
+    ['after the candles', '2025-07-14', '2025-07-30'],
+  ];
+  for (const [what, from, to] of ranges) {
+    test(what, async () => {
+      const alone = await zavChartBuckets('1d', 'Main Branch', { buckets });
+      const shared = zavCandlesFor(buckets, 'Main Branch', from, to);
+      await getAlignedPeriodStats(null, [], from, to, 'Main Branch', { onInvoice: shared.feed });
+      assert.deepEqual(await zavChartBuckets('1d', 'Main Branch', { shared }), alone);
+      assert.ok(alone.some((b) => b.count > 0));
+    });
+  }
+  test('a range that ends before it starts gives nothing to share', () => {
+    assert.equal(zavCandlesFor(buckets, 'Main Branch', '2025-07-09', '2025-07-08'), null);
   });
 });
