@@ -30,25 +30,27 @@ async function loadSummaries() {
 export async function getAlignedPeriodStats(sales, customers, from, to, branch, options = {}) {
   const who = branch ?? state.currentBranch;
   const loadCreditNotes = options.loadCreditNotes || zavLoadCreditNotesRange;
-  let creditNotes = [];
-  try {
-    creditNotes = await loadCreditNotes(from, to);
-  } catch (err) {
-    console.error('CN stats error:', err);
-    creditNotes = [];
-  }
-  const summaries = options.summaries || (await loadSummaries());
+  // The credit notes and summaries are read while the invoices are.
+  const notes = Promise.resolve()
+    .then(() => loadCreditNotes(from, to))
+    .catch((err) => {
+      console.error('CN stats error:', err);
+      return [];
+    });
+  const sums = options.summaries ? Promise.resolve(options.summaries) : loadSummaries();
   if (sales !== null && sales !== undefined) {
+    const [creditNotes, summaries] = await Promise.all([notes, sums]);
     return periodStats({ sales, customers, from, to, branch: who, creditNotes, summaries });
   }
   const fold = periodFold({ from, to, branch: who });
   const seen = options.onInvoice;
-  await zavEachStatsSale(from, to, (batch) => {
+  const read = zavEachStatsSale(from, to, (batch) => {
     for (const inv of batch) {
       fold.add(inv);
       if (seen) seen(inv);
     }
   });
+  const [creditNotes, summaries] = await Promise.all([notes, sums, read]);
   return fold.finish({ customers, creditNotes, summaries });
 }
 
