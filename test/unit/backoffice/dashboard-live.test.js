@@ -78,6 +78,6 @@ describe('dashboard redraw after writes', () => {
       live.noteWrite(['products']);
       settle();
       assert.equal(redraws, 1, 'a later write still counts');
-      });
+    });
   }
 });
