@@ -5,10 +5,9 @@
 // to WhatsApp through the host's link route, which a recorder stands in for.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { startServe } from '../support/serve.js';
 import { tempDir } from '../support/paths.js';
+import { linkRecorderHome } from '../support/link-recorder.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA } from '../support/catalog.js';
@@ -16,41 +15,8 @@ import { PLAIN_TEA } from '../support/catalog.js';
 let host;
 let browser;
 let page;
-let calls;
 let cleanup;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The system's URL handler is a script that writes each URL it gets to a file.
-function linkRecorderHome(dir) {
-  const home = join(dir, 'home');
-  calls = join(dir, 'calls');
-  const none = join(dir, 'none');
-  for (const d of [calls, none, join(home, '.local', 'share', 'applications'), join(home, '.config')])
-    mkdirSync(d, { recursive: true });
-  const recorder = join(dir, 'open-url');
-  writeFileSync(
-    recorder,
-    `#!/bin/sh\nn=$(ls "${calls}" | wc -l)\nprintf '%s\\0' "$@" > "${calls}/$n.tmp" && mv "${calls}/$n.tmp" "${calls}/$n"\n`,
-  );
-  chmodSync(recorder, 0o755);
-  writeFileSync(
-    join(home, '.local', 'share', 'applications', 'zav-test-links.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Link recorder\nExec=${recorder} %u\nNoDisplay=true\n`,
-  );
-  writeFileSync(
-    join(home, '.config', 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=zav-test-links.desktop\n',
-  );
-  return { home, env: { XDG_DATA_DIRS: none, XDG_CONFIG_DIRS: none, PATH: `${none}:/usr/bin:/bin` } };
-}
-
-async function recorded(n) {
-  const done = () => readdirSync(calls).filter((f) => !f.endsWith('.tmp'));
-  for (let i = 0; i < 200 && done().length < n; i += 1) await sleep(50);
-  return done()
-    .sort((a, b) => Number(a) - Number(b))
-    .map((f) => readFileSync(join(calls, f), 'utf8').split('\0')[0]);
-}
+let recorded;
 
 const TEA = { ...PLAIN_TEA, supplierName: 'N/A' };
 const PHONE = '03001234567';
@@ -58,7 +24,9 @@ const PHONE = '03001234567';
 before(async () => {
   const t = tempDir('zav-customers-');
   cleanup = t.cleanup;
-  host = await startServe(linkRecorderHome(t.dir));
+  const links = linkRecorderHome(t.dir);
+  recorded = links.recorded;
+  host = await startServe(links);
   browser = await launchBrowser();
   page = await newPage(browser);
   await page.goto(host.url);

@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { startCups } from '../support/cups.js';
-import { allRecords, createOwner } from '../support/app-page.js';
+import { allRecords, createOwner, sellOnPos } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 import { parseJob } from '../support/escpos-job.js';
 
@@ -26,16 +26,7 @@ after(async () => {
 
 // 100 a piece, no discounts: a sale's total is its pieces × 100.
 
-async function sell(page, pieces, method) {
-  await page.fill('#pos-search', TEA.barcode);
-  await page.press('#pos-search', 'Enter');
-  const input = page.locator('.cart-item', { hasText: 'Tea' }).locator('.ci-pcs');
-  await input.fill(String(pieces));
-  await input.press('Enter');
-  await page.selectOption('#pos-payment-method', method);
-  await page.click('#btn-complete-sale');
-  await page.waitForFunction(() => window.cart.length === 0);
-}
+const sell = (page, pieces, method) => sellOnPos(page, TEA, pieces, method);
 
 const text = (page, id) => page.locator(`#${id}`).innerText();
 const amount = async (page, id) => Number((await text(page, id)).replace(/[^\d.-]/g, ''));

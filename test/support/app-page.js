@@ -67,3 +67,15 @@ export const putRecords = (page, byStore) =>
       await window.dbTx(name, 'readwrite', (s) => records.forEach((r) => s.put(r)));
     }
   }, byStore);
+
+/** Sells `pieces` of the product with `barcode` on the POS screen, paid by `method`. */
+export async function sellOnPos(page, { barcode, name }, pieces, method) {
+  await page.fill('#pos-search', barcode);
+  await page.press('#pos-search', 'Enter');
+  const input = page.locator('.cart-item', { hasText: name }).locator('.ci-pcs');
+  await input.fill(String(pieces));
+  await input.press('Enter');
+  await page.selectOption('#pos-payment-method', method);
+  await page.click('#btn-complete-sale');
+  await page.waitForFunction(() => window.cart.length === 0);
+}

@@ -8,6 +8,7 @@ import { safeFloat, round2, formatMoney, formatCtnPcs, formatQtyNumber } from '.
 import { esc, nameText, moneyHtml, fmtDate } from '../../lib/text.js';
 import { byId } from '../../shell/dom.js';
 import { renderPagedTable } from '../../shell/pager.js';
+import { dashboardLive } from './live.js';
 
 const DAY_MS = 86400000;
 export const DEAD_STOCK_DAYS = 20;
@@ -223,9 +224,12 @@ export async function loadDeadStock(alive = () => true) {
     if (!alive()) return;
     const { items, stamped } = calculateDeadStock(sales, logs);
     if (stamped.length) {
-      await dbTx('products', 'readwrite', (s) => {
-        for (const p of stamped) s.put(p);
-      });
+      // The dashboard's own write: it must not call for another redraw.
+      await dashboardLive.own(() =>
+        dbTx('products', 'readwrite', (s) => {
+          for (const p of stamped) s.put(p);
+        }),
+      );
     }
     if (alive()) renderDeadStockDashboard(items);
   } catch (err) {

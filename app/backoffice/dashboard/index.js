@@ -4,6 +4,7 @@ import { expose } from '../../lib/expose.js';
 import { on, EVENTS } from '../../lib/events.js';
 import { activeView } from '../../shell/views.js';
 import { loadDashboard } from './load-dashboard.js';
+import { dashboardLive } from './live.js';
 import {
   setChartTimeframe,
   renderDashCharts,
@@ -49,3 +50,10 @@ on(EVENTS.deadStockPending, () => markDeadStockPending());
 on(EVENTS.branchChanged, () => {
   if (activeView() === 'dashboard') loadDashboard();
 });
+
+// Writes elsewhere redraw a shown dashboard and mark a hidden one stale.
+dashboardLive.redrawWith(loadDashboard);
+on(EVENTS.storeWritten, (stores) => dashboardLive.noteWrite(stores));
+if (typeof document !== 'undefined') {
+  document.addEventListener('visibilitychange', () => dashboardLive.wake());
+}

@@ -20,6 +20,7 @@ import { refreshAllData } from '../settings/index.js';
 import { inventoryValue, lowStockProducts, expiryAlerts, fastSellingCounter } from './stock-figures.js';
 import { renderDashCharts, chartsFedBy } from './charts.js';
 import { loadDeadStock } from './dead-stock-view.js';
+import { dashboardLive } from './live.js';
 
 const DEAD_STOCK_DELAY_MS = 60;
 
@@ -147,6 +148,7 @@ export async function loadDashboard() {
   if (!zavRequireAdmin(true)) return false;
   const load = ++loads;
   const alive = () => load === loads;
+  dashboardLive.markFresh();
   const { from, to } = dashRange();
   const branch = state.currentBranch;
   zavProgressStart('Loading Dashboard', 'Warming up the analytics engine...', false);

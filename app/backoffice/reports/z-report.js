@@ -12,7 +12,7 @@ import { esc, fmtDate } from '../../lib/text.js';
 import { byId, say } from '../../shell/dom.js';
 import { showLoader, hideLoader } from '../../shell/loader.js';
 import { zavRequireAdmin } from '../../auth/session.js';
-import { zavPrintNow } from '../../printing/index.js';
+import { zavPrintNow, openWhatsAppLink } from '../../printing/index.js';
 
 const PICTURE_WIDTH = 850;
 
@@ -107,8 +107,6 @@ function whatsappText(from, to, sums) {
   );
 }
 
-const openWhatsApp = (text) => window.open('https://wa.me/?text=' + encodeURIComponent(text), '_blank');
-
 async function renderPicture() {
   const draw = globalThis.html2canvas;
   if (typeof draw !== 'function') throw new Error('No picture renderer');
@@ -176,12 +174,12 @@ export async function shareZReportWhatsApp(from, to, net, profit, collected, inf
       return true;
     }
     download(blob, name);
-    openWhatsApp(`${text}\nGenerated: ${new Date().toLocaleString()}`);
+    openWhatsAppLink(`${text}\nGenerated: ${new Date().toLocaleString()}`);
     say('Z Report image downloaded. Please attach it manually in WhatsApp.');
     return true;
   } catch (err) {
     console.error('Z Report picture failed:', err);
-    openWhatsApp(text);
+    openWhatsAppLink(text);
     return false;
   } finally {
     hideLoader();
