@@ -7,9 +7,15 @@ import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 export const ZAV_PRINT_START_DELAY_MS = 400;
 export const ZAV_DIALOG_HIDE_MS = 45000;
 
+// The latest print of each container: an earlier print finishing late must
+// not hide the container a newer one has just filled and shown.
+const latest = new WeakMap();
+
 /** Prints the (already filled) print container. */
 export function zavPrintNow(container) {
   if (!container) return;
+  const mine = Symbol('print');
+  latest.set(container, mine);
   const settings = getPrintSettings();
   applyPrintSettings(settings);
   container.style.display = 'block';
@@ -21,8 +27,8 @@ export function zavPrintNow(container) {
     if (hidden) return;
     hidden = true;
     clearTimeout(dialogTimer);
-    container.style.display = 'none';
     window.removeEventListener('afterprint', hide);
+    if (latest.get(container) === mine) container.style.display = 'none';
   }
   function dialogPrint() {
     window.addEventListener('afterprint', hide);

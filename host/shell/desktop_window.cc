@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,13 @@ void ApplyPage(WebKitPrintOperation* op, GtkPrintSettings* settings,
   gtk_paper_size_free(paper);
 }
 
+// A print the web view could not make (it says "Invalid page range" when
+// the page gave it nothing to lay out) must leave a trace in the log.
+void OnPrintFailed(WebKitPrintOperation* /*op*/, GError* error, gpointer /*data*/) {
+  (void)std::fprintf(stderr, "zav-pos: print failed: %s\n",
+                     error != nullptr ? error->message : "unknown error");
+}
+
 gboolean OnPrint(WebKitWebView* /*view*/, WebKitPrintOperation* op, gpointer data) {
   auto* d = static_cast<Desktop*>(data);
   // Kiosk printing: no dialog.
@@ -182,6 +190,7 @@ gboolean OnPrint(WebKitWebView* /*view*/, WebKitPrintOperation* op, gpointer dat
     ApplyPage(op, settings, *page);
   }
   webkit_print_operation_set_print_settings(op, settings);
+  g_signal_connect(op, "failed", G_CALLBACK(OnPrintFailed), nullptr);
   webkit_print_operation_print(op);
   g_object_unref(settings);
   return TRUE;

@@ -1,7 +1,8 @@
 // The owner's evening in the real window: after a sale on the POS screen
-// the dashboard shows the day's figures, the Z report of the day has the
-// same numbers and is printed to the chosen CUPS queue without a dialog,
-// and the dashboard, while shown, redraws when the stock changes.
+// the dashboard shows the day's figures and, while shown, redraws when the
+// stock changes; the Z report of the day has the same numbers and is printed
+// to the chosen CUPS queue without a dialog, moments after the sale's own
+// print (whose end must not hide the Z report's page).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -72,6 +73,22 @@ test('after a sale the dashboard shows the day’s figures', async () => {
   );
 });
 
+test('shown in the window, the dashboard redraws after a stock change made elsewhere', async () => {
+  await click('.menu-item[data-view="dashboard"]');
+  await desk.waitFor(
+    'return document.getElementById("view-dashboard").classList.contains("active") && document.getElementById("dash-net-sales").textContent.trim().endsWith("2700.00")',
+  );
+  // The change is written from the console only to make it.
+  assert.equal(await desk.eval('return document.getElementById("dash-low-stock").textContent.trim()'), '0');
+  await desk.eval(`const tea = await dbTx('products', 'readonly', (s) => s.get(1));
+    await dbTx('products', 'readwrite', (s) => s.put({ ...tea, stock: 2 }));`);
+  await desk.waitFor('return document.getElementById("dash-low-stock").textContent.trim() === "1"');
+  assert.equal(await amountOf('dash-inventory-value'), 200);
+  await desk.eval(`const tea = await dbTx('products', 'readonly', (s) => s.get(1));
+    await dbTx('products', 'readwrite', (s) => s.put({ ...tea, stock: 33 }));`);
+  await desk.waitFor('return document.getElementById("dash-low-stock").textContent.trim() === "0"');
+});
+
 test('the Z report of the day has the dashboard’s numbers and prints to the queue', async () => {
   assert.ok(dash, 'the dashboard was read');
   await click('.menu-item[data-view="reports"]');
@@ -112,20 +129,4 @@ test('the Z report of the day has the dashboard’s numbers and prints to the qu
   assert.match(printed, /Total Cash:\s+2700\.00/);
   assert.match(printed, /Total Profit:\s+540\.00/);
   assert.doesNotMatch(printed, /Share via WhatsApp|Print Z Report/, 'the buttons are not printed');
-});
-
-test('shown in the window, the dashboard redraws after a stock change made elsewhere', async () => {
-  await click('.menu-item[data-view="dashboard"]');
-  await desk.waitFor(
-    'return document.getElementById("view-dashboard").classList.contains("active") && document.getElementById("dash-net-sales").textContent.trim().endsWith("2700.00")',
-  );
-  // The change is written from the console only to make it.
-  assert.equal(await desk.eval('return document.getElementById("dash-low-stock").textContent.trim()'), '0');
-  await desk.eval(`const tea = await dbTx('products', 'readonly', (s) => s.get(1));
-    await dbTx('products', 'readwrite', (s) => s.put({ ...tea, stock: 2 }));`);
-  await desk.waitFor('return document.getElementById("dash-low-stock").textContent.trim() === "1"');
-  assert.equal(await amountOf('dash-inventory-value'), 200);
-  await desk.eval(`const tea = await dbTx('products', 'readonly', (s) => s.get(1));
-    await dbTx('products', 'readwrite', (s) => s.put({ ...tea, stock: 33 }));`);
-  await desk.waitFor('return document.getElementById("dash-low-stock").textContent.trim() === "0"');
 });
