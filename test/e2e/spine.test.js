@@ -91,8 +91,8 @@ describe('start-up', () => {
       s.viewIds,
       MENU.map((v) => 'view-' + v),
     );
-    assert.equal(s.stores.version, 13);
-    assert.equal(s.stores.names.length, 14);
+    assert.equal(s.stores.version, 14);
+    assert.equal(s.stores.names.length, 15, 'fourteen stores of records and the slim invoice copies');
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });
 });
