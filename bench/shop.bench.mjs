@@ -180,7 +180,10 @@ async function saleCommit(page, rounds = 20) {
         r.onsuccess = () => ok(r.result);
         r.onerror = () => no(r.error);
       });
-      const STORES = ['products', 'sales', 'customers', 'inventory_logs', 'drafts'];
+      // The slim invoice copies, where the database keeps them, are records a sale writes too.
+      const SLIM = 'sales_slim';
+      const slim = db.objectStoreNames.contains(SLIM);
+      const STORES = ['products', 'sales', 'customers', 'inventory_logs', 'drafts', ...(slim ? [SLIM] : [])];
       const products = await window.dbTx('products', 'readonly', (s) => s.count());
       const done = (tx) =>
         new Promise((resolve, reject) => {
@@ -259,7 +262,9 @@ async function saleCommit(page, rounds = 20) {
           p.batches[0].qty -= 14;
           tx.objectStore('products').put(p);
         }
-        tx.objectStore('sales').add(record2);
+        const copy = slim ? window.zavSlimSale(record2) : null;
+        const added = tx.objectStore('sales').add(record2);
+        if (copy) added.onsuccess = () => tx.objectStore(SLIM).put({ ...copy, id: added.result });
         for (const entry of logs(productIds)) tx.objectStore('inventory_logs').add(entry);
         cust.creditLedger.push({
           date: record2.date,
