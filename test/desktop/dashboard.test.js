@@ -130,3 +130,20 @@ test('the Z report of the day has the dashboard’s numbers and prints to the qu
   assert.match(printed, /Total Profit:\s+540\.00/);
   assert.doesNotMatch(printed, /Share via WhatsApp|Print Z Report/, 'the buttons are not printed');
 });
+
+test('the sales report of the day lists the sale with its total', async () => {
+  await click('.menu-item[data-view="reports"]');
+  await desk.eval(`const type = document.getElementById('report-type');
+    type.value = 'sales'; type.dispatchEvent(new Event('change', { bubbles: true }));
+    document.getElementById('report-generate').click();`);
+  await desk.waitFor('return document.querySelectorAll("#reports-table tbody tr").length > 0');
+  const rows = await desk.eval(
+    'return [...document.querySelectorAll("#reports-table tbody tr")].map((r) => [...r.cells].map((c) => c.textContent.trim()));',
+  );
+  assert.equal(rows.length, 1);
+  assert.match(rows[0][0], /^ZAV-/);
+  assert.ok(
+    rows[0].some((cell) => /2700\.00/.test(cell)),
+    `the total is shown: ${rows[0].join(' | ')}`,
+  );
+});
