@@ -65,3 +65,26 @@ export function zavSpecMatch(value, spec) {
   if (hasHi(spec) && value > spec.hi) return false;
   return true;
 }
+
+const DAY_TEXT = /^\d{4}-\d{2}-\d{2}$/;
+const DAY_MS = 86400000;
+
+/** Whether `v` is a "YYYY-MM-DD" day of the calendar. */
+export const isDayText = (v) => DAY_TEXT.test(String(v ?? '')) && Number.isFinite(Date.parse(`${v}T00:00:00Z`));
+
+/** The UTC day `n` days after `day` ("YYYY-MM-DD"; n may be negative). */
+export const shiftDay = (day, n) => new Date(Date.parse(`${day}T00:00:00Z`) + n * DAY_MS).toISOString().slice(0, 10);
+
+/**
+ * The UTC days from `from` to `to`, both included (none when `to` comes
+ * first); null unless both are days and there are at most `max` of them.
+ */
+export function dayList(from, to, max = Infinity) {
+  if (!isDayText(from) || !isDayText(to)) return null;
+  const days = [];
+  for (let day = from; day <= to; day = shiftDay(day, 1)) {
+    if (days.length >= max) return null;
+    days.push(day);
+  }
+  return days;
+}

@@ -6,7 +6,7 @@ import { zavBatchEach, zavIndexKeys, zavGetEach, zavGetAllIn, zavInParallel } fr
 import { state } from './state.js';
 import { isFallbackMode } from './db.js';
 import { SLIM_STORE } from './db-derived.js';
-import { zavDateSpec } from '../lib/ranges.js';
+import { zavDateSpec, dayList } from '../lib/ranges.js';
 import { STAT_KEYS, OWING_KEY, DAY_KEYS } from '../lib/stats-keys.js';
 
 /** The store to read invoices from when lines are not needed: the slim copies, when the database has them. */
@@ -14,19 +14,8 @@ export function slimSalesStore() {
   return !isFallbackMode() && state.db?.objectStoreNames?.contains(SLIM_STORE) ? SLIM_STORE : 'sales';
 }
 
-// The UTC days of [from, to] when both are days and the range is not too
-// long to read day by day; null otherwise.
+// Longer ranges are walked in batches instead of a day at a time.
 const MAX_DAYS = 3700;
-function dayList(from, to) {
-  const day = /^\d{4}-\d{2}-\d{2}$/;
-  if (!day.test(String(from ?? '')) || !day.test(String(to ?? ''))) return null;
-  const first = Date.parse(`${from}T00:00:00Z`);
-  const last = Date.parse(`${to}T00:00:00Z`);
-  if (!Number.isFinite(first) || !Number.isFinite(last) || last - first > MAX_DAYS * 86400000) return null;
-  const days = [];
-  for (let t = first; t <= last; t += 86400000) days.push(new Date(t).toISOString().slice(0, 10));
-  return days;
-}
 
 /**
  * Calls `fn(invoices)` with batches of slim invoices (whole ones in
@@ -50,7 +39,7 @@ export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
     if (out.length) fn(out);
   };
   const unseen = (key) => !seen.has(key);
-  const days = isFallbackMode() ? null : dayList(from, to);
+  const days = isFallbackMode() ? null : dayList(from, to, MAX_DAYS);
   if (days) {
     // A day at a time, several under way: the invoices of the day and those paid on it.
     await zavInParallel(

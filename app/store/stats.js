@@ -6,6 +6,7 @@ import { dbTx } from './db.js';
 import { zavLoadCreditNotesRange } from './db-read.js';
 import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
+import { isDayText, shiftDay } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
@@ -80,16 +81,13 @@ export function zavCandles(buckets, branch = state.currentBranch) {
   return { buckets: filled, first, add };
 }
 
-const DAY = /^\d{4}-\d{2}-\d{2}$/;
-const nextDay = (day, step) => new Date(Date.parse(`${day}T00:00:00Z`) + step * 86400000).toISOString().slice(0, 10);
-
 /**
  * Candles that the statistics' own read of [from, to] fills as it goes:
  * `feed` takes every invoice that read sees and keeps those dated in the
  * range. Null when the range is not two days in order.
  */
 export function zavCandlesFor(buckets, branch, from, to) {
-  if (!DAY.test(String(from)) || !DAY.test(String(to)) || from > to) return null;
+  if (!isDayText(from) || !isDayText(to) || from > to) return null;
   const candles = zavCandles(buckets, branch);
   return {
     ...candles,
@@ -119,9 +117,9 @@ export async function zavChartBuckets(timeframe, branch = state.currentBranch, o
     return candles.buckets;
   }
   // The days before and after the range that was fed; an empty stretch reads nothing.
-  const before = nextDay(shared.from, -1);
+  const before = shiftDay(shared.from, -1);
   if (lo.slice(0, 10) <= before) await read({ lo, hi: `${before}\uffff` });
-  const after = nextDay(shared.to, 1);
+  const after = shiftDay(shared.to, 1);
   await read({ lo: lo > after ? lo : after });
   return candles.buckets;
 }

@@ -1,7 +1,7 @@
 import 'fake-indexeddb/auto';
 import { test, describe, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { zavDateSpec, zavLogsDateSpec, zavSpecMatch, zavSpecToRange } from '../../../app/lib/ranges.js';
+import { zavDateSpec, zavLogsDateSpec, zavSpecMatch, zavSpecToRange, dayList } from '../../../app/lib/ranges.js';
 import { dbTx } from '../../../app/store/db.js';
 import { state } from '../../../app/store/state.js';
 import * as read from '../../../app/store/db-read.js';
@@ -206,6 +206,22 @@ describe('telling a range over the guard without counting it', () => {
     test(`${from || 'start'} to ${to || 'today'}, more than ${limit}: ${over}`, async () => {
       assert.equal(await read.zavSalesMoreThan(from, to, limit), over);
       assert.equal((await read.zavCountSalesRange(from, to)) > limit, over, 'agrees with the count');
+    });
+  }
+});
+
+describe('days of a range', () => {
+  const cases = [
+    ['2024-02-27', '2024-03-01', Infinity, ['2024-02-27', '2024-02-28', '2024-02-29', '2024-03-01']],
+    ['2024-12-31', '2025-01-01', Infinity, ['2024-12-31', '2025-01-01']],
+    ['2024-03-02', '2024-03-01', Infinity, []],
+    ['2024-03-01', '2024-03-03', 2, null],
+    ['2024-13-01', '2024-13-02', Infinity, null],
+    ['', '2024-03-01', Infinity, null],
+  ];
+  for (const [from, to, max, want] of cases) {
+    test(`${from || 'start'} to ${to}${max < Infinity ? `, at most ${max}` : ''}`, () => {
+      assert.deepEqual(dayList(from, to, max), want);
     });
   }
 });
