@@ -21,6 +21,7 @@ import {
   settlementOf,
 } from '../../../app/registers/credit-notes/return-math.js';
 import { loadReturn, MSG_NOTES_UNREADABLE } from '../../../app/registers/credit-notes/return-dialog.js';
+import { injectFault } from '../../support/fault.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
 // 12 a carton; base 10 a piece, sold at 108 a carton / 9 a piece; cost 6.
@@ -294,27 +295,8 @@ describe('the credit note commit', () => {
   });
 });
 
-// Makes the n-th read or write of the commit throw.
-function injectFault(n) {
-  const targets = [
-    [globalThis.IDBObjectStore.prototype, ['get', 'put', 'add', 'getAll']],
-    [globalThis.IDBIndex.prototype, ['getAll']],
-  ];
-  const saved = [];
-  let calls = 0;
-  for (const [proto, methods] of targets) {
-    for (const m of methods) {
-      const orig = proto[m];
-      saved.push([proto, m, orig]);
-      proto[m] = function injected(...args) {
-        calls += 1;
-        if (calls === n) throw new Error(`injected fault at call ${n} (${m})`);
-        return orig.apply(this, args);
-      };
-    }
-  }
-  return { restore: () => saved.forEach(([proto, m, orig]) => (proto[m] = orig)), calls: () => calls };
-}
+// The reads and writes a fault can meet.
+const FAULTS = { store: ['get', 'put', 'add', 'getAll'], index: ['getAll'] };
 
 describe('all or nothing', () => {
   let fault = null;
@@ -327,7 +309,7 @@ describe('all or nothing', () => {
       await seedDb();
       const { plan, record } = returnOf(18, 100);
       const before = await snapshot();
-      fault = injectFault(n);
+      fault = injectFault(n, FAULTS);
       let failed = null;
       try {
         await zavCommitCreditNote(plan, record, { now: NOW, who: WHO });

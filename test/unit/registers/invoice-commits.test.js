@@ -8,6 +8,7 @@ import { dbTx } from '../../../app/store/db.js';
 import { freshDb } from '../../support/fresh-db.js';
 import { zavReverseInvoiceCommit, REVERSE_STORES } from '../../../app/registers/invoice-reverse.js';
 import { zavRecordInvoicePayment, paymentLimits } from '../../../app/registers/invoice-payment.js';
+import { injectFault } from '../../support/fault.js';
 
 const NOW = new Date('2026-04-01T08:00:00.000Z');
 const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
@@ -259,29 +260,8 @@ describe('receiving a payment against a credit invoice', () => {
   });
 });
 
-// Makes the n-th read or write on any store throw.
-function injectFault(n) {
-  const proto = globalThis.IDBObjectStore.prototype;
-  const indexProto = globalThis.IDBIndex.prototype;
-  const saved = { get: proto.get, put: proto.put, add: proto.add, delete: proto.delete };
-  const savedCount = indexProto.count;
-  let calls = 0;
-  const wrap = (fn) =>
-    function injected(...args) {
-      calls += 1;
-      if (calls === n) throw new Error(`injected fault at call ${n}`);
-      return fn.apply(this, args);
-    };
-  for (const [m, fn] of Object.entries(saved)) proto[m] = wrap(fn);
-  indexProto.count = wrap(savedCount);
-  return {
-    restore() {
-      Object.assign(proto, saved);
-      indexProto.count = savedCount;
-    },
-    calls: () => calls,
-  };
-}
+// The reads and writes a fault can meet.
+const FAULTS = { store: ['get', 'put', 'add', 'delete'], index: ['count'] };
 
 describe('all or nothing', () => {
   let fault = null;
@@ -292,7 +272,7 @@ describe('all or nothing', () => {
     for (let n = 1; n < 40; n++) {
       await seed(invoice);
       const before = await snapshot();
-      fault = injectFault(n);
+      fault = injectFault(n, FAULTS);
       let failed = null;
       try {
         await run();

@@ -17,6 +17,7 @@ import {
 } from '../../../app/selling/pos-sale-plan.js';
 import { MemoryStorage } from '../store/memory-storage.js';
 import { freshDb } from '../../support/fresh-db.js';
+import { injectFault } from '../../support/fault.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
 const STORES = ['products', 'sales', 'customers', 'inventory_logs', 'drafts'];
@@ -236,21 +237,8 @@ describe('refusals inside the commit change nothing', () => {
   });
 });
 
-// Makes the n-th call of any IndexedDB read or write on the stores throw.
-function injectFault(n) {
-  const proto = globalThis.IDBObjectStore.prototype;
-  const saved = {};
-  let calls = 0;
-  for (const method of ['get', 'put', 'add', 'delete']) {
-    saved[method] = proto[method];
-    proto[method] = function injected(...args) {
-      calls += 1;
-      if (calls === n) throw new Error(`injected fault at call ${n} (${method} on ${this.name})`);
-      return saved[method].apply(this, args);
-    };
-  }
-  return { restore: () => Object.assign(proto, saved), calls: () => calls };
-}
+// The reads and writes a fault can meet.
+const FAULTS = { store: ['get', 'put', 'add', 'delete'] };
 
 describe('all or nothing', () => {
   let fault = null;
@@ -262,7 +250,7 @@ describe('all or nothing', () => {
       await seed();
       const original = await makePlan.setup?.();
       const before = await snapshot();
-      fault = injectFault(n);
+      fault = injectFault(n, FAULTS);
       let failed = null;
       try {
         await zavCommitSale(makePlan(original), { now: NOW });

@@ -15,6 +15,7 @@ import {
   MSG_NOT_FOUND,
   MSG_BAD_EXPIRY,
 } from '../../../../app/backoffice/inventory/stock-adjust.js';
+import { injectFault } from '../../../support/fault.js';
 
 const NOW = new Date('2026-04-02T08:00:00.000Z');
 const WHO = { now: NOW, branch: 'Main Branch', user: 'owner' };
@@ -144,21 +145,8 @@ describe('form input', () => {
   });
 });
 
-// Makes the n-th read or write on any store throw.
-function injectFault(n) {
-  const proto = globalThis.IDBObjectStore.prototype;
-  const saved = {};
-  let calls = 0;
-  for (const method of ['get', 'put', 'add']) {
-    saved[method] = proto[method];
-    proto[method] = function injected(...args) {
-      calls += 1;
-      if (calls === n) throw new Error(`injected fault at call ${n} (${method} on ${this.name})`);
-      return saved[method].apply(this, args);
-    };
-  }
-  return { restore: () => Object.assign(proto, saved), calls: () => calls };
-}
+// The reads and writes a fault can meet.
+const FAULTS = { store: ['get', 'put', 'add'] };
 
 describe('all or nothing', () => {
   let fault = null;
@@ -171,7 +159,7 @@ describe('all or nothing', () => {
       for (let n = 1; ; n++) {
         await seed([product(1, 12, 45, [JUNE, UNDATED, MAY])]);
         const before = [await all('products'), await all('inventory_logs')];
-        fault = injectFault(n);
+        fault = injectFault(n, FAULTS);
         let failed = null;
         try {
           await adjust({ productId: 1, type, cartons: 1, pieces: 2, expiry: '2026-08-01' });
