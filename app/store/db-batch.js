@@ -48,7 +48,7 @@ async function fallbackBatches(storeName, field, spec, fn, size) {
  * `indexName` key lies in `spec`, in key order (no index name: the whole
  * store in key order). `fn` runs inside the read and must not wait. Without
  * the index the whole store is read and the field tested. An impossible
- * range reads nothing.
+ * range reads nothing. Not for multi-entry indexes (refused).
  * @returns {Promise<number>} how many records were passed on
  */
 export function zavBatchEach(storeName, indexName, spec, fn, { size = ZAV_BATCH } = {}) {
@@ -58,6 +58,12 @@ export function zavBatchEach(storeName, indexName, spec, fn, { size = ZAV_BATCH 
   return readTx(storeName, (store, resolve, reject) => {
     const indexed = Boolean(indexName) && store.indexNames.contains(indexName);
     const source = indexed ? store.index(indexName) : store;
+    // Paging goes on from the last record's index key, which a multi-entry
+    // index does not have: the walk would end after one batch without a word.
+    if (indexed && source.multiEntry) {
+      reject(new Error(`${storeName}.${indexName} is multi-entry: read it with zavIndexKeys and zavGetEach`));
+      return;
+    }
     const test = indexName && !indexed ? (r) => zavSpecMatch(r?.[indexName], spec) : null;
     const keyOf = indexed ? (r) => r[source.keyPath] : (r) => r.id;
     let base;

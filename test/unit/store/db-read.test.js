@@ -8,6 +8,7 @@ import * as read from '../../../app/store/db-read.js';
 import { zavSlimSale } from '../../../app/store/slim.js';
 import { MemoryStorage } from './memory-storage.js';
 import { dropDb, freshDb } from '../../support/fresh-db.js';
+import { zavBatchEach } from '../../../app/store/db-batch.js';
 
 describe('range specs', () => {
   test('date specs and the plain-value test', () => {
@@ -224,4 +225,15 @@ describe('days of a range', () => {
       assert.deepEqual(dayList(from, to, max), want);
     });
   }
+});
+
+describe('batch walks', () => {
+  test('refuse a multi-entry index, which they cannot page through', async () => {
+    await freshDb();
+    await dbTx('sales', 'readwrite', (s) => s.add({ date: '2024-05-01T10:00:00.000Z', statKeys: [1] }));
+    await assert.rejects(
+      zavBatchEach('sales', 'statKeys', { eq: 1 }, () => {}),
+      /multi-entry/,
+    );
+  });
 });
