@@ -69,16 +69,51 @@ export function backupMeta({ version, db, dbVersion, counts, now = new Date() })
   };
 }
 
+/** The highest key a backup may hold: numbering must stay far from the key generator's end. */
+export const MAX_BACKUP_KEY = 2147483647;
+
 /**
- * Why a scanned file must not be restored, or '' when it may be: a record
- * that does not parse, totals that disagree with `_meta`, or no store a
- * restore knows. `found` is store -> records found, `badRecord` the first
- * record that did not parse ({store, index}), `meta` the parsed `_meta`.
+ * Whether `record` has a key its store takes as it is: in a store whose
+ * keys the database generates, no `id` or a whole number from 1 to
+ * MAX_BACKUP_KEY; in `settings` (keys given, never generated) a non-empty
+ * text or such a number.
  */
-export function backupVerdict(found, meta, badRecord) {
-  if (badRecord) {
-    return `Backup is damaged: record ${badRecord.index} of "${badRecord.store}" is not valid JSON. Nothing was changed.`;
+export function backupKeyValid(store, record) {
+  const id = record?.id;
+  const wholeKey = Number.isInteger(id) && id >= 1 && id <= MAX_BACKUP_KEY;
+  if (store === 'settings') return wholeKey || (typeof id === 'string' && id !== '');
+  return id === undefined || wholeKey;
+}
+
+/**
+ * Why one record of a backup cannot be written, or '' when it can.
+ * `text` is the record's JSON text, `index` its 1-based place in its store.
+ */
+export function backupRecordProblem(store, index, text) {
+  let record;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    return `Backup is damaged: record ${index} of "${store}" is not valid JSON. Nothing was changed.`;
   }
+  if (!backupKeyValid(store, record)) {
+    return `Backup is damaged: record ${index} of "${store}" has an invalid key. Nothing was changed.`;
+  }
+  return '';
+}
+
+/** The refusal of a file that names a store twice: a restore would keep only one copy. */
+export const storeTwiceProblem = (store) =>
+  `Backup is damaged: "${store}" appears twice in the file. Nothing was changed.`;
+
+/**
+ * Why a scanned file must not be restored, or '' when it may be: the first
+ * record or store that cannot be written (`problem`, from the scan), totals
+ * that disagree with `_meta`, or no store a restore knows. `found` is store
+ * -> records found, `meta` the parsed `_meta`.
+ */
+export function backupVerdict(found, meta, problem) {
+  if (problem) return problem;
   const expected = meta && typeof meta === 'object' ? meta.counts : null;
   if (expected && typeof expected === 'object') {
     for (const [store, want] of Object.entries(expected)) {
@@ -90,6 +125,37 @@ export function backupVerdict(found, meta, badRecord) {
   }
   if (!VALID_STORES.some((s) => Object.hasOwn(found, s))) return 'No recognised data found in this file.';
   return '';
+}
+
+// Sign-in secrets: a hash can be attacked off the till and a backup password
+// signs in as its user. Accounts are never restored, so files need none of it.
+const USER_SECRETS = ['password', 'backupPassword', 'sessions', 'signInFailures'];
+
+/** A stored record as a backup file writes it: user records without their secrets. */
+export function backupRecord(store, record) {
+  if (store !== 'users' || !record || typeof record !== 'object') return record;
+  const out = { ...record };
+  for (const field of USER_SECRETS) delete out[field];
+  return out;
+}
+
+/** The store names as the restore's messages list them, or "none". */
+const labelList = (stores) => (stores.length ? stores.map((s) => STORE_LABELS[s] || s).join(', ') : 'none');
+
+/**
+ * What the user is told when the second pass stops part-way: which stores
+ * hold the file's data, which were emptied, which are as they were, and
+ * the file to run again.
+ */
+export function restoreStoppedText({ reason, replaced, emptied, untouched, fileName }) {
+  const file = fileName ? ` "${fileName}"` : '';
+  return (
+    `Restore stopped part-way: ${reason}\n\n` +
+    `Replaced from the file: ${labelList(replaced)}.\n` +
+    `Emptied or only partly written: ${labelList(emptied)}.\n` +
+    `Left as they were: ${labelList(untouched)}.\n\n` +
+    `Run Restore again with the same file${file}: it replaces the chosen data again from the start.`
+  );
 }
 
 /**

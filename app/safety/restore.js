@@ -6,7 +6,13 @@ import { zavRequireAdmin } from '../auth/session.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { showRedWarning } from '../shell/confirm.js';
 import { zavAlert, zavToast } from '../shell/toast.js';
-import { HIST_WIPE, VALID_STORES, normaliseRestoredRecord, storeWarningName } from '../lib/backup-format.js';
+import {
+  HIST_WIPE,
+  VALID_STORES,
+  normaliseRestoredRecord,
+  restoreStoppedText,
+  storeWarningName,
+} from '../lib/backup-format.js';
 import { zavRsApply, zavRsCheck, restorableStores } from './restore-run.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, zavExportRunning } from './busy.js';
@@ -84,6 +90,10 @@ export async function importDatabase(event) {
   } catch (err) {
     console.error('Restore failed:', err);
     hideLoader();
+    if (err?.stopped) {
+      zavAlert(restoreStoppedText({ ...err.stopped, fileName: file.name }));
+      return;
+    }
     zavAlert(
       'Restore failed: ' +
         (err?.message || 'Invalid file.') +

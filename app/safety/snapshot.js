@@ -1,8 +1,9 @@
 // The streaming backup writer: every store in list order, read in batches
 // of 1,000 and handed to `write` in pieces of about 1 MiB, then `_meta`.
-// At most one batch and one piece are held at a time.
+// At most one batch and one piece are held at a time. Accounts are written
+// without their sign-in secrets.
 import { DB_NAME, DB_VERSION } from '../store/db-schema.js';
-import { ZAV_RC_STORES, ZAV_RC_BATCH, backupMeta } from '../lib/backup-format.js';
+import { ZAV_RC_STORES, ZAV_RC_BATCH, backupMeta, backupRecord } from '../lib/backup-format.js';
 import { dbHasStore, zavRcCountAll, zavRcReadBatch } from './backup-io.js';
 
 /** Characters an output piece collects before it is written. */
@@ -61,8 +62,9 @@ export async function zavRcStreamSnapshot(write, onProgress, options = {}) {
       if (options.signal?.aborted) throw abortError();
       const batch = await zavRcReadBatch(store, after, ZAV_RC_BATCH);
       if (batch.length) {
+        const records = batch.map((r) => backupRecord(store, r));
         // One call for the batch: the array's text is its records' texts joined by ",".
-        await emit((written ? ',' : '') + JSON.stringify(batch).slice(1, -1));
+        await emit((written ? ',' : '') + JSON.stringify(records).slice(1, -1));
         written += batch.length;
         after = batch[batch.length - 1].id;
         done += batch.length;

@@ -1,6 +1,7 @@
 // Backup and restore through the screens in a real browser against browser
 // mode: Export Data downloads the file, a fresh installation restores it
-// from Restore Data, and a cut-off copy is refused with the data kept.
+// from Restore Data, and cut-off or hostile copies are refused with the data
+// kept and the till still selling.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
@@ -8,7 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, waitToast } from '../support/app-page.js';
+import { allRecords, createOwner, sellOnPos, waitToast } from '../support/app-page.js';
+import { TEA } from '../support/catalog.js';
 
 let host;
 let browser;
@@ -104,6 +106,9 @@ test('a shop exported from Settings comes back whole on a fresh installation; a 
   const saved = JSON.parse(readFileSync(path, 'utf8'));
   assert.equal(saved._meta.counts.sales, SALES.length);
   assert.equal(saved.users.length, 1);
+  assert.equal(saved.users[0].username, 'owner');
+  for (const secret of ['password', 'backupPassword', 'sessions', 'signInFailures'])
+    assert.equal(secret in saved.users[0], false, `the file holds no ${secret}`);
 
   // A new installation: other browser storage, its own owner account.
   const fresh = await freshInstall();
@@ -143,5 +148,42 @@ test('a shop exported from Settings comes back whole on a fresh installation; a 
   assert.deepEqual(
     fresh.errors.filter((e) => !/Restore failed/.test(e)),
     [],
+  );
+});
+
+test('files with keys no store can take are refused from Restore Data; the till still sells', async () => {
+  const page = await freshInstall();
+  await page.evaluate(async (tea) => {
+    await window.dbTx('products', 'readwrite', (s) => s.put(tea));
+    await window.dbTx('sales', 'readwrite', (s) => s.put({ id: 7, date: new Date().toISOString(), totalPayable: 5 }));
+    await window.renderPOS();
+  }, TEA);
+  const kept = await shopData(page);
+  const HOSTILE = [
+    // A record whose key is an object: writing it would abort after the store was cleared.
+    ['object-key.json', { products: [{ id: { x: 1 }, name: 'Bad' }], sales: [] }, 'record 1 of "products"'],
+    // Read only to continue numbering, it would move the key generator to its end.
+    ['huge-number.json', { products: [{ id: 1, name: 'Tea' }], sales: [{ id: 1e300 }] }, 'record 1 of "sales"'],
+  ];
+  for (const [name, content, where] of HOSTILE) {
+    const path = join(dir, name);
+    writeFileSync(path, JSON.stringify(content));
+    await openSettings(page);
+    await chooseRestoreFile(page, path);
+    await waitToast(page, `Backup is damaged: ${where} has an invalid key. Nothing was changed.`);
+    assert.equal(await page.locator('#zav-rs-overlay').count(), 0, 'refused before the choice');
+    assert.deepEqual(await shopData(page), kept, name);
+    assert.equal(await page.evaluate(() => window._zavBkBusy), false);
+  }
+
+  await page.click('.menu-item[data-view="pos"]');
+  await sellOnPos(page, TEA, 2, 'Cash');
+  const sales = await allRecords(page, 'sales');
+  assert.deepEqual(
+    sales.map((s) => [s.id, s.paymentMethod, s.totalPayable]),
+    [
+      [7, undefined, 5],
+      [8, 'Cash', 200],
+    ],
   );
 });

@@ -5,7 +5,13 @@ import assert from 'node:assert/strict';
 import { freshDb } from '../../support/fresh-db.js';
 import { dbTx } from '../../../app/store/db.js';
 import { STORE_NAMES, DB_VERSION } from '../../../app/store/db-schema.js';
-import { ZAV_RC_STORES, VALID_STORES } from '../../../app/lib/backup-format.js';
+import {
+  ZAV_RC_STORES,
+  VALID_STORES,
+  STORE_LABELS,
+  MAX_BACKUP_KEY,
+  restoreStoppedText,
+} from '../../../app/lib/backup-format.js';
 import { INCOMPLETE_FILE } from '../../../app/lib/backup-scan.js';
 import { STAT_KEYS, OWING_KEY } from '../../../app/lib/stats-keys.js';
 import { zavSlimSale } from '../../../app/lib/slim-sale.js';
@@ -106,6 +112,27 @@ describe('export', () => {
     assert.deepEqual(data.products, products);
     assert.equal(data._meta.counts.products, 2500);
     assert.equal(data._meta.counts.sales, 1000);
+  });
+
+  test('accounts are written without their sign-in secrets; the rest of each record and the count stay', async () => {
+    const user = {
+      id: 1,
+      username: 'owner',
+      name: 'Owner',
+      role: 'admin',
+      password: 'pbkdf2-sha256$1$c2FsdA==$aGFzaA==',
+      backupPassword: 'ABCD-EFGH',
+      sessions: [{ hash: 'x', until: 1 }],
+      signInFailures: { owner: { count: 2, last: 1 } },
+    };
+    await seed({ users: [user] });
+    const { text } = await exportFile();
+    const data = JSON.parse(text);
+    assert.deepEqual(data.users, [{ id: 1, username: 'owner', name: 'Owner', role: 'admin' }]);
+    assert.equal(data._meta.counts.users, 1);
+    for (const secret of ['password', 'backupPassword', 'sessions', 'signInFailures', 'ABCD-EFGH'])
+      assert.equal(text.includes(secret), false, secret);
+    assert.deepEqual(await all('users'), [user], 'the stored account keeps its secrets');
   });
 
   test('a failing write stops the export with its error', async () => {
@@ -273,5 +300,159 @@ describe('restore', () => {
         assert.deepEqual(await dump(), before);
       });
     }
+  });
+});
+
+describe('records a store could not take refuse the file before anything changes', () => {
+  const DEVICE = {
+    products: [{ id: 1, name: 'on the device' }],
+    sales: [{ id: 3, total: 9 }],
+    credit_notes: [{ id: 2, total: 4 }],
+    settings: [{ id: 1, currency: 'EUR' }],
+  };
+  const file = (store, bad) =>
+    JSON.stringify({
+      products: [{ id: 1, name: 'file' }, ...(store === 'products' ? [bad] : [])],
+      sales: [{ id: 5, total: 1 }, ...(store === 'sales' ? [bad] : [])],
+      settings: store === 'settings' ? [bad] : [{ id: 1, currency: 'USD' }],
+      credit_notes: store === 'credit_notes' ? [{ id: 1 }, bad] : [],
+    });
+  const keyProblem = (n, store) =>
+    `Backup is damaged: record ${n} of "${store}" has an invalid key. Nothing was changed.`;
+  const allBut = (store) => VALID_STORES.filter((s) => s !== store);
+  // [case, file text, stores ticked, message]
+  const CASES = [
+    ['an object key', file('products', { id: { x: 1 } }), VALID_STORES, keyProblem(2, 'products')],
+    ['a boolean key', file('products', { id: true }), VALID_STORES, keyProblem(2, 'products')],
+    ['a text key in a numbered store', file('products', { id: '7' }), VALID_STORES, keyProblem(2, 'products')],
+    ['a null key', file('products', { id: null }), VALID_STORES, keyProblem(2, 'products')],
+    ['key 0', file('sales', { id: 0 }), VALID_STORES, keyProblem(2, 'sales')],
+    ['a negative key', file('sales', { id: -4 }), VALID_STORES, keyProblem(2, 'sales')],
+    ['a fractional key', file('sales', { id: 2.5 }), VALID_STORES, keyProblem(2, 'sales')],
+    ['2^53 in ticked invoices', file('sales', { id: 2 ** 53 }), VALID_STORES, keyProblem(2, 'sales')],
+    ['1e300 in ticked invoices', file('sales', { id: 1e300 }), VALID_STORES, keyProblem(2, 'sales')],
+    ['1e300 in unticked invoices', file('sales', { id: 1e300 }), allBut('sales'), keyProblem(2, 'sales')],
+    [
+      'one past the limit in unticked credit notes',
+      file('credit_notes', { id: MAX_BACKUP_KEY + 1 }),
+      allBut('credit_notes'),
+      keyProblem(2, 'credit_notes'),
+    ],
+    ['settings with an empty text key', file('settings', { id: '' }), VALID_STORES, keyProblem(1, 'settings')],
+    ['settings without a key', file('settings', { currency: 'USD' }), VALID_STORES, keyProblem(1, 'settings')],
+    [
+      'a store named twice',
+      '{"products":[{"id":1}],"sales":[],"products":[{"id":2}]}',
+      VALID_STORES,
+      'Backup is damaged: "products" appears twice in the file. Nothing was changed.',
+    ],
+  ];
+  for (const [name, text, chosen, message] of CASES) {
+    test(name, async () => {
+      await seed(DEVICE);
+      const before = await dump();
+      await assert.rejects(restore(new Blob([text]), chosen), { message });
+      assert.deepEqual(await dump(), before);
+      const next = await dbTx('sales', 'readwrite', (s) => s.add({ total: 1 }));
+      assert.equal(next, 4, 'invoice numbering goes on from the device');
+    });
+  }
+
+  // [case, file text, stores ticked, store, lowest next key]
+  const ACCEPTED = [
+    ['the limit in ticked invoices', file('sales', { id: MAX_BACKUP_KEY }), VALID_STORES, 'sales'],
+    ['the limit in unticked invoices', file('sales', { id: MAX_BACKUP_KEY }), allBut('sales'), 'sales'],
+    [
+      'the limit in unticked credit notes',
+      file('credit_notes', { id: MAX_BACKUP_KEY }),
+      allBut('credit_notes'),
+      'credit_notes',
+    ],
+  ];
+  for (const [name, text, chosen, store] of ACCEPTED) {
+    test(`accepted: ${name}, numbering goes on after it`, async () => {
+      await seed(DEVICE);
+      await restore(new Blob([text]), chosen);
+      assert.equal(await dbTx(store, 'readwrite', (s) => s.add({ total: 1 })), MAX_BACKUP_KEY + 1);
+    });
+  }
+
+  test('accepted: records without a key get new ones; settings may have a text key', async () => {
+    await seed(DEVICE);
+    const text = JSON.stringify({ products: [{ name: 'no key' }], settings: [{ id: 'main', currency: 'USD' }] });
+    await restore(new Blob([text]), ['products', 'settings']);
+    assert.deepEqual(await all('products'), [{ id: 2, name: 'no key' }], 'after the device key it cleared');
+    assert.deepEqual(await all('settings'), [{ id: 'main', currency: 'USD' }]);
+  });
+});
+
+describe('a write that fails part-way says what it left behind', () => {
+  // Makes every write of one store fail, as a full disk or a broken browser would.
+  function failWrites(store, methods = ['put', 'add']) {
+    const proto = globalThis.IDBObjectStore.prototype;
+    const saved = methods.map((m) => [m, proto[m]]);
+    for (const [m, orig] of saved) {
+      proto[m] = function failing(...args) {
+        if (this.name === store) throw new Error(`${m} refused on ${store}`);
+        return orig.apply(this, args);
+      };
+    }
+    return () => saved.forEach(([m, orig]) => (proto[m] = orig));
+  }
+  const labels = (stores) => stores.map((s) => STORE_LABELS[s]);
+
+  for (const failing of VALID_STORES) {
+    test(`the write of ${failing} fails`, async () => {
+      await seed(shop('file'));
+      const { blob } = await exportFile();
+      const fromFile = await dump();
+      await freshDb();
+      await seed(shop('device'));
+      const fromDevice = await dump();
+      const undo = failWrites(failing);
+      let stopped;
+      try {
+        await restore(blob);
+      } catch (err) {
+        stopped = err.stopped;
+      } finally {
+        undo();
+      }
+      const at = VALID_STORES.indexOf(failing);
+      const want = {
+        reason: `put refused on ${failing}`,
+        replaced: VALID_STORES.slice(0, at),
+        emptied: [failing],
+        untouched: VALID_STORES.slice(at + 1),
+      };
+      assert.deepEqual(stopped, want);
+      const got = await dump();
+      for (const s of want.replaced) assert.deepEqual(got[s], fromFile[s], s);
+      assert.deepEqual(got[failing], []);
+      for (const s of want.untouched) assert.deepEqual(got[s], fromDevice[s], s);
+    });
+  }
+
+  test('a clear that fails leaves its store as it was; the message names the file to run again', async () => {
+    await seed(shop('file'));
+    const { blob } = await exportFile();
+    await freshDb();
+    await seed(shop('device'));
+    const fromDevice = await dump();
+    const undo = failWrites('sales', ['clear']);
+    const err = await restore(blob).then(
+      () => assert.fail('the restore went through'),
+      (e) => e,
+    );
+    undo();
+    assert.deepEqual(err.stopped.replaced, ['products', 'customers', 'suppliers']);
+    assert.deepEqual(err.stopped.emptied, []);
+    assert.deepEqual((await dump()).sales, fromDevice.sales);
+    const text = restoreStoppedText({ ...err.stopped, fileName: 'ZAV_ENTERPRISES_BACKUP_2027-01-02.json' });
+    assert.match(text, /^Restore stopped part-way: clear refused on sales\n/);
+    assert.match(text, new RegExp(`Replaced from the file: ${labels(err.stopped.replaced).join(', ')}\\.`));
+    assert.match(text, /Emptied or only partly written: none\./);
+    assert.match(text, /Left as they were: Invoices, Drafts, /);
+    assert.match(text, /Run Restore again with the same file "ZAV_ENTERPRISES_BACKUP_2027-01-02\.json"/);
   });
 });
