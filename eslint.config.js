@@ -17,6 +17,9 @@ const FEATURES = [
   'backoffice/reports',
   'backoffice/customers',
   'backoffice/suppliers',
+  'backoffice/trash',
+  'backoffice/users',
+  'backoffice/tax',
   'safety',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];
