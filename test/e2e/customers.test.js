@@ -6,8 +6,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
-import { tempDir } from '../support/paths.js';
-import { linkRecorderHome } from '../support/link-recorder.js';
+import { recordTabLinks } from '../support/tab-links.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA } from '../support/catalog.js';
@@ -15,20 +14,16 @@ import { PLAIN_TEA } from '../support/catalog.js';
 let host;
 let browser;
 let page;
-let cleanup;
-let recorded;
+let links;
 
 const TEA = { ...PLAIN_TEA, supplierName: 'N/A' };
 const PHONE = '03001234567';
 
 before(async () => {
-  const t = tempDir('zav-customers-');
-  cleanup = t.cleanup;
-  const links = linkRecorderHome(t.dir);
-  recorded = links.recorded;
-  host = await startServe(links);
+  host = await startServe();
   browser = await launchBrowser();
   page = await newPage(browser);
+  links = await recordTabLinks(page.context());
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
   await createOwner(page);
@@ -42,7 +37,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await host?.stop();
-  cleanup?.();
 });
 
 const menu = (view) => page.click(`#sidebar-menu .menu-item[data-view="${view}"]`);
@@ -194,13 +188,14 @@ describe('customers from the screens', () => {
   test('the statement and an invoice go to WhatsApp with no phone number', async () => {
     await rowAction('Ali & Sons', 'Share WhatsApp');
     await page.evaluate(() => window.shareInvoiceWhatsApp(1));
-    const [statement, invoice] = (await recorded(2)).map((u) => new URL(u));
+    const [statement, invoice] = (await links.wait(2)).map((u) => new URL(u));
+    assert.equal(page.context().pages().length, 3, 'each opened in a tab of its own');
     for (const url of [statement, invoice]) {
       assert.equal(url.origin + url.pathname, 'https://wa.me/');
       assert.deepEqual([...url.searchParams.keys()], ['text']);
       assert.doesNotMatch(url.href, new RegExp(PHONE));
     }
-    // A blocked pop-up gets a button to the same address, which goes the same route.
+    // A blocked pop-up gets a button to the same address, which opens it the same way.
     await page.evaluate(() => {
       window.__open = window.open;
       window.open = () => null;
@@ -209,7 +204,7 @@ describe('customers from the screens', () => {
     });
     await page.locator('#whatsapp-blocked', { hasText: 'Your browser blocked the automatic WhatsApp popup' }).waitFor();
     await page.click('#wa-open');
-    assert.equal((await recorded(3))[2], 'https://wa.me/?text=Hello%20%26%20bye');
+    assert.equal((await links.wait(3))[2], 'https://wa.me/?text=Hello%20%26%20bye');
     const text = statement.searchParams.get('text');
     assert.match(
       text,
