@@ -52,7 +52,7 @@ async function fill(fields) {
 }
 
 describe('customers from the screens', () => {
-  test('a customer with a credit limit; bad amounts and a missing password are refused', async () => {
+  test('a customer with a credit limit and a self-order password; bad amounts are refused', async () => {
     await menu('customers');
     await page.locator('#table-customers', { hasText: 'No customers found' }).waitFor();
     await page.click('#btn-add-customer');
@@ -70,12 +70,9 @@ describe('customers from the screens', () => {
     await fill({ 'c-limit': '5000', 'c-disc': '150' });
     await page.click('#c-save');
     await waitToast(page, 'Auto Discount % must be between 0 and 100.');
-    await fill({ 'c-disc': '0' });
-    await page.click('#c-save');
-    await waitToast(page, 'Please set a Self Order Password');
     assert.equal((await allRecords(page, 'customers')).length, 0, 'nothing saved while refused');
 
-    await fill({ 'c-so-pass': 'tiger-42' });
+    await fill({ 'c-disc': '0', 'c-so-pass': 'tiger-42' });
     await page.click('#c-save');
     await waitToast(page, 'Customer saved successfully');
     await modalGone();
@@ -217,6 +214,20 @@ describe('customers from the screens', () => {
     assert.match(inv, /👤 Customer: Ali & Sons \(Main <Bazaar>\)\n/);
     assert.match(inv, /\n1\. Tea — 1 CTN \+ 1 PCS\n/);
     assert.match(inv, /💰 \*Total: {2}1300\.00\*\n💳 Payment: Credit\n📌 Status: Unpaid \/ Partial\n/);
+  });
+});
+
+describe('a customer without a self-order password', () => {
+  test('is saved, with self orders off', async () => {
+    await menu('customers');
+    await page.click('#btn-add-customer');
+    await fill({ 'c-name': 'Quiet Corner' });
+    await page.click('#c-save');
+    await waitToast(page, 'Customer saved successfully');
+    await modalGone();
+    const quiet = (await allRecords(page, 'customers')).find((c) => c.name === 'Quiet Corner');
+    assert.equal(quiet.soPassword, '');
+    assert.match(await customerRow('Quiet Corner').innerText(), /No SO/);
   });
 });
 

@@ -16,9 +16,6 @@ export class CustomerFormError extends Error {
   }
 }
 
-export const MSG_PASSWORD_REQUIRED =
-  '⚠️ Please set a Self Order Password for this customer.\nThis is required for them to login to the Self Orders app.';
-
 /** "cust-12", "cust12" and "12" find customer 12; otherwise name, outlet, phone or area contain the text. */
 export function matchesCustomer(c, query) {
   const q = String(query ?? '')
@@ -57,8 +54,8 @@ export function newCustomerRecord(v) {
   if (!name) throw new CustomerFormError('Please enter the Customer Name.');
   const creditLimit = readLimit(v.creditLimit);
   const discountPct = readDiscount(v.discountPct);
-  const soPassword = String(v.soPassword ?? '');
-  if (!soPassword.trim()) throw new CustomerFormError(MSG_PASSWORD_REQUIRED);
+  // Optional: without one, self orders stay off for this customer.
+  const soPassword = String(v.soPassword ?? '').trim() ? String(v.soPassword) : '';
   const taxGroupId =
     v.taxGroupId === '' || v.taxGroupId === undefined || v.taxGroupId === null ? null : Number(v.taxGroupId);
   return {
