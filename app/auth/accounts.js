@@ -39,6 +39,7 @@ export const MSG = Object.freeze({
   wrongOld: '❌ INCORRECT OLD PASSWORD!',
   changed: '✅ Password successfully updated!',
   userExists: 'A user with this username already exists.',
+  notApproved: '❌ Not approved: that is not an administrator, or the password is wrong.',
   lastAdmin: '⛔ Cannot delete the last administrator account. The system must always keep at least one admin.',
 });
 
@@ -294,4 +295,25 @@ export async function deleteUserAccount(id) {
   );
   if (out.deleted) emit(EVENTS.userDeleted, out.deleted.username);
   return out;
+}
+
+/**
+ * An administrator's approval typed at the till for one action: their own
+ * password (a backup password is for resetting it, not for this), counted
+ * against the name as a sign-in is.
+ * @returns {Promise<{ok:true, user:object}|{ok:false, message:string}>}
+ */
+export async function approveAsAdmin(username, password) {
+  const name = String(username ?? '').trim();
+  if (!name || !password) return { ok: false, message: MSG.fillAll };
+  const attempt = await beginAttempt(name);
+  if (attempt.refused) return { ok: false, message: throttledMessage(attempt.waitMs) };
+  const admins = (await getAllUsers()).filter((u) => u && u.username === name && u.role === 'admin');
+  for (const user of admins) {
+    if ((await verifyPassword(password, user.password)).ok) {
+      await clearAttempts(name);
+      return { ok: true, user };
+    }
+  }
+  return { ok: false, message: await refusedMessage(MSG.notApproved, name) };
 }

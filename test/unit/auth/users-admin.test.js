@@ -7,8 +7,9 @@ import { freshDb } from '../../support/fresh-db.js';
 import { dbTx } from '../../../app/store/db.js';
 import { state } from '../../../app/store/state.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
-import { addUser, deleteUserAccount, MSG } from '../../../app/auth/accounts.js';
+import { addUser, approveAsAdmin, deleteUserAccount, MSG } from '../../../app/auth/accounts.js';
 import { verifyPassword } from '../../../app/auth/passwords.js';
+import { FREE_FAILURES } from '../../../app/auth/throttle.js';
 
 const users = () => dbTx('users', 'readonly', (s) => s.getAll());
 const heard = [];
@@ -71,4 +72,22 @@ test('the last administrator stays; another user can go', async () => {
       ['deleted', 'owner'],
     ],
   );
+});
+
+test("approval at the till takes an administrator's own password only, and counts failures as sign-ins do", async () => {
+  await addUser({ username: 'boss', password: 'boss-pass', role: 'admin' });
+  await addUser({ username: 'sara', password: 'till-pass', role: 'cashier' });
+  const CASES = [
+    [['boss', 'boss-pass'], true],
+    [[' boss ', 'boss-pass'], true],
+    [['boss', (await users()).find((u) => u.username === 'boss').backupPassword], false],
+    [['sara', 'till-pass'], false],
+    [['boss', ''], false],
+    [['nobody', 'boss-pass'], false],
+  ];
+  for (const [[name, pass], ok] of CASES) assert.equal((await approveAsAdmin(name, pass)).ok, ok, `${name}/${pass}`);
+  for (let i = 0; i < FREE_FAILURES; i++) await approveAsAdmin('boss', 'wrong');
+  const refused = await approveAsAdmin('boss', 'boss-pass');
+  assert.equal(refused.ok, false, 'too many failures: even the right password waits');
+  assert.match(refused.message, /Too many failed sign-ins/);
 });
