@@ -251,7 +251,9 @@
   // served over http(s) itself (browser mode).
   function isOwnOrigin(url) {
     try {
-      return new URL(url).origin === window.location.origin;
+      // Links without an origin (mailto:, tel:) are never the page's own.
+      var origin = new URL(url).origin;
+      return origin !== 'null' && origin === window.location.origin;
     } catch (e) {
       return false;
     }
