@@ -13,7 +13,8 @@ import {
   zavRcWriteStreamed,
 } from './export.js';
 import { exportDatabase, recordBackupTimestamp } from './export-data.js';
-import { importDatabase, importDatabaseLegacy, zavRestorePickFile } from './restore.js';
+import { importDatabase, importDatabaseLegacy, zavRestorePickFile, offerFirstRunRestore } from './restore.js';
+import { on, EVENTS } from '../lib/events.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
 import { state } from '../store/state.js';
@@ -40,6 +41,9 @@ expose({
   zavRestorePickFile,
   zavRsPickStores,
 });
+
+// A first account made to restore into opens the restore at once.
+on(EVENTS.restoreRequested, () => offerFirstRunRestore());
 
 // What other features use: the busy flag, the export slot and the writers.
 export {
