@@ -19,11 +19,13 @@ import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { renderZReport } from './z-report.js';
+import { withCustomerName } from '../../store/customer-names.js';
 
 let rows = [];
 let page = 1;
 
-const customerText = (id) => (id === null || id === undefined || id === '' ? 'Walk-in' : `CUST-${id}`);
+const customerText = (id) =>
+  id === null || id === undefined || id === '' ? 'Walk-in' : withCustomerName(`CUST-${id}`, id);
 const newestFirst = (a, b) => String(b.date).localeCompare(String(a.date)) || safeFloat(b.id) - safeFloat(a.id);
 
 /** The refusal of a range holding too many records. */

@@ -4,6 +4,7 @@ import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
 import { esc, fmtDateTime } from '../../lib/text.js';
 import { round2, safeFloat, formatCustomerId } from '../../lib/numbers.js';
+import { withCustomerName } from '../../store/customer-names.js';
 import { creditNoteNumber } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
@@ -59,7 +60,7 @@ function rowHtml(cn) {
   return `<tr data-cn-id="${esc(cn.id)}">
     <td><span class="cn-number">${esc(creditNoteNumber(cn.id))}</span>${badge}</td>
     <td>${esc(fmtDateTime(cn.date))}</td>
-    <td>${hasCust ? esc(formatCustomerId(cn.customerId)) : 'Walk-in'}</td>
+    <td>${hasCust ? esc(withCustomerName(formatCustomerId(cn.customerId), cn.customerId)) : 'Walk-in'}</td>
     <td>${orig}</td>
     <td class="cn-value">-${esc(money(cn.totalPayable))}</td>
     <td>${esc(settlementCell(cn))}</td>
