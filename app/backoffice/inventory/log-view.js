@@ -12,6 +12,12 @@ export const LOG_TYPES = Object.freeze([
   ['CN_RETURN', 'Credit Note Return'],
 ]);
 
+/** The words of the type filter for a stored type; the stored code when it has none. */
+export function logTypeLabel(type) {
+  const found = LOG_TYPES.find(([code]) => code === type);
+  return found ? found[1] : String(type ?? '');
+}
+
 /** Only stock adjustments and credit-note returns belong on this screen. */
 export const isShownLog = (log) =>
   Boolean(log) && typeof log.type === 'string' && (log.type.startsWith('ADJUST') || log.type === 'CN_RETURN');

@@ -12,7 +12,7 @@ import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
 import { playSound } from '../../shell/sound.js';
 import { refreshAllData } from '../settings/index.js';
-import { filterLogs, perCartonByName, purchaseSummary } from './log-view.js';
+import { filterLogs, logTypeLabel, perCartonByName, purchaseSummary } from './log-view.js';
 import { expiryHtml } from '../products/index.js';
 
 export const UNFILTERED_LOGS = 5000;
@@ -104,7 +104,8 @@ function qtyText(log, perCarton) {
 
 function rowHtml(log, perCarton) {
   const cn = log.type === 'CN_RETURN';
-  const type = cn ? '<span class="inv-cn-badge">CN Return</span>' : esc(log.type);
+  const label = esc(logTypeLabel(log.type));
+  const type = cn ? `<span class="inv-cn-badge">${label}</span>` : label;
   return `<tr${cn ? ' class="inv-cn-row"' : ''}>
     <td>${esc(fmtDateTime(log.date))}</td><td>${type}</td><td>${esc(nameText(log.product))}</td>
     <td>${esc(qtyText(log, perCarton))}</td><td>${expiryHtml(log.expiry)}</td>
