@@ -6,7 +6,7 @@
 import { round2, safeFloat, formatMoney } from './numbers.js';
 import { dayInRange } from './stats-period.js';
 
-/** Σ of the absolute cost of "ADJUST_ADD" entries whose UTC day is in [from, to]. */
+/** Σ of the absolute cost of "ADJUST_ADD" entries whose local day is in [from, to]. */
 export function purchasesTotal(logs, from, to) {
   let sum = 0;
   for (const log of logs || []) {

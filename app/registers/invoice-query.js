@@ -6,7 +6,7 @@ import { dbTx, isFallbackMode } from '../store/db.js';
 import { zavCursorEach } from '../store/db-read.js';
 import { zavIndexPage, zavWalkNewest } from '../store/db-page.js';
 import { zavSlimSale } from '../store/slim.js';
-import { zavDateSpec } from '../lib/ranges.js';
+import { zavDateSpec, localDayKey } from '../lib/ranges.js';
 import { emit, EVENTS } from '../lib/events.js';
 
 export const INVOICE_PAGE_SIZE = 50;
@@ -45,8 +45,7 @@ export function invoiceMatcher(text, date, credit) {
       const hasCustomer = sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== '';
       if (!byNumber && !(hasCustomer && `cust-${sale.customerId}`.includes(q))) return false;
     }
-    // Stored dates are UTC ISO texts: the day filter is the UTC calendar day.
-    if (day && !String(sale.date || '').startsWith(day)) return false;
+    if (day && localDayKey(sale.date) !== day) return false;
     if (creditOnly && sale.paymentMethod !== 'Credit') return false;
     return true;
   };

@@ -6,7 +6,7 @@ import { dbTx } from './db.js';
 import { zavLoadCreditNotesRange } from './db-read.js';
 import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
-import { isDayText, shiftDay } from '../lib/ranges.js';
+import { isDayText, localDayBounds } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
@@ -116,10 +116,10 @@ export async function zavChartBuckets(timeframe, branch = state.currentBranch, o
     await read({ lo });
     return candles.buckets;
   }
-  // The days before and after the range that was fed; an empty stretch reads nothing.
-  const before = shiftDay(shared.from, -1);
-  if (lo.slice(0, 10) <= before) await read({ lo, hi: `${before}\uffff` });
-  const after = shiftDay(shared.to, 1);
-  await read({ lo: lo > after ? lo : after });
+  // The times before and after the days that were fed; an empty stretch reads nothing.
+  const fedFrom = localDayBounds(shared.from).lo;
+  const fedEnd = localDayBounds(shared.to).hi;
+  if (lo < fedFrom) await read({ lo, hi: fedFrom, hiOpen: true });
+  await read({ lo: lo > fedEnd ? lo : fedEnd });
   return candles.buckets;
 }
