@@ -15,7 +15,7 @@ export function backupOwnerLine(reason, name) {
   return ['Account: ', name, ''];
 }
 
-/** File name of the saved backup password: the UTC date of `now`. */
+/** File name of the saved backup password: the local date of `now`. */
 export function backupPasswordFileName(now = new Date()) {
   return `ZAV_Backup_Password_${localDateText(now)}.txt`;
 }

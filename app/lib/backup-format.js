@@ -53,7 +53,7 @@ export const STORE_LABELS = Object.freeze({
   archived_summaries: 'Archived Summaries',
 });
 
-/** "ZAV_ENTERPRISES_BACKUP_YYYY-MM-DD.json" for the UTC date of `now`. */
+/** "ZAV_ENTERPRISES_BACKUP_YYYY-MM-DD.json" for the local date of `now`. */
 export function backupFileName(now = new Date()) {
   return 'ZAV_ENTERPRISES_BACKUP_' + localDayKey(now) + '.json';
 }

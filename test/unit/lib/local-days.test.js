@@ -2,6 +2,10 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { localDayKey, localDayBounds, zavDateSpec, zavSpecMatch } from '../../../app/lib/ranges.js';
 import { dayInRange } from '../../../app/lib/stats-period.js';
+import { backupFileName } from '../../../app/lib/backup-format.js';
+import { backupPasswordFileName } from '../../../app/auth/backup-modal.js';
+import { invoiceMatcher } from '../../../app/registers/invoice-query.js';
+import { cnMatches } from '../../../app/registers/credit-notes/cn-reads.js';
 import { inZone } from '../../support/zone.js';
 
 describe('the local day of a stored time', () => {
@@ -62,4 +66,23 @@ describe('the bounds of a local day', () => {
   test('no bounds for what is not a day', () => {
     for (const bad of ['', '2027-1-3', '03/01/2027', null]) assert.equal(localDayBounds(bad), null, String(bad));
   });
+});
+
+describe('what carries a day', () => {
+  // 21:30 UTC on the 2nd: still the 2nd in UTC and Phoenix, the 3rd in Karachi.
+  const now = new Date('2027-01-02T21:30:00.000Z');
+  const cases = [
+    ['UTC', '2027-01-02'],
+    ['Asia/Karachi', '2027-01-03'],
+    ['America/Phoenix', '2027-01-02'],
+  ];
+  for (const [zone, day] of cases) {
+    test(`in ${zone}`, () =>
+      inZone(zone, () => {
+        assert.equal(backupFileName(now), `ZAV_ENTERPRISES_BACKUP_${day}.json`);
+        assert.equal(backupPasswordFileName(now), `ZAV_Backup_Password_${day}.txt`);
+        assert.equal(invoiceMatcher('', day, '')({ date: now.toISOString() }), true, 'the one-day search');
+        assert.equal(cnMatches({ date: now.toISOString() }, { date: day }), true, 'the credit note filter');
+      }));
+  }
 });
