@@ -74,7 +74,7 @@ export function dashboardTexts(f, symbol) {
     'dash-today-profit': m(f.profit),
     'dash-total-purchases': m(f.purchases),
     'dash-total-credit': m(f.creditGiven),
-    'dash-credit-ext': m(f.creditExtended),
+    'dash-credit-ext': m(f.netCredit),
     'dash-credit-coll': m(f.creditCollected),
     'dash-credit-cn': minus(f.cnCredit, symbol),
     'dash-credit-collections-count': `${f.paidCustomers} customer(s) paid`,

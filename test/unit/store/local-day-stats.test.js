@@ -5,7 +5,8 @@ import 'fake-indexeddb/auto';
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx } from '../../../app/store/db.js';
-import { getAlignedPeriodStats } from '../../../app/store/stats.js';
+import { getAlignedPeriodStats, zavChartBuckets } from '../../../app/store/stats.js';
+import { localDayBounds } from '../../../app/lib/ranges.js';
 import { zavLoadPurchaseLogs } from '../../../app/store/db-read.js';
 import { periodFigures, purchasesTotal, zReportSections } from '../../../app/lib/period-figures.js';
 import { zavSlimSale } from '../../../app/lib/slim-sale.js';
@@ -128,6 +129,18 @@ describe('the figures of one local day', () => {
         const z = zReportSections(f, 'Rs');
         assert.deepEqual(z.columns[0].lines[0], ['Gross Sales:', 'Rs 800.00']);
         assert.deepEqual(z.cash.at(-1), ['Total Cash:', 'Rs 620.00']);
+        // The day's candle and its neighbours: the trend shows the day's own sales and profit.
+        const day = (d) => localDayBounds(d);
+        const buckets = ['2027-01-02', DAY, '2027-01-04'].map((d) => ({ start: day(d).lo, end: day(d).hi, label: d }));
+        const candles = await zavChartBuckets('1d', B, { buckets });
+        assert.deepEqual(
+          candles.map((c) => [c.sales, c.profit]),
+          [
+            [1000, 100],
+            [f.grossSales, f.profit],
+            [0, -9],
+          ],
+        );
       }));
   }
 });
