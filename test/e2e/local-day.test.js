@@ -102,6 +102,14 @@ describe('one shop day in Asia/Karachi', () => {
       'dash-cash-dir-credit': 120,
     });
 
+    // Each figure says what it is; the net credit and today's profit candle agree with the Z report.
+    const credit = page.locator('.dash-sub', { hasText: 'Net Credit:' });
+    assert.match(await credit.innerText(), /CN Reversal: -\S* ?0\.00 · Coll: \S* ?120\.00 · Net Credit: \S* ?180\.00/);
+    const profit = amountOf(await page.locator('#dash-today-profit').innerText());
+    await page.locator('#chart-profit .dash-chart-bar').last().click();
+    const caption = await page.locator('#chart-profit .dash-chart-caption').innerText();
+    assert.equal(amountOf(/→ Profit: ([^|]*)/.exec(caption)[1]), profit);
+
     await menu(page, 'reports');
     assert.equal(await page.inputValue('#report-date-from'), TODAY);
     await page.selectOption('#report-type', 'zreport');
@@ -110,7 +118,15 @@ describe('one shop day in Asia/Karachi', () => {
     await card.locator('.zr-title').waitFor();
     const line = async (label) =>
       amountOf(await card.locator('.zr-line', { hasText: label }).first().locator('strong').innerText());
-    assert.deepEqual({ gross: await line('Gross Sales:'), cash: await line('Total Cash:') }, { gross: 800, cash: 620 });
+    assert.deepEqual(
+      {
+        gross: await line('Gross Sales:'),
+        cash: await line('Total Cash:'),
+        net: await line('Net Credit'),
+        profit: await line('Total Profit:'),
+      },
+      { gross: 800, cash: 620, net: 180, profit },
+    );
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
