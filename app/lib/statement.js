@@ -3,15 +3,15 @@
 // prints these rows; the running balance ends at the stored balance.
 
 import { round2, safeFloat } from './numbers.js';
-import { localDayKey, localDayBounds } from './ranges.js';
+import { localDayKey, localDayBounds, isDayText } from './ranges.js';
 
 /** The local day ("YYYY-MM-DD") of a stored time stamp. */
 export const dayOf = (ts) => localDayKey(ts);
 
 const sidePayments = (inv) => (Array.isArray(inv?.sidePayments) ? inv.sidePayments.filter(Boolean) : []);
 const sideSum = (inv) => round2(sidePayments(inv).reduce((s, p) => s + safeFloat(p.amount), 0));
-export const sidePaymentDay = (p) => p?.date || dayOf(p?.recordedAt);
-export const adjustmentDay = (a) => a?.paymentDate || dayOf(a?.date);
+export const sidePaymentDay = (p) => dayOf(p?.date || p?.recordedAt);
+export const adjustmentDay = (a) => dayOf(a?.paymentDate || a?.date);
 const isReversed = (inv) => Boolean(inv?.isReversed) || inv?.status === 'Reversed';
 
 /** Invoice payments are carried by the invoice's side payments already. */
@@ -58,7 +58,7 @@ const KIND_ORDER = { invoice: 0, return: 1, receipt: 2, adjustment: 3 };
 // entered: entered on that day, the time places it; entered later for an
 // earlier day, it goes after everything timed on that day.
 function dayRowTime(day, entered) {
-  const t = Date.parse(entered);
+  const t = isDayText(entered) ? NaN : Date.parse(entered);
   if (Number.isFinite(t) && localDayKey(entered) === day) return t;
   const bounds = localDayBounds(day);
   return bounds ? Date.parse(bounds.hi) - 1 : Date.parse(day);

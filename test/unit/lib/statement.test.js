@@ -227,4 +227,14 @@ describe('the story of one day follows the clock', () => {
         );
       }));
   }
+
+  test('a payment stored with a time is listed under its local day', () =>
+    inZone('Asia/Karachi', () => {
+      const invoice = { ...day().invoices[0], sidePayments: [{ date: '2027-01-02T21:30:00.000Z', amount: 200 }] };
+      const st = buildStatement({ id: 5, balance: 300 }, [invoice], [], { payFrom: D, payTo: D });
+      assert.deepEqual(
+        st.rows.filter((r) => r.kind === 'receipt').map((r) => [r.day, r.effect]),
+        [[D, -200]],
+      );
+    }));
 });
