@@ -82,13 +82,13 @@ const OLD_INDEXES = [
 ];
 
 // Version 13 derives the statistics keys and version 14 the slim copies;
-// invoices stored before get them here. Version 15 fills the keys again
-// because their days became local days (of the zone at upgrade time), and
-// rewrites the slim copies of the invoices whose keys change. The upgrade holds the loader on
-// screen, so it reads in getAll batches (one request per batch, not one
-// cursor step per invoice), asks for the next batch before writing this
-// one's, and rewrites only the invoices whose keys change: those with side
-// payments or credit still owed.
+// invoices stored before get them here. Version 15 fills the keys again,
+// their days being local days now (of the zone at upgrade time), with the
+// slim copies of the invoices whose keys change. The upgrade holds the
+// loader on screen, so it reads in getAll batches (one request per batch,
+// not one cursor step per invoice), asks for the next batch before writing
+// this one's, and rewrites only the invoices whose keys change: those with
+// side payments or credit still owed.
 export const FILL_BATCH = 2000;
 
 export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_BATCH) {

@@ -6,18 +6,12 @@ import { zavBatchEach, zavIndexKeys, zavGetEach, zavGetAllIn, zavInParallel } fr
 import { state } from './state.js';
 import { isFallbackMode } from './db.js';
 import { SLIM_STORE } from './db-derived.js';
-import { zavDateSpec, dayList, localDayBounds } from '../lib/ranges.js';
+import { zavDateSpec, zavSpecToRange, dayList } from '../lib/ranges.js';
 import { STAT_KEYS, OWING_KEY, DAY_KEYS } from '../lib/stats-keys.js';
 
 /** The store to read invoices from when lines are not needed: the slim copies, when the database has them. */
 export function slimSalesStore() {
   return !isFallbackMode() && state.db?.objectStoreNames?.contains(SLIM_STORE) ? SLIM_STORE : 'sales';
-}
-
-// The stored times of one local day: its midnight up to the next one.
-function dayRange(day) {
-  const { lo, hi } = localDayBounds(day);
-  return IDBKeyRange.bound(lo, hi, false, true);
 }
 
 // Longer ranges are walked in batches instead of a day at a time.
@@ -50,7 +44,7 @@ export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
     // A day at a time, several under way: the invoices of the day and those paid on it.
     await zavInParallel(
       days.flatMap((day) => [
-        () => zavGetAllIn(store, 'date', dayRange(day)).then(fresh),
+        () => zavGetAllIn(store, 'date', zavSpecToRange(zavDateSpec(day, day))).then(fresh),
         () => zavGetAllIn(store, STAT_KEYS, day).then(fresh),
       ]),
     );
