@@ -7,7 +7,7 @@ import { zavCursorEach } from '../store/db-read.js';
 import { zavIndexPage, zavWalkNewest } from '../store/db-page.js';
 import { zavSlimSale } from '../store/slim.js';
 import { customersNamed } from '../store/customer-names.js';
-import { zavDateSpec } from '../lib/ranges.js';
+import { zavDateSpec, localDayKey } from '../lib/ranges.js';
 import { emit, EVENTS } from '../lib/events.js';
 
 export const INVOICE_PAGE_SIZE = 50;
@@ -50,8 +50,7 @@ export function invoiceMatcher(text, date, credit, named = new Set()) {
       const byCustomer = hasCustomer && (`cust-${sale.customerId}`.includes(q) || named.has(Number(sale.customerId)));
       if (!byNumber && !byCustomer) return false;
     }
-    // Stored dates are UTC ISO texts: the day filter is the UTC calendar day.
-    if (day && !String(sale.date || '').startsWith(day)) return false;
+    if (day && localDayKey(sale.date) !== day) return false;
     if (creditOnly && sale.paymentMethod !== 'Credit') return false;
     return true;
   };

@@ -4,6 +4,7 @@
 
 import { round2, safeFloat } from '../../lib/numbers.js';
 import { getCustomerOverdueInfo } from '../../lib/overdue.js';
+import { localDateText } from '../../lib/text.js';
 
 export const CUSTOMER_TYPES = Object.freeze(['Wholesaler', 'Retailer', 'Individual']);
 export const typeText = (c) => c?.type || 'Retail';
@@ -100,7 +101,7 @@ export function applyCreditEdit(customer, v) {
       ...(Array.isArray(customer.creditAdjustments) ? customer.creditAdjustments : []),
       {
         date: now.toISOString(),
-        paymentDate: v.paymentDate || now.toISOString().slice(0, 10),
+        paymentDate: v.paymentDate || localDateText(now),
         oldBalance: old,
         newBalance,
         adjustment: change,

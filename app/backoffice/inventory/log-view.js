@@ -25,9 +25,8 @@ export const isShownLog = (log) =>
 const byDateNewest = (a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : (b.id ?? 0) - (a.id ?? 0));
 
 /**
- * The entries to show: shown types inside the date bounds (from midnight
- * UTC of `from`, to 23:59:59 local time of `to`), of the supplier and type
- * when chosen, newest first.
+ * The entries to show: shown types inside the local days `from` to `to`,
+ * of the supplier and type when chosen, newest first.
  * @param {object[]} logs
  * @param {{from?: string, to?: string, supplier?: string, type?: string}} filter
  */

@@ -1,4 +1,4 @@
-// Business reports over a date range (UTC days, both ends included): sales,
+// Business reports over a date range (local days, both ends included): sales,
 // profit, outstanding credits, credit notes, and the Z report. Rows are kept
 // in memory and shown 200 a page.
 

@@ -1,5 +1,5 @@
 // The register's page query on a seeded set: each path (exact number,
-// customer, credit invoices, a UTC day, free text, the plain listing)
+// customer, credit invoices, a day, free text, the plain listing)
 // returns exactly the expected invoices, newest first, page by page.
 import 'fake-indexeddb/auto';
 import { test, describe, before, after } from 'node:test';
