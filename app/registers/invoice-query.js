@@ -81,7 +81,7 @@ export const NAMED_BY_INDEX = 50;
 // Text that no invoice number can hold: no digit, and not part of "zav-".
 const onlyNames = (q) => !/\d/.test(q) && !'zav-'.includes(q);
 
-async function customersInvoices(keys, day, credit, page) {
+async function customersMatches(keys, day, credit) {
   const matches = [];
   const keep = invoiceMatcher('', day, credit);
   for (const key of keys) {
@@ -89,8 +89,11 @@ async function customersInvoices(keys, day, credit, page) {
       if (keep(sale)) matches.push(zavSlimSale(sale));
     });
   }
-  return pageOfList(matches, page);
+  return matches;
 }
+
+const customersInvoices = async (keys, day, credit, page) =>
+  pageOfList(await customersMatches(keys, day, credit), page);
 
 /** The customer key that the text asks for ("cust-5", or six or more digits alone), or null. */
 export function customerKeyOf(q) {
@@ -291,4 +294,37 @@ export async function zavGetInvoiceHistoryPage(
   // A store without the date index: the whole list, as in fallback mode.
   const all = await dbTx('sales', 'readonly', (s) => s.getAll());
   return pageOfList(all.filter(test), page);
+}
+
+/**
+ * Every invoice the register lists for these filters, newest first, as slim
+ * copies: its export reads the whole range through the same test and
+ * indexes as the pages, without the text search's scan limit.
+ */
+export async function zavListedInvoices(text, date, credit) {
+  const q = String(text || '')
+    .trim()
+    .toLowerCase();
+  const day = String(date || '').trim();
+  const named = customersNamed(q);
+  const test = invoiceMatcher(q, day, credit, named);
+  const newest = (list) => list.sort(byDateNewest).map(zavSlimSale);
+  if (isFallbackMode() || !state.db) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
+  const number = /^zav-(\d+)$/.exec(q);
+  if (number && Number.isSafeInteger(Number(number[1]))) {
+    const sale = await dbTx('sales', 'readonly', (s) => s.get(Number(number[1])));
+    return sale && test(sale) ? [zavSlimSale(sale)] : [];
+  }
+  const customer = customerKeyOf(q);
+  if (customer !== null) return newest(await customersMatches([customer], day, credit));
+  if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q)) {
+    return newest(await customersMatches([...named], day, credit));
+  }
+  const out = [];
+  const walked = await zavWalkNewest('sales', 'date', zavDateSpec(day, day), (sale) => {
+    if (test(sale)) out.push(zavSlimSale(sale));
+    return true;
+  });
+  if (walked === null) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
+  return out;
 }

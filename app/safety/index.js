@@ -17,6 +17,7 @@ import { importDatabase, importDatabaseLegacy, zavRestorePickFile, offerFirstRun
 import { on, EVENTS } from '../lib/events.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
+import { zavSaveTextFile } from './save-file.js';
 import { state } from '../store/state.js';
 
 exposeFields(safetyFlags);
@@ -47,6 +48,7 @@ on(EVENTS.restoreRequested, () => offerFirstRunRestore());
 
 // What other features use: the busy flag, the export slot and the writers.
 export {
+  zavSaveTextFile,
   safetyFlags,
   withExportSlot,
   zavExportRunning,

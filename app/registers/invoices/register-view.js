@@ -19,7 +19,7 @@ import { creditNoteStatus, hasActiveCredit, isReversed, rowActions, taxBadge } f
 
 export const register = { page: 1, filterKey: null };
 
-const filters = () => ({
+export const filters = () => ({
   text: String(byId('invoice-search-input')?.value || '')
     .trim()
     .toLowerCase(),
