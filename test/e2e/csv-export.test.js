@@ -145,3 +145,53 @@ test('the invoices register exports every invoice its filters list, not only the
   );
   assert.equal(sum(rows.slice(1).map((l) => l[4])), sum(want.map((s) => s.totalPayable)));
 });
+
+test('the credit notes register and the stock log export what they list', async () => {
+  const notes = Array.from({ length: 70 }, (_, i) => ({
+    id: i + 1,
+    date: at(5, 1 + (i % 28)),
+    type: i % 2 ? 'FROM_INVOICE' : 'INDEPENDENT',
+    originalInvoiceId: i % 2 ? 1 : null,
+    customerId: 5,
+    totalPayable: 10 + i,
+    settlement: 'cash',
+  }));
+  const logs = Array.from({ length: 12 }, (_, i) => ({
+    id: i + 1,
+    date: at(5, 1 + i),
+    type: i % 2 ? 'ADJUST_SUBTRACT' : 'ADJUST_ADD',
+    product: 'Tea',
+    productId: 1,
+    qtyChange: i % 2 ? -2 : 12,
+    supplier: 'Leaf',
+    cost: i % 2 ? -160 : 960,
+  }));
+  await putRecords(page, { credit_notes: notes, inventory_logs: logs });
+
+  await page.click('.menu-item[data-view="credit-notes"]');
+  await page.locator('#table-credit-notes tbody tr[data-cn-id]').first().waitFor();
+  const cn = await download(() => page.click('#cn-export-csv'));
+  assert.equal(cn.rows.length - 1, notes.length, 'every page of the register');
+  assert.equal(sum(cn.rows.slice(1).map((l) => l[4])), -sum(notes.map((n) => n.totalPayable)));
+
+  await page.click('.menu-item[data-view="inventory"]');
+  await page.fill('#inventory-filter-from', '2026-05-01');
+  await page.fill('#inventory-filter-to', '2026-05-31');
+  await page.click('#inventory-filter-apply');
+  await page.locator('#table-inventory-logs tbody tr', { hasText: 'Damage / Subtract' }).first().waitFor();
+  const log = await download(() => page.click('#inventory-export-csv'));
+  assert.equal(log.name, 'Stock_Log_2026-05-01_to_2026-05-31.csv');
+  assert.deepEqual(
+    log.rows
+      .slice(1)
+      .map((l) => [l[1], l[3], l[8]])
+      .sort(),
+    logs
+      .map((l) => [
+        l.type === 'ADJUST_ADD' ? 'Restock / Add' : 'Damage / Subtract',
+        String(l.qtyChange),
+        String(l.cost),
+      ])
+      .sort(),
+  );
+});

@@ -1,8 +1,12 @@
 // The Inventory Management screen: stock adjustments, deliveries and the stock log.
-import { loadInventoryLogs, zavApplyInvLogsState, LOG_FILTER_IDS } from './stock-log.js';
+import { loadInventoryLogs, zavApplyInvLogsState, exportStockLogCsv, LOG_FILTER_IDS } from './stock-log.js';
 import { openDeliveryModal } from './delivery-form.js';
 
 function onClick(event) {
+  if (event.target.closest?.('#inventory-export-csv')) {
+    exportStockLogCsv();
+    return true;
+  }
   if (!event.target.closest?.('#btn-receive-delivery')) return false;
   openDeliveryModal().catch((err) => console.error('Delivery form failed:', err));
   return true;
