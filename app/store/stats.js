@@ -8,6 +8,7 @@ import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { isDayText, shiftDay } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
+import { reversedLater } from '../lib/reversal.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
 async function loadSummaries() {
@@ -67,7 +68,8 @@ export function zavCandles(buckets, branch = state.currentBranch) {
   const bounds = filled.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = bounds.length ? Math.min(...bounds.map(([s]) => s)) : NaN;
   const add = (inv) => {
-    if (!inv || inv.isReversed || inv.branch !== branch) return;
+    // A reversal on a later day leaves the sale on its own day, as the statistics do.
+    if (!inv || (inv.isReversed && !reversedLater(inv)) || inv.branch !== branch) return;
     const t = Date.parse(inv.date);
     if (Number.isNaN(t)) return;
     const i = bounds.findIndex(([s, e]) => s <= t && t < e);
