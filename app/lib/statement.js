@@ -122,7 +122,7 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
       total,
       paid,
       effect: reversed ? 0 : round2(total - paid),
-      chip: reversed ? 'REVERSED' : inv.status === 'Paid' ? 'PAID' : onAccount(inv) ? 'PAID ON ACCOUNT' : 'PENDING',
+      chip: reversed ? 'REVERSED' : inv.status === 'Paid' ? 'PAID' : onAccount(inv) ? 'SETTLED ON ACCOUNT' : 'PENDING',
     });
   }
   if (includeAdj) {

@@ -112,6 +112,25 @@ describe('the account statement rebuild', () => {
     assert.equal(st.rows.find((r) => r.doc === 'ZAV-4').chip, 'REVERSED');
   });
 
+  test('invoices covered by payments on the account show as settled on account, oldest first', () => {
+    const CASES = [
+      // balance, chips of ZAV-2 and ZAV-3, still owed on the invoices
+      [850, ['PENDING', 'PENDING'], 850],
+      [350, ['SETTLED ON ACCOUNT', 'PENDING'], 350],
+      [349.99, ['SETTLED ON ACCOUNT', 'PENDING'], 349.99],
+      [0, ['SETTLED ON ACCOUNT', 'SETTLED ON ACCOUNT'], 0],
+    ];
+    for (const [balance, chips, owed] of CASES) {
+      const st = buildStatement({ ...CUSTOMER, balance }, INVOICES, NOTES);
+      assert.deepEqual(
+        ['ZAV-2', 'ZAV-3'].map((doc) => st.rows.find((r) => r.doc === doc).chip),
+        chips,
+        `balance ${balance}`,
+      );
+      assert.equal(st.summary.owed, owed);
+    }
+  });
+
   test('a dated statement opens with what was owed before and still closes at the balance', () => {
     const st = buildStatement(CUSTOMER, INVOICES, NOTES, { invFrom: '2025-02-01' });
     assert.deepEqual([st.openingDate, st.opening, st.hasOpeningRow], ['2025-02-01', 800, true]);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { dbTx } from '../../../app/store/db.js';
 import { freshDb } from '../../support/fresh-db.js';
 import { getAlignedPeriodStats } from '../../../app/store/stats.js';
-import { periodFigures } from '../../../app/lib/period-figures.js';
+import { periodFigures, zReportSections, dashboardTexts } from '../../../app/lib/period-figures.js';
 import { zavReverseInvoiceCommit } from '../../../app/registers/invoice-reverse.js';
 
 const BRANCH = 'Main Branch';
@@ -147,4 +147,30 @@ describe('a reversal and the days it touches', () => {
       assert.equal(both.netSales, 650 - SALES[id - 1].totalPayable);
     });
   }
+
+  test("the reversal day's Z report and dashboard say what was given back", async () => {
+    await reverse(1, `${DAY2}T09:00:00.000Z`);
+    const day2 = await figures(DAY2);
+    const z = zReportSections(day2, 'Rs');
+    assert.deepEqual(z.columns[0].lines.slice(0, 4), [
+      ['Gross Sales:', 'Rs 0.00'],
+      ['Credit Notes:', '-Rs 0.00 (0 CNs)'],
+      ['Reversed (Earlier Days):', '-Rs 300.00 (1 invoice(s))'],
+      ['Net Sales:', 'Rs -300.00'],
+    ]);
+    assert.deepEqual(z.cash.slice(-2), [
+      ['Reversal Cash Refund:', '-Rs 300.00'],
+      ['Total Cash:', 'Rs -300.00'],
+    ]);
+    assert.match(z.inflows.refunds, /Reversal Refund: -Rs 300\.00$/);
+    const dash = dashboardTexts(day2, 'Rs');
+    assert.deepEqual(
+      [dash['dash-rev-total'], dash['dash-rev-count'], dash['dash-rev-cash-refund'], dash['dash-cash-only']],
+      ['-Rs 300.00', '1', '-Rs 300.00', 'Rs -300.00'],
+    );
+    // Day 1 prints as it did: no reversal line.
+    assert.ok(
+      !zReportSections(await figures(DAY1), 'Rs').columns[0].lines.some(([label]) => label.startsWith('Reversed')),
+    );
+  });
 });
