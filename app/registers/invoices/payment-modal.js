@@ -11,7 +11,7 @@ import { zavOnSubmit } from '../../shell/save-guard.js';
 import { playSound } from '../../shell/sound.js';
 import { zavAfterSaleCommit } from '../../selling/index.js';
 import { paymentLimits, paymentRefusal, zavRecordInvoicePayment } from '../invoice-payment.js';
-import { customerCover } from '../account-cover.js';
+import { zavAccountCoverOf } from '../account-cover.js';
 import { settledOnAccount } from '../../lib/account-cover.js';
 import { renderInvoicesAndDrafts } from './register-view.js';
 
@@ -86,7 +86,7 @@ export async function clearInvoiceCredit(id) {
   }
   const hasCustomer = sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== '';
   const customer = hasCustomer ? await dbTx('customers', 'readonly', (s) => s.get(sale.customerId)) : null;
-  const cover = hasCustomer ? (await customerCover(sale.customerId)).get(Number(sale.id)) : null;
+  const cover = hasCustomer ? (await zavAccountCoverOf([sale])).get(Number(sale.id)) : null;
   if (settledOnAccount(cover)) {
     say(`Invoice ${invoiceNumber(sale.id)} is settled on account: the customer's payments on the account cover it.`);
     return false;
