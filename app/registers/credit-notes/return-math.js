@@ -174,7 +174,7 @@ export function priceReturn(invoice, lines, remainingValue) {
 const refundCap = (limits) => (Number.isFinite(limits?.refundLeft) ? Math.max(0, limits.refundLeft) : Infinity);
 
 /** The part of `value` that no refund and no credit reduction may take. */
-export function unsettledAllowed(value, limits) {
+function unsettledAllowed(value, limits) {
   return Math.max(0, round2(value - refundCap(limits) - Math.max(0, safeFloat(limits?.owed))));
 }
 
@@ -188,11 +188,12 @@ export function cnSplitCheck(value, split, limits, symbol = '') {
   const remaining = round2(value - allocated);
   const open = unsettledAllowed(value, limits);
   const s = (v) => `${symbol} ${round2(v).toFixed(2)}`.trim();
+  const refund = refundRefusal(cash + digital, refundCap(limits), symbol, limits?.invoiceNo);
   let error = '';
   if (credit > owed + 0.009) {
     error = `🚫 Credit Reduce (${s(credit)}) is higher than the customer's outstanding credit (${s(owed)}). Credit settlement is not allowed — use Cash/Digital or reduce the Credit amount.`;
-  } else if (refundRefusal(cash + digital, refundCap(limits), symbol, limits?.invoiceNo)) {
-    error = refundRefusal(cash + digital, refundCap(limits), symbol, limits?.invoiceNo);
+  } else if (refund) {
+    error = refund;
   } else if (remaining < -0.01) {
     error = `⚠️ Over-allocated by ${s(-remaining)}. Reduce amounts.`;
   } else if (remaining > open + 0.01 && allocated > 0) {
@@ -200,7 +201,7 @@ export function cnSplitCheck(value, split, limits, symbol = '') {
   }
   // The limits are warned of here and refused by the save, which reads them fresh.
   const ok = value > 0 && remaining >= -0.01 && remaining <= open + 0.01;
-  return { allocated, remaining, unsettled: open, error, ok };
+  return { allocated, remaining, error, ok };
 }
 
 /**
