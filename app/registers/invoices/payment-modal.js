@@ -11,7 +11,7 @@ import { zavOnSubmit } from '../../shell/save-guard.js';
 import { playSound } from '../../shell/sound.js';
 import { zavAfterSaleCommit } from '../../selling/index.js';
 import { paymentLimits, paymentRefusal, zavRecordInvoicePayment } from '../invoice-payment.js';
-import { zavAccountCoverOf } from '../account-cover.js';
+import { zavAccountCoverOf } from '../account-cover-read.js';
 import { settledOnAccount } from '../../lib/account-cover.js';
 import { renderInvoicesAndDrafts } from './register-view.js';
 

@@ -16,7 +16,7 @@ import { renderPaginationControls } from '../../shell/pager.js';
 import { refreshAllData } from '../../backoffice/settings/index.js';
 import { zavGetInvoiceHistoryPage } from '../invoice-query.js';
 import { creditNoteStatus, hasActiveCredit, isReversed, rowActions, taxBadge } from '../invoice-flags.js';
-import { zavAccountCoverOf } from '../account-cover.js';
+import { zavAccountCoverOf } from '../account-cover-read.js';
 
 export const register = { page: 1, filterKey: null };
 
