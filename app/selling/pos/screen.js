@@ -9,6 +9,7 @@ import { loadSaleTypePreference, toggleTenderedInput } from '../pos-modes.js';
 import { calculateCartTotals, zavApplyTaxSwitch } from '../cart-totals.js';
 import { POS_IDS } from '../pos-state.js';
 import { on, EVENTS } from '../../lib/events.js';
+import { onPosKey, focusPosSearchSoon, showKeysInTitles, isTextField } from '../pos-keys.js';
 
 // The category choice follows the products, whenever the shared lists load.
 on(EVENTS.listsLoaded, () => populateCategoryFilter());
@@ -17,6 +18,13 @@ on(EVENTS.listsLoaded, () => populateCategoryFilter());
 const wiredInline = (el, attr) => el.hasAttribute(attr);
 
 function onClick(event) {
+  const taken = onPosClick(event);
+  // A click that leaves no field in use hands the focus back to the search.
+  if (event.target.closest?.('#view-pos') && !isTextField(event.target)) focusPosSearchSoon();
+  return taken;
+}
+
+function onPosClick(event) {
   const t = event.target;
   const draft = t.closest('#' + POS_IDS.saveDraft);
   if (draft && !wiredInline(draft, 'onclick')) {
@@ -49,6 +57,7 @@ function onChange(event) {
 }
 
 function onKeyDown(event) {
+  if (onPosKey(event)) return true;
   if (event.key !== 'Enter') return false;
   const t = event.target;
   if (t.id === POS_IDS.search) {
@@ -71,7 +80,9 @@ export default {
   roles: 'any',
   enter() {
     renderPOS();
+    showKeysInTitles();
     staggerCards('#view-pos .product-card', 30);
+    focusPosSearchSoon();
   },
   // The tax switch's page class applies from the first screen on.
   start() {

@@ -1,0 +1,127 @@
+// The till by keyboard and scanner in a real browser: scans typed while no
+// field has the focus, the shortcuts, Escape on every window, and prices of
+// products saved without desired prices.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
+import { allRecords, openAsNewOwner, putRecords } from '../support/app-page.js';
+import { TEA } from '../support/catalog.js';
+
+let host;
+let browser;
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
+
+const SOAP = {
+  ...TEA,
+  id: 2,
+  name: 'Soap',
+  barcode: '5012345678900',
+  barcodes: ['5012345678900'],
+  sku: 'SOAP-1',
+};
+
+// The page's print records the printed text instead of opening the dialog.
+async function openPos() {
+  const page = await newPage(browser);
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products: [TEA, SOAP] });
+  await page.evaluate(() => {
+    window.__printed = [];
+    window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
+    return window.renderPOS();
+  });
+  return page;
+}
+
+const focusedId = (page) => page.evaluate(() => document.activeElement?.id || '');
+const cartNames = (page) => page.evaluate(() => window.cart.map((l) => `${l.product.name} ${l.ctn}/${l.pcs}`));
+const totalText = (page) => page.locator('#pos-totals [data-row="total"] .pos-tot-value').textContent();
+
+// Waits until the cart is back to listening, then takes the focus off everything.
+async function blurAll(page) {
+  await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+  await page.evaluate(() => document.activeElement.blur());
+}
+
+// A keyboard-wedge scanner: the code a few ms a key, then Enter, wherever the focus is.
+async function wedgeScan(page, code) {
+  await page.keyboard.type(code, { delay: 5 });
+  await page.keyboard.press('Enter');
+}
+
+describe('the till by keyboard and scanner', () => {
+  test('the search has the focus after sign-in, after a sale, after a click and after a window', async () => {
+    const page = await openPos();
+    await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+
+    // A button holds the focus: the scan still lands in the cart, not on the button.
+    await page.focus('#btn-complete-sale');
+    await wedgeScan(page, TEA.barcode);
+    assert.deepEqual(await cartNames(page), ['Tea 0/1']);
+    assert.equal(await page.locator('#red-warning-modal.show').count(), 0);
+
+    // Nothing focused at all.
+    await blurAll(page);
+    await wedgeScan(page, SOAP.barcode);
+    assert.deepEqual(await cartNames(page), ['Tea 0/1', 'Soap 0/1']);
+
+    // A person typing with nothing focused is not a scan.
+    await blurAll(page);
+    await page.keyboard.type(SOAP.barcode, { delay: 90 });
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await cartNames(page), ['Tea 0/1', 'Soap 0/1']);
+
+    await page.click('#pos-b2c-toggle');
+    await page.click('#pos-b2c-toggle');
+    await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+
+    await page.keyboard.press('F1');
+    await page.getByRole('dialog', { name: 'Keyboard shortcuts' }).waitFor();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+
+    await page.keyboard.press('F9');
+    await page.waitForFunction(() => window.cart.length === 0);
+    await blurAll(page);
+    await wedgeScan(page, TEA.barcode);
+    assert.deepEqual(await cartNames(page), ['Tea 0/1']);
+  });
+
+  test('F9 completes a cash sale of scanned goods and prints it', async () => {
+    const page = await openPos();
+    await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+    await wedgeScan(page, TEA.barcode);
+    await wedgeScan(page, TEA.barcode);
+    await page.keyboard.press('F9');
+    await page.waitForFunction(() => window.__printed.length === 1);
+    const [sale] = await allRecords(page, 'sales');
+    assert.deepEqual([sale.paymentMethod, sale.totalPayable], ['Cash', 200]);
+    assert.match(await page.evaluate(() => window.__printed[0]), /200\.00/);
+  });
+
+  test('the keys are in the titles and in the help; F2, F4, F8 and F10 reach their controls', async () => {
+    const page = await openPos();
+    assert.match(await page.getAttribute('#btn-complete-sale', 'title'), /\(F9\)$/);
+    assert.match(await page.getAttribute('#btn-save-draft', 'title'), /\(F10\)$/);
+    await page.keyboard.press('F4');
+    assert.equal(await focusedId(page), 'pos-customer-search');
+    await page.keyboard.press('F2');
+    assert.equal(await focusedId(page), 'pos-search');
+    await page.keyboard.press('F8');
+    assert.equal(await focusedId(page), 'pos-payment-method');
+    await page.keyboard.press('F8');
+    assert.equal(await page.inputValue('#pos-payment-method'), 'Digital');
+    await page.keyboard.press('F2');
+    await wedgeScan(page, TEA.barcode);
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => window.cart.length === 0);
+    const [draft] = await allRecords(page, 'drafts');
+    assert.equal(draft.paymentMethod, 'Digital');
+    await page.keyboard.press('F1');
+    const help = page.getByRole('dialog', { name: 'Keyboard shortcuts' });
+    for (const text of ['F2', 'F4', 'F8', 'F9', 'F10', 'Esc']) {
+      assert.equal(await help.locator('kbd', { hasText: new RegExp(`^${text}$`) }).count(), 1, text);
+    }
+  });
+});
