@@ -125,3 +125,70 @@ describe('the till by keyboard and scanner', () => {
     }
   });
 });
+
+// Types a product into the form as a shop owner would, leaving the desired prices as given.
+async function addProduct(page, { name, ppc, baseCtn, desCtn = '', code }) {
+  await page.click('.menu-item[data-view="products"]');
+  await page.click('#btn-add-product');
+  await page.fill('#p-name', name);
+  await page.fill('#p-ppc', ppc);
+  await page.fill('#p-base-ctn', baseCtn);
+  await page.fill('#p-des-ctn', desCtn);
+  await page.fill('#p-barcode', code);
+  await page.press('#p-barcode', 'Enter');
+  const charged = await page.locator('#p-charged').textContent();
+  await page.click('#p-save');
+  await page
+    .locator('#modal.show')
+    .waitFor({ state: 'detached' })
+    .catch(() => {});
+  await page.waitForFunction(() => !document.getElementById('modal').classList.contains('show'));
+  return charged;
+}
+
+describe('products saved without desired prices', () => {
+  const cases = [
+    ['only a carton base price', { ppc: '10', baseCtn: '250' }, '250.00 / carton, 25.00 / piece', ['25.00', '275.00']],
+    [
+      'a desired carton price only',
+      { ppc: '12', baseCtn: '120', desCtn: '100' },
+      '100.00 / carton, 8.33 / piece',
+      ['8.33', '108.33'],
+    ],
+  ];
+  for (const [name, fields, charged, totals] of cases) {
+    test(`${name}: the form says what is charged, a piece sells at its share and a carton at its price`, async () => {
+      const page = await openPos();
+      const code = '7770001112223';
+      assert.equal(await addProduct(page, { name: 'Rice', code, ...fields }), `Charged: ${charged}`);
+      // Stock comes in through the stock screen; seeded here.
+      await page.evaluate(async () => {
+        const [rice] = (await window.dbTx('products', 'readonly', (s) => s.getAll())).filter((p) => p.name === 'Rice');
+        await window.dbTx('products', 'readwrite', (s) => s.put({ ...rice, stock: 100 }));
+      });
+      await page.click('.menu-item[data-view="pos"]');
+      await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+      await wedgeScan(page, code);
+      await page.waitForFunction(
+        (t) => document.querySelector('#pos-totals [data-row="total"] .pos-tot-value')?.textContent.trim().endsWith(t),
+        totals[0],
+      );
+      const ctn = page.locator('.cart-item', { hasText: 'Rice' }).locator('.ci-ctn');
+      await ctn.fill('1');
+      await ctn.press('Enter');
+      await page.waitForFunction(
+        (t) => document.querySelector('#pos-totals [data-row="total"] .pos-tot-value')?.textContent.trim().endsWith(t),
+        totals[1],
+      );
+      assert.ok((await totalText(page)).trim().endsWith(totals[1]));
+      await page.keyboard.press('F9');
+      await page.waitForFunction(() => window.__printed.length === 1);
+      const [sale] = await allRecords(page, 'sales');
+      assert.equal(sale.totalPayable, Number(totals[1]));
+      const receipt = await page.evaluate(() => window.__printed[0]);
+      assert.match(receipt, new RegExp(totals[1].replace('.', '\\.')));
+      if (!fields.desCtn)
+        assert.deepEqual([sale.ltoDiscount, sale.cashDiscount], [0, 0], 'no savings at the base price');
+    });
+  }
+});
