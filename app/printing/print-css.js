@@ -79,13 +79,22 @@ const PAGE_BORDERS = {
   ridge: '3px ridge',
 };
 
-/** The defaults with the stored JSON text merged over them; unreadable text gives the defaults. */
+/** A thermal receipt has no room for a signature line: it starts switched off there. */
+export const signatureDefault = (paperSize) => !String(paperSize || '').startsWith('Thermal');
+
+/**
+ * The defaults with the stored JSON text merged over them; unreadable text
+ * gives the defaults. A record that never set `showSignature` takes its
+ * paper's default.
+ */
 export function parsePrintSettings(text) {
   if (text === null || text === undefined || text === '') return { ...PRINT_DEFAULTS };
   try {
     const stored = JSON.parse(text);
     if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return { ...PRINT_DEFAULTS };
-    return { ...PRINT_DEFAULTS, ...stored };
+    const merged = { ...PRINT_DEFAULTS, ...stored };
+    if (stored.showSignature === undefined) merged.showSignature = signatureDefault(merged.paperSize);
+    return merged;
   } catch {
     return { ...PRINT_DEFAULTS };
   }

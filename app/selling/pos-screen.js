@@ -87,6 +87,7 @@ function clearFields() {
   setValue(POS_IDS.payment, 'Cash');
   setValue(POS_IDS.tendered, '');
   setValue(POS_IDS.tenderedMethod, 'Cash');
+  setValue(POS_IDS.cashTendered, '');
   toggleTenderedInput();
   loadSaleTypePreference();
 }

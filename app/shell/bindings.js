@@ -79,5 +79,6 @@ export function setupEventListeners() {
   document.addEventListener('click', closeOutside, true);
   document.addEventListener('click', onClick);
   document.addEventListener('change', (event) => toScreens('change', event));
+  document.addEventListener('input', (event) => toScreens('input', event));
   document.addEventListener('keydown', (event) => onShellKey(event) || toScreens('keydown', event));
 }

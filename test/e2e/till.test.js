@@ -192,3 +192,34 @@ describe('products saved without desired prices', () => {
     });
   }
 });
+
+test("a cash receipt shows the shop's address, the change and the cashier", async () => {
+  const page = await openPos();
+  await page.click('.menu-item[data-view="settings"]');
+  await page.fill('#setting-business-address', '12 Market Road, Lahore');
+  await page.fill('#setting-business-phone', '0300 1234567');
+  await page.fill('#setting-business-tax-number', 'NTN-4455');
+  await page.click('#settings-branding .set-primary');
+  await page.click('.menu-item[data-view="pos"]');
+  await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
+  await wedgeScan(page, TEA.barcode);
+  await page.fill('#pos-cash-tendered', '50');
+  await page.locator('#pos-change', { hasText: 'Cash tendered is less than the total to pay.' }).waitFor();
+  await page.fill('#pos-cash-tendered', '500');
+  await page.locator('#pos-change', { hasText: 'Change: 400.00' }).waitFor();
+  await page.keyboard.press('F9');
+  await page.waitForFunction(() => window.__printed.length === 1);
+  const receipt = await page.evaluate(() => window.__printed[0]);
+  for (const line of ['12 Market Road, Lahore', 'Phone: 0300 1234567', 'Tax No: NTN-4455']) {
+    assert.ok(receipt.includes(line), line);
+  }
+  assert.match(receipt, /Cash tendered:\s*500\.00\s*Change:\s*400\.00/);
+  assert.match(receipt, /Cashier:\s*owner/);
+  const [sale] = await allRecords(page, 'sales');
+  assert.deepEqual([sale.cashTendered, sale.changeGiven, sale.totalPayable], [500, 400, 100]);
+  // Kept for the next start.
+  await page.reload();
+  await page.waitForFunction(() => window.zavBoot?.phase === 'signed-in');
+  await page.click('.menu-item[data-view="settings"]');
+  assert.equal(await page.inputValue('#setting-business-address'), '12 Market Road, Lahore');
+});

@@ -5,7 +5,7 @@ import { zavSingleRun } from '../../shell/save-guard.js';
 import { renderPOS, saveDraft } from '../pos-screen.js';
 import { completeSale } from '../pos-complete-sale.js';
 import { populateCategoryFilter, filterPOSProducts, handleMergedSearchEnter } from '../pos-products.js';
-import { loadSaleTypePreference, toggleTenderedInput } from '../pos-modes.js';
+import { loadSaleTypePreference, toggleTenderedInput, showCashChange } from '../pos-modes.js';
 import { calculateCartTotals, zavApplyTaxSwitch } from '../cart-totals.js';
 import { POS_IDS } from '../pos-state.js';
 import { on, EVENTS } from '../../lib/events.js';
@@ -56,6 +56,12 @@ function onChange(event) {
   return false;
 }
 
+function onInput(event) {
+  if (event.target.id !== POS_IDS.cashTendered) return false;
+  showCashChange();
+  return true;
+}
+
 function onKeyDown(event) {
   if (onPosKey(event)) return true;
   if (event.key !== 'Enter') return false;
@@ -89,5 +95,5 @@ export default {
     loadSaleTypePreference();
     zavApplyTaxSwitch();
   },
-  bindings: { click: onClick, change: onChange, keydown: onKeyDown },
+  bindings: { click: onClick, change: onChange, input: onInput, keydown: onKeyDown },
 };
