@@ -223,3 +223,47 @@ test("a cash receipt shows the shop's address, the change and the cashier", asyn
   await page.click('.menu-item[data-view="settings"]');
   assert.equal(await page.inputValue('#setting-business-address'), '12 Market Road, Lahore');
 });
+
+test('Escape closes every window of the POS and the back office', async () => {
+  const page = await openPos();
+  const shown = (selector) => page.locator(selector).filter({ visible: true }).count();
+  // [screen, what opens the window, the window on screen]
+  const cases = [
+    ['pos', () => page.keyboard.press('F1'), '#zav-shortcut-help'],
+    [
+      'pos',
+      async () => {
+        await wedgeScan(page, TEA.barcode);
+        await page.click('#btn-new-invoice');
+      },
+      '#red-warning-modal.show',
+    ],
+    ['products', () => page.click('#btn-add-product'), '#modal.show'],
+    ['products', () => page.click('[data-delete-product="1"]'), '#red-warning-modal.show'],
+    ['customers', () => page.click('#btn-add-customer'), '#modal.show'],
+    ['settings', () => page.keyboard.press('F1'), '#zav-shortcut-help'],
+  ];
+  for (const [view, open, selector] of cases) {
+    await page.click(`.menu-item[data-view="${view}"]`);
+    await open();
+    await page.locator(selector).waitFor();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((sel) => !document.querySelector(sel), selector);
+    assert.equal(await shown('[aria-modal="true"]'), 0, `${view} ${selector}`);
+  }
+  // Nothing was deleted or cleared by the closed questions.
+  assert.equal((await allRecords(page, 'products')).length, 2);
+  assert.deepEqual(await cartNames(page), ['Tea 0/1']);
+
+  // An open list in a window takes the first Escape; the window the second.
+  await putRecords(page, { suppliers: [{ id: 1, name: 'Acme Traders' }] });
+  await page.click('.menu-item[data-view="products"]');
+  await page.click('#btn-add-product');
+  await page.focus('#p-supp-search');
+  await page.locator('#p-supp-list .dd-item', { hasText: 'Acme Traders' }).waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('#p-supp-list').waitFor({ state: 'hidden' });
+  assert.equal(await shown('#modal.show:not(.closing)'), 1);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('#modal.show'));
+});
