@@ -1,5 +1,6 @@
 // The print settings record and the one style sheet it turns into. No DOM
 // here: storage and the style element live in print-settings.js.
+import { isThermalPaper } from './paper-clean.js';
 
 /** Web Storage key of the print settings. */
 export const ZAV_PRINT_SETTINGS_KEY = 'zav_print_settings';
@@ -80,7 +81,7 @@ const PAGE_BORDERS = {
 };
 
 /** A thermal receipt has no room for a signature line: it starts switched off there. */
-export const signatureDefault = (paperSize) => !String(paperSize || '').startsWith('Thermal');
+export const signatureDefault = (paperSize) => !isThermalPaper(paperSize);
 
 /**
  * The defaults with the stored JSON text merged over them; unreadable text
