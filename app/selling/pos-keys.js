@@ -50,13 +50,14 @@ export function focusPosSearchSoon() {
 
 on(EVENTS.dialogClosed, focusPosSearchSoon);
 
-// Titles name the keys, so a cashier finds them by pointing.
+// Titles name the keys, so a cashier finds them by pointing; screen readers read them too.
 export function showKeysInTitles() {
   for (const [key, id, name] of POS_KEYS) {
     const el = byId(id);
     if (el && !el.dataset.keyTitle) {
       el.dataset.keyTitle = key;
       el.title = `${el.title || name} (${key})`;
+      el.setAttribute('aria-keyshortcuts', key);
     }
   }
 }
