@@ -17,6 +17,8 @@ const FEATURES = [
   'backoffice/reports',
   'backoffice/customers',
   'backoffice/suppliers',
+  'backoffice/promotions',
+  'backoffice/search',
   'safety',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];

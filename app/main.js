@@ -14,6 +14,7 @@ import './backoffice/inventory/index.js';
 import './registers/credit-notes/index.js';
 import './backoffice/customers/index.js';
 import './backoffice/suppliers/index.js';
+import './backoffice/promotions/index.js';
 import './safety/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';

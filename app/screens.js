@@ -13,6 +13,7 @@ import reports from './backoffice/reports/screen.js';
 import creditNotes from './registers/credit-notes/screen.js';
 import customers from './backoffice/customers/screen.js';
 import suppliers from './backoffice/suppliers/screen.js';
+import promotions from './backoffice/promotions/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -28,7 +29,7 @@ export const SCREENS = [
   dashboard,
   products,
   inventory,
-  later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
+  promotions,
   customers,
   suppliers,
   reports,
