@@ -18,6 +18,7 @@ import './backoffice/promotions/index.js';
 import './safety/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';
+import './backoffice/search/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
 import { expose, exposeFields } from './lib/expose.js';

@@ -51,4 +51,5 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
+  exportDatabase,
 };

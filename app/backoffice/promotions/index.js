@@ -7,4 +7,4 @@ import { openLTOModal, editLTO, deleteLTO, toggleLtoTypeFields } from './lto-for
 expose({ renderLTO, goToLTOPage, openLTOModal, editLTO, deleteLTO, toggleLtoTypeFields });
 
 // What other features use of the promotions: the global search opens the form and the list.
-export { renderLTO, openLTOModal };
+export { renderLTO, goToLTOPage, openLTOModal };
