@@ -56,8 +56,13 @@ describe('global search from the sidebar', () => {
     await hit.first().waitFor();
     assert.equal(await page.locator('#gs-results img').count(), 0, 'no element made of the name');
     assert.deepEqual(await hit.first().locator('.gs-title mark').allInnerTexts(), ['img', 'src']);
-    assert.equal(await page.evaluate(() => window.__hit), undefined);
     assert.deepEqual(await groupTitles(), ['Customers']);
+    // Found by its phone, the name carries no mark at all and must still be text.
+    await page.fill('#global-search-input', '0300');
+    await hit.first().locator('.gs-sub mark', { hasText: '0300' }).waitFor();
+    assert.equal(await hit.first().locator('.gs-title').textContent(), MARKUP_NAME);
+    assert.equal(await page.locator('#gs-results img').count(), 0);
+    assert.equal(await page.evaluate(() => window.__hit), undefined);
   });
 
   test('chips narrow the groups; no match says so; Escape closes', async () => {
