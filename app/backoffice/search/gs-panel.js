@@ -277,6 +277,10 @@ export function bindGlobalSearch() {
     timer = setTimeout(() => runSearch(input.value), GS_WAIT_MS);
   });
   input.addEventListener('focus', openPanel);
+  // On the collapsed rail only the magnifier shows: it opens the box.
+  input.closest('.gs-box')?.addEventListener('click', () => {
+    if (state.currentUser && document.activeElement !== input) openGlobalSearch();
+  });
   input.addEventListener('keydown', onKeydown);
   panel.addEventListener('mousedown', (e) => e.preventDefault()); // the focus stays in the box
   panel.addEventListener('click', onPanelClick);

@@ -13,6 +13,8 @@ import { matchGrade, groupResults, highlightHtml, tokensOf } from '../../../../a
 import { searchLocal, GS_SCAN_LIMIT } from '../../../../app/backoffice/search/gs-local.js';
 import { searchDatabase, dropSearchLists } from '../../../../app/backoffice/search/gs-db.js';
 import { scanNote } from '../../../../app/backoffice/search/gs-search.js';
+import { rememberSearch, recentSearches, GS_RECENT_KEY } from '../../../../app/backoffice/search/gs-panel.js';
+import { MemoryStorage } from '../../store/memory-storage.js';
 
 const CUSTOMERS = [
   { id: 1, name: 'Tea House', outletName: 'Main Rd', phone: '0300-111', area: 'Saddar', balance: 250 },
@@ -328,4 +330,22 @@ describe('highlights are made from escaped text', () => {
   for (const [text, query, html] of CASES) {
     test(`${JSON.stringify(text)} / ${query}`, () => assert.equal(highlightHtml(text, tokensOf(query)), html));
   }
+});
+
+describe('recent searches', () => {
+  test('the last three chosen queries of 2 characters or more, newest first, without repeats', () => {
+    const storage = new MemoryStorage();
+    const steps = [
+      ['tea', ['tea']],
+      ['t', ['tea']], // too short to keep
+      ['  zav-5 ', ['zav-5', 'tea']],
+      ['soap', ['soap', 'zav-5', 'tea']],
+      ['tea', ['tea', 'soap', 'zav-5']], // chosen again: moves to the front, once
+      ['oil', ['oil', 'tea', 'soap']],
+    ];
+    for (const [query, want] of steps) assert.deepEqual(rememberSearch(query, storage), want, query);
+    assert.deepEqual(JSON.parse(storage.getItem(GS_RECENT_KEY)), ['oil', 'tea', 'soap']);
+    storage.setItem(GS_RECENT_KEY, '{broken');
+    assert.deepEqual(recentSearches(storage), []);
+  });
 });
