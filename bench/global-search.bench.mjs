@@ -15,7 +15,8 @@ const { page, close } = await openModulePage(
   import { SCREENS } from './app/screens.js';
   import { setScreens } from './app/shell/views.js';
   import { localSearch, databaseSearch, searchContext } from './app/backoffice/search/gs-search.js';
-  window.B = { initDB, state, SCREENS, setScreens, localSearch, databaseSearch, searchContext };`,
+  import { primeSearchTexts } from './app/backoffice/search/gs-local.js';
+  window.B = { initDB, state, SCREENS, setScreens, localSearch, databaseSearch, searchContext, primeSearchTexts };`,
 );
 
 console.log(
@@ -85,7 +86,7 @@ await page.evaluate(
 console.log(`seeded in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
 
 const out = await page.evaluate(async () => {
-  const { state, localSearch, databaseSearch, searchContext } = window.B;
+  const { state, localSearch, databaseSearch, searchContext, primeSearchTexts } = window.B;
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
   const products = state.productsList.map((p) => p.name.toLowerCase());
@@ -117,8 +118,27 @@ const out = await page.evaluate(async () => {
       base.push(performance.now() - t);
     }
   }
+  // A refresh replaces the lists: their texts are made again in idle slices before the next keystroke.
+  state.productsList = state.productsList.map((p) => ({ ...p }));
+  state.customersList = state.customersList.map((c) => ({ ...c }));
+  const slices = [];
+  await new Promise((resolve) => {
+    const lists = { products: state.productsList, customers: state.customersList, suppliers: [] };
+    const pause = (fn) => {
+      slices.push(performance.now());
+      setTimeout(() => (slices.length > 20 ? resolve() : fn()), 0);
+    };
+    primeSearchTexts(lists, () => true, pause);
+    setTimeout(resolve, 5000);
+  });
+  const gaps = slices.slice(1).map((x, i) => x - slices[i]);
+  t = performance.now();
+  localSearch('royal s', searchContext());
+  const primedFirst = performance.now() - t;
   return {
     first,
+    primedFirst,
+    slice: Math.max(...gaps),
     local: median(local),
     localP95: p95(local),
     db: median(db),
@@ -130,7 +150,10 @@ const out = await page.evaluate(async () => {
 });
 const ms = (v) => `${v.toFixed(2)} ms`;
 console.log(`keystrokes: ${out.keystrokes}`);
-console.log(`first search (field texts made): ${ms(out.first)}`);
+console.log(`first search of a page life, texts not yet made: ${ms(out.first)}`);
+console.log(
+  `after a list refresh, texts made in idle slices (longest slice ${ms(out.slice)}): first keystroke ${ms(out.primedFirst)}`,
+);
 console.log(`in-memory part per keystroke: median ${ms(out.local)}, p95 ${ms(out.localP95)}`);
 console.log(`database part per keystroke: median ${ms(out.db)}, p95 ${ms(out.dbP95)}`);
 console.log(`Array.filter over the same lists: median ${ms(out.base)}`);

@@ -81,6 +81,33 @@ const INDEXES = {
   suppliers: fieldIndex(supplierFields),
 };
 
+const PRIME_SLICE = 4000;
+
+/**
+ * Makes the field texts of the newest records of each list ahead of the
+ * first keystroke, a slice at a time between other work; `stillCurrent()`
+ * false stops it (the lists were replaced meanwhile).
+ */
+export function primeSearchTexts(lists, stillCurrent = () => true, pause = (fn) => setTimeout(fn, 0)) {
+  const jobs = ['customers', 'products', 'suppliers'].map((name) => [name, lists[name] || []]);
+  let job = 0;
+  let at = null;
+  const step = () => {
+    if (!stillCurrent() || job >= jobs.length) return;
+    const [name, list] = jobs[job];
+    const from = newest(list, GS_SCAN_LIMIT).from;
+    if (at === null) at = list.length - 1;
+    const stop = Math.max(from, at - PRIME_SLICE + 1);
+    for (; at >= stop; at -= 1) if (list[at]) INDEXES[name](list[at], at);
+    if (at < from) {
+      job += 1;
+      at = null;
+    }
+    pause(step);
+  };
+  step();
+}
+
 /** The customer result of a record. */
 export function customerResult(c, score, symbol = '') {
   const balance = round2(safeFloat(c.balance));

@@ -5,7 +5,8 @@ import { findProduct } from '../../store/promotions.js';
 import { allScreens, canAccessView } from '../../shell/views.js';
 import { facility } from '../../lib/hooks.js';
 import { tokensOf } from './gs-score.js';
-import { searchLocal } from './gs-local.js';
+import { searchLocal, primeSearchTexts } from './gs-local.js';
+import { on, EVENTS } from '../../lib/events.js';
 import { searchDatabase } from './gs-db.js';
 
 // Customer key -> name, for drafts that keep only the key.
@@ -19,6 +20,15 @@ function customerName(id) {
   }
   return held.map.get(Number(id)) || '';
 }
+
+// Fresh lists get their search texts made while the page is idle, not on the first keystroke.
+let primedFor = null;
+on(EVENTS.listsLoaded, () => {
+  const lists = { customers: state.customersList, products: state.productsList, suppliers: state.suppliersList };
+  if (primedFor && Object.keys(lists).every((k) => primedFor[k] === lists[k])) return;
+  primedFor = lists;
+  primeSearchTexts(lists, () => primedFor === lists);
+});
 
 /** What the search reads, as the page holds it now. */
 export function searchContext() {
