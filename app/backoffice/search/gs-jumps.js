@@ -19,22 +19,32 @@ import { exportDatabase } from '../../safety/index.js';
 export const FLASH_CLASS = 'gs-flash';
 const report = (what) => (err) => console.error(`Search jump to ${what} failed:`, err);
 
-/** Flashes the element `selector` finds, trying every `everyMs` up to `times` times. */
+/**
+ * Flashes the element `selector` finds, trying every `everyMs` up to `times`
+ * times. A list that draws again just after (the view's entry and the
+ * search both draw it) replaces the row: the new one is flashed too.
+ */
 export function flashWhenShown(selector, { everyMs = 100, times = 30, focus = false } = {}) {
   let tries = 0;
+  let flashed = null;
+  let steady = 0;
+  const flash = (el) => {
+    el.scrollIntoView?.({ block: 'center' });
+    el.classList.add(FLASH_CLASS);
+    setTimeout(() => el.classList.remove(FLASH_CLASS), 2000);
+    if (focus && el.matches('input, select, textarea')) el.focus();
+  };
   const attempt = () => {
     const el = document.querySelector(selector);
-    if (el) {
-      el.scrollIntoView?.({ block: 'center' });
-      el.classList.remove(FLASH_CLASS);
-      void el.offsetWidth; // restart the animation when it flashed before
-      el.classList.add(FLASH_CLASS);
-      setTimeout(() => el.classList.remove(FLASH_CLASS), 2000);
-      if (focus && el.matches('input, select, textarea')) el.focus();
-      return;
+    if (el && el !== flashed) {
+      flash(el);
+      flashed = el;
+      steady = 0;
+    } else if (el) {
+      steady += 1;
     }
     tries += 1;
-    if (tries < times) setTimeout(attempt, everyMs);
+    if (tries < times && steady < 5) setTimeout(attempt, everyMs);
   };
   attempt();
   return true;
