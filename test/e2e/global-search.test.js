@@ -65,7 +65,34 @@ describe('global search from the sidebar', () => {
     assert.equal(await page.evaluate(() => window.__hit), undefined);
   });
 
+  test('a customer opens the directory on that customer; a setting opens its field', async () => {
+    await page.fill('#global-search-input', '0300');
+    await items().filter({ hasText: MARKUP_NAME }).first().click();
+    await page.locator('#view-customers.active').waitFor();
+    assert.equal(await page.inputValue('#cust-search-input'), MARKUP_NAME);
+    await page.locator('#table-customers tr[data-customer-id="3"].gs-flash').waitFor();
+    assert.equal(await page.locator('#table-customers tbody tr[data-customer-id]').count(), 1);
+
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('currency');
+    await items().filter({ hasText: 'Currency symbol' }).first().waitFor();
+    await page.keyboard.press('Enter');
+    await page.locator('#view-settings.active').waitFor();
+    await page.waitForFunction(() => document.activeElement?.id === 'setting-currency-symbol');
+  });
+
+  test('the empty box offers the recent searches that led somewhere, then pages and actions', async () => {
+    await page.keyboard.press('Control+k');
+    await page.fill('#global-search-input', '');
+    await page.locator('#gs-results .gs-group-title', { hasText: 'Recent searches' }).waitFor();
+    const recent = page.locator('#gs-results .gs-group').first().locator('.gs-title');
+    assert.deepEqual(await recent.allTextContents(), ['currency', '0300']); // "5" was too short to keep
+    assert.deepEqual((await groupTitles()).slice(1), ['Pages', 'Actions']);
+    await page.press('#global-search-input', 'Escape');
+  });
+
   test('chips narrow the groups; no match says so; Escape closes', async () => {
+    await page.keyboard.press('Control+k');
     await page.fill('#global-search-input', 'tea');
     await items().filter({ hasText: 'Tea' }).first().waitFor();
     await page.click('#gs-chips [data-gs-chip="contacts"]');
