@@ -19,6 +19,9 @@ const FEATURES = [
   'backoffice/suppliers',
   'backoffice/promotions',
   'backoffice/search',
+  'backoffice/trash',
+  'backoffice/users',
+  'backoffice/tax',
   'safety',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];

@@ -14,6 +14,9 @@ import creditNotes from './registers/credit-notes/screen.js';
 import customers from './backoffice/customers/screen.js';
 import suppliers from './backoffice/suppliers/screen.js';
 import promotions from './backoffice/promotions/screen.js';
+import trash from './backoffice/trash/screen.js';
+import users from './backoffice/users/screen.js';
+import tax from './backoffice/tax/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -33,9 +36,9 @@ export const SCREENS = [
   customers,
   suppliers,
   reports,
-  later('trash', 'Trash Bin', 'fa-trash-can', 'admin'),
-  later('users', 'Users', 'fa-user-shield', 'admin'),
-  later('tax', 'Tax Settings', 'fa-percent', 'admin'),
+  trash,
+  users,
+  tax,
   later('system-storage', 'System Storage', 'fa-database', 'admin'),
   printSettings,
   later('self-orders', 'Self Orders', 'fa-mobile-screen', 'cashier', 'so-badge'),

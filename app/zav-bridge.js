@@ -251,7 +251,9 @@
   // served over http(s) itself (browser mode).
   function isOwnOrigin(url) {
     try {
-      return new URL(url).origin === window.location.origin;
+      // Links without an origin (mailto:, tel:) are never the page's own.
+      var origin = new URL(url).origin;
+      return origin !== 'null' && origin === window.location.origin;
     } catch (e) {
       return false;
     }
@@ -307,6 +309,12 @@
     abortRecoveryWrite: function () {
       call('exportAbort');
     },
+    // The desktop's route to the system browser; window.open uses it there.
+    openExternal: function (url) {
+      if (!isExternal(url)) return false;
+      openExternal(String(url));
+      return true;
+    },
     getPrinters: getPrinters,
     getPrinter: getPrinter,
     setPrinter: setPrinter,
@@ -322,11 +330,22 @@
     },
   };
 
-  // Links out of the application open in the system browser; the page
-  // itself never leaves its origin.
+  // Browser mode: the page is already in the user's browser, so links out
+  // open there, in a new tab; the host would start a browser on its own
+  // machine, out of the user's sight.
+  var inBrowser = /^https?:$/.test(window.location.protocol);
+  var browserOpen = window.open;
+
+  // Links out of the application open in the system browser (the desktop
+  // window) or a new tab (browser mode); the page itself never leaves its origin.
   window.open = function (url) {
     try {
       if (!isExternal(url)) return null;
+      if (inBrowser) {
+        var tab = browserOpen.call(window, String(url), '_blank');
+        if (tab) tab.opener = null;
+        return tab;
+      }
       openExternal(String(url));
       return { closed: false, focus: function () {} };
     } catch (e) {
@@ -340,7 +359,7 @@
       var node = ev.target;
       while (node && node.nodeType !== 1) node = node.parentNode;
       var link = node && node.closest ? node.closest('a') : null;
-      if (!link || link.getAttribute('target') !== '_blank') return;
+      if (inBrowser || !link || link.getAttribute('target') !== '_blank') return;
       var href = typeof link.href === 'string' ? link.href : '';
       if (!isExternal(href) || isOwnOrigin(href)) return;
       ev.preventDefault();

@@ -38,6 +38,9 @@ export const MSG = Object.freeze({
   changeNotFound: 'User not found.',
   wrongOld: '❌ INCORRECT OLD PASSWORD!',
   changed: '✅ Password successfully updated!',
+  userExists: 'A user with this username already exists.',
+  notApproved: '❌ Not approved: that is not an administrator, or the password is wrong.',
+  lastAdmin: '⛔ Cannot delete the last administrator account. The system must always keep at least one admin.',
 });
 
 /** Every user record. */
@@ -236,4 +239,81 @@ export async function changeUserPassword({ username, oldPassword, newPassword, c
   // Changing one's own password keeps this window signed in, with a new secret.
   if (state.currentUser && state.currentUser.id === saved.id) await startSession(saved);
   return { done: true };
+}
+
+/**
+ * An administrator adds an account, with a fresh backup password. The name
+ * is checked again in the writing transaction, so two tabs cannot both add it.
+ * @returns {Promise<{error:string}|{user:object, backupPassword:string}>}
+ */
+export async function addUser({ username, password, displayName, role }) {
+  if (!zavRequireAdmin()) return { error: '' };
+  const name = String(username ?? '').trim();
+  const pass = String(password ?? '');
+  if (!name || !pass) return { error: MSG.fillRequired };
+  if (pass.length < MIN_PASSWORD_LENGTH) return { error: MSG.shortPassword };
+  const hashed = await hashPassword(pass);
+  const backupPassword = generateBackupPassword();
+  const record = createUser({ username: name, password: hashed, name: displayName, role, backupPassword });
+  const user = await zavCommit(
+    ['users'],
+    async (tx) => {
+      const store = tx.objectStore('users');
+      const users = await zavIdbReq(store.getAll());
+      if (users.some((u) => u && u.username === name)) return null;
+      const id = await zavIdbReq(store.add(record));
+      return { ...record, id };
+    },
+    { label: 'user' },
+  );
+  if (!user) return { error: MSG.userExists };
+  emit(EVENTS.userAdded, user.username);
+  queueCloudCopy(user);
+  return { user, backupPassword };
+}
+
+/**
+ * An administrator deletes an account; never the last administrator (checked
+ * in the deleting transaction). Resolves with {deleted}, {lastAdmin} or {none}.
+ */
+export async function deleteUserAccount(id) {
+  if (!zavRequireAdmin()) return { none: true };
+  const key = Number(id);
+  const out = await zavCommit(
+    ['users'],
+    async (tx) => {
+      const store = tx.objectStore('users');
+      const users = await zavIdbReq(store.getAll());
+      const user = users.find((u) => u && u.id === key);
+      if (!user) return { none: true };
+      const admins = users.filter((u) => u && u.role === 'admin').length;
+      if (user.role === 'admin' && admins <= 1) return { lastAdmin: true };
+      await zavIdbReq(store.delete(key));
+      return { deleted: user };
+    },
+    { label: 'user delete' },
+  );
+  if (out.deleted) emit(EVENTS.userDeleted, out.deleted.username);
+  return out;
+}
+
+/**
+ * An administrator's approval typed at the till for one action: their own
+ * password (a backup password is for resetting it, not for this), counted
+ * against the name as a sign-in is.
+ * @returns {Promise<{ok:true, user:object}|{ok:false, message:string}>}
+ */
+export async function approveAsAdmin(username, password) {
+  const name = String(username ?? '').trim();
+  if (!name || !password) return { ok: false, message: MSG.fillAll };
+  const attempt = await beginAttempt(name);
+  if (attempt.refused) return { ok: false, message: throttledMessage(attempt.waitMs) };
+  const admins = (await getAllUsers()).filter((u) => u && u.username === name && u.role === 'admin');
+  for (const user of admins) {
+    if ((await verifyPassword(password, user.password)).ok) {
+      await clearAttempts(name);
+      return { ok: true, user };
+    }
+  }
+  return { ok: false, message: await refusedMessage(MSG.notApproved, name) };
 }

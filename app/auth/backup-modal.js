@@ -1,7 +1,7 @@
 // The backup password window: shows a newly issued backup password once,
 // and lets the user copy it or save it as a text file.
 
-import { esc, fmtDateTime } from '../lib/text.js';
+import { esc, fmtDateTime, localDateText } from '../lib/text.js';
 import { zavAlert } from '../shell/toast.js';
 import { byId } from '../shell/dom.js';
 
@@ -15,9 +15,9 @@ export function backupOwnerLine(reason, name) {
   return ['Account: ', name, ''];
 }
 
-/** File name of the saved backup password: the UTC date of `now`. */
+/** File name of the saved backup password: the local date of `now`. */
 export function backupPasswordFileName(now = new Date()) {
-  return `ZAV_Backup_Password_${now.toISOString().slice(0, 10)}.txt`;
+  return `ZAV_Backup_Password_${localDateText(now)}.txt`;
 }
 
 /** The saved file's text. */

@@ -72,6 +72,7 @@ async function once(key, fn) {
 /** First-run form: the first administrator. */
 export function zavCreateAccountSubmit(ev) {
   if (ev) ev.preventDefault();
+  const thenRestore = ev?.submitter?.dataset?.then === 'restore';
   return once('create', async () => {
     const r = await createFirstAccount({
       username: val('create-username'),
@@ -93,6 +94,7 @@ export function zavCreateAccountSubmit(ev) {
       !r.backupPassword,
       600,
     );
+    if (thenRestore) emit(EVENTS.restoreRequested);
   });
 }
 

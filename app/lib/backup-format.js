@@ -1,6 +1,8 @@
 // The backup file's layout: which stores it holds and in what order, the
 // `_meta` member, the file name, and the rules a restore checks a file by.
 
+import { localDayKey } from './ranges.js';
+
 /** Stores in the order a backup writes them. */
 export const ZAV_RC_STORES = Object.freeze([
   'users',
@@ -51,9 +53,9 @@ export const STORE_LABELS = Object.freeze({
   archived_summaries: 'Archived Summaries',
 });
 
-/** "ZAV_ENTERPRISES_BACKUP_YYYY-MM-DD.json" for the UTC date of `now`. */
+/** "ZAV_ENTERPRISES_BACKUP_YYYY-MM-DD.json" for the local date of `now`. */
 export function backupFileName(now = new Date()) {
-  return 'ZAV_ENTERPRISES_BACKUP_' + now.toISOString().slice(0, 10) + '.json';
+  return 'ZAV_ENTERPRISES_BACKUP_' + localDayKey(now) + '.json';
 }
 
 /** The `_meta` member a backup ends with. */

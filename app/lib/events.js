@@ -13,6 +13,12 @@ export const EVENTS = Object.freeze({
   storageMode: 'store:mode',
   /** (): a user signed in; the work after sign-in may start */
   signedIn: 'auth:signed-in',
+  /** (): the first account was made to restore a backup into; the restore opens */
+  restoreRequested: 'auth:restore-requested',
+  /** (username): an administrator added this user */
+  userAdded: 'auth:user-added',
+  /** (username): an administrator deleted this user */
+  userDeleted: 'auth:user-deleted',
   /** (username, password, name, role): a user's backup password was set */
   backupPasswordSet: 'auth:backup-password-set',
   /** (): start-up finished; the sign-in screen is up */

@@ -6,7 +6,7 @@
 import { round2, safeFloat, formatMoney } from './numbers.js';
 import { dayInRange } from './stats-period.js';
 
-/** Σ of the absolute cost of "ADJUST_ADD" entries whose UTC day is in [from, to]. */
+/** Σ of the absolute cost of "ADJUST_ADD" entries whose local day is in [from, to]. */
 export function purchasesTotal(logs, from, to) {
   let sum = 0;
   for (const log of logs || []) {
@@ -74,7 +74,7 @@ export function dashboardTexts(f, symbol) {
     'dash-today-profit': m(f.profit),
     'dash-total-purchases': m(f.purchases),
     'dash-total-credit': m(f.creditGiven),
-    'dash-credit-ext': m(f.creditExtended),
+    'dash-credit-ext': m(f.netCredit),
     'dash-credit-coll': m(f.creditCollected),
     'dash-credit-cn': minus(f.cnCredit, symbol),
     'dash-credit-collections-count': `${f.paidCustomers} customer(s) paid`,

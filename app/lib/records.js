@@ -399,6 +399,28 @@ export function createUser({ username, password, name, role, backupPassword }, n
   };
 }
 
+const sameName = (a, b) =>
+  String(a ?? '')
+    .trim()
+    .toLowerCase() ===
+  String(b ?? '')
+    .trim()
+    .toLowerCase();
+
+/** The supplier whose name equals `name` (case and outer blanks aside), if any. */
+export const supplierNamed = (list, name) => (list || []).find((s) => s && sameName(s.name, name)) || null;
+
+/** A new supplier: its name and the optional contact fields, nothing owed. */
+export function createSupplier({ name, company, phone, address } = {}) {
+  return {
+    name: String(name ?? '').trim(),
+    company: String(company ?? '').trim(),
+    phone: String(phone ?? '').trim(),
+    address: String(address ?? '').trim(),
+    balance: 0,
+  };
+}
+
 /** Invoice number as shown: "ZAV-" + key. */
 export function invoiceNumber(id) {
   return `ZAV-${id}`;

@@ -3,14 +3,15 @@
 // prints these rows; the running balance ends at the stored balance.
 
 import { round2, safeFloat } from './numbers.js';
+import { localDayKey, localDayBounds, isDayText } from './ranges.js';
 
-/** The UTC day ("YYYY-MM-DD") of a stored time stamp. */
-export const dayOf = (ts) => (ts ? String(ts).slice(0, 10) : '');
+/** The local day ("YYYY-MM-DD") of a stored time stamp. */
+export const dayOf = (ts) => localDayKey(ts);
 
 const sidePayments = (inv) => (Array.isArray(inv?.sidePayments) ? inv.sidePayments.filter(Boolean) : []);
 const sideSum = (inv) => round2(sidePayments(inv).reduce((s, p) => s + safeFloat(p.amount), 0));
-export const sidePaymentDay = (p) => p?.date || dayOf(p?.recordedAt);
-export const adjustmentDay = (a) => a?.paymentDate || dayOf(a?.date);
+export const sidePaymentDay = (p) => dayOf(p?.date || p?.recordedAt);
+export const adjustmentDay = (a) => dayOf(a?.paymentDate || a?.date);
 const isReversed = (inv) => Boolean(inv?.isReversed) || inv?.status === 'Reversed';
 
 /** Invoice payments are carried by the invoice's side payments already. */
@@ -52,15 +53,21 @@ function accountSums({ invoices, creditNotes, adjustments }, keep) {
 }
 
 const KIND_ORDER = { invoice: 0, return: 1, receipt: 2, adjustment: 3 };
-function localDayKey(t) {
-  const d = new Date(t);
-  return d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
+
+// A payment or adjustment carries the day it was for and the time it was
+// entered: entered on that day, the time places it; entered later for an
+// earlier day, it goes after everything timed on that day.
+function dayRowTime(day, entered) {
+  const t = isDayText(entered) ? NaN : Date.parse(entered);
+  if (Number.isFinite(t) && localDayKey(entered) === day) return t;
+  const bounds = localDayBounds(day);
+  return bounds ? Date.parse(bounds.hi) - 1 : Date.parse(day);
 }
 
 /**
  * @typedef {{invFrom?:string, invTo?:string, payFrom?:string, payTo?:string,
  *   includeAdjustments?:boolean, includeCreditNotes?:boolean}} StatementOptions
- * @typedef {{kind:string, time:number, doc:string, method?:string, note?:string,
+ * @typedef {{kind:string, time:number, day?:string, doc:string, method?:string, note?:string,
  *   total?:number, paid?:number, refund?:number, settlement?:string, fromInvoice?:string,
  *   effect:number, balanceAfter:number, chip:string}} StatementRow
  */
@@ -127,7 +134,8 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
         if (!inRange(day, payLo, payHi)) continue;
         rows.push({
           kind: 'receipt',
-          time: Date.parse(day + 'T00:00:00.000Z') + 1,
+          time: dayRowTime(day, p.recordedAt),
+          day,
           doc: 'RECEIPT',
           method: p.method || 'Cash',
           invoiceId: inv.id,
@@ -155,7 +163,8 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
     const n = round2(safeFloat(a.adjustment));
     rows.push({
       kind: 'adjustment',
-      time: Date.parse(adjustmentDay(a) + 'T00:00:00.000Z') + 2,
+      time: dayRowTime(adjustmentDay(a), a.date),
+      day: adjustmentDay(a),
       doc: a.invoiceId || 'ADJ',
       method: a.paymentMethod || 'Cash',
       note: a.note || '',
@@ -166,13 +175,9 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
   rows.forEach((r, i) => {
     r.order = i;
   });
-  rows.sort(
-    (a, b) =>
-      localDayKey(a.time) - localDayKey(b.time) ||
-      KIND_ORDER[a.kind] - KIND_ORDER[b.kind] ||
-      a.time - b.time ||
-      a.order - b.order,
-  );
+  // By time, so that every "Balance After" is one the account really had;
+  // the kind order only for rows of the same moment.
+  rows.sort((a, b) => a.time - b.time || KIND_ORDER[a.kind] - KIND_ORDER[b.kind] || a.order - b.order);
 
   const hasOpeningRow = Boolean(openingDate) || carried > 0;
   let running = hasOpeningRow ? opening : 0;

@@ -4,8 +4,11 @@
 // They are derived, never required: whoever writes an invoice (sale commit,
 // payments, settlements, slimming, restore, import) calls zavStatKeys on it,
 // and the store upgrade fills them for records written before they existed.
+// Days are local days (ranges.js), as the statistics read them.
 // Both live in one multi-entry field so that the store needs one index: an
 // upgrade that adds an index walks every invoice once per index.
+
+import { localDayKey } from './ranges.js';
 
 /** Field: OWING_KEY while the invoice still owes, then the distinct "YYYY-MM-DD" days of its side payments. */
 export const STAT_KEYS = 'statKeys';
@@ -20,7 +23,7 @@ const OLD_FIELDS = ['payDays', 'owing'];
 function wantedKeys(invoice) {
   const days = new Set();
   for (const pay of Array.isArray(invoice.sidePayments) ? invoice.sidePayments : []) {
-    if (pay && pay.date !== null && pay.date !== undefined) days.add(String(pay.date).slice(0, 10));
+    if (pay && pay.date !== null && pay.date !== undefined) days.add(localDayKey(pay.date));
   }
   const keys = [...days].sort();
   if (Number(invoice.creditAdded) > 0) keys.unshift(OWING_KEY);

@@ -3,6 +3,7 @@
 // months added. Pure: the loaders in stats.js feed it.
 
 import { safeFloat, round2 } from './numbers.js';
+import { localDayKey } from './ranges.js';
 
 const MONEY_FIELDS = [
   'totalSales',
@@ -38,10 +39,10 @@ const MONEY_FIELDS = [
   'cnDigitalRefund',
 ];
 
-/** Whether a date's "YYYY-MM-DD" part lies within [from, to] (empty bounds are open). */
+/** Whether the local day of a date (a time, or a plain day) lies within [from, to] (empty bounds are open). */
 export function dayInRange(date, from, to) {
   if (date === null || date === undefined) return false;
-  const day = String(date).slice(0, 10);
+  const day = localDayKey(date);
   return (!from || day >= from) && (!to || day <= to);
 }
 

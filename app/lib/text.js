@@ -1,5 +1,6 @@
 // Text helpers shared by every screen. All markup escaping goes through `esc`.
 import { formatMoney, BAD_MONEY_MARK } from './numbers.js';
+import { localDayKey } from './ranges.js';
 
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
@@ -42,9 +43,7 @@ const pad2 = (n) => String(n).padStart(2, '0');
 const PLAIN_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 
 /** "YYYY-MM-DD" of the calendar day the user sees (the UTC day is off near midnight). */
-export function localDateText(d = new Date()) {
-  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
-}
+export const localDateText = (d = new Date()) => localDayKey(d);
 
 /**
  * "MM/DD/YYYY". A plain "YYYY-MM-DD" is rearranged as it stands (reading it

@@ -6,7 +6,8 @@ import { dbTx, isFallbackMode } from '../store/db.js';
 import { zavCursorEach } from '../store/db-read.js';
 import { zavIndexPage, zavWalkNewest } from '../store/db-page.js';
 import { zavSlimSale } from '../store/slim.js';
-import { zavDateSpec } from '../lib/ranges.js';
+import { customersNamed } from '../store/customer-names.js';
+import { zavDateSpec, localDayKey } from '../lib/ranges.js';
 import { emit, EVENTS } from '../lib/events.js';
 
 export const INVOICE_PAGE_SIZE = 50;
@@ -33,8 +34,11 @@ export function zavScanLimitNotice(kind, key) {
   return true;
 }
 
-/** The test every path applies: text (on "zav-<key>" and "cust-<key>"), day and credit filter. */
-export function invoiceMatcher(text, date, credit) {
+/**
+ * The test every path applies: text (on "zav-<key>", "cust-<key>" and the
+ * customers `named` by it: a set of customer keys), day and credit filter.
+ */
+export function invoiceMatcher(text, date, credit, named = new Set()) {
   const q = String(text || '').toLowerCase();
   const day = String(date || '');
   const creditOnly = credit === 'CREDIT';
@@ -43,10 +47,10 @@ export function invoiceMatcher(text, date, credit) {
     if (q) {
       const byNumber = `zav-${sale.id}`.includes(q);
       const hasCustomer = sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== '';
-      if (!byNumber && !(hasCustomer && `cust-${sale.customerId}`.includes(q))) return false;
+      const byCustomer = hasCustomer && (`cust-${sale.customerId}`.includes(q) || named.has(Number(sale.customerId)));
+      if (!byNumber && !byCustomer) return false;
     }
-    // Stored dates are UTC ISO texts: the day filter is the UTC calendar day.
-    if (day && !String(sale.date || '').startsWith(day)) return false;
+    if (day && localDayKey(sale.date) !== day) return false;
     if (creditOnly && sale.paymentMethod !== 'Credit') return false;
     return true;
   };
@@ -70,6 +74,26 @@ function pageOfList(matches, page) {
     .map(zavSlimSale);
   return { invoices, total: matches.length, totalPages, page: p, path: 'list' };
 }
+
+/** Customers a name search reads through the customer index; more go through the text scan. */
+export const NAMED_BY_INDEX = 50;
+
+// Text that no invoice number can hold: no digit, and not part of "zav-".
+const onlyNames = (q) => !/\d/.test(q) && !'zav-'.includes(q);
+
+async function customersMatches(keys, day, credit) {
+  const matches = [];
+  const keep = invoiceMatcher('', day, credit);
+  for (const key of keys) {
+    await zavCursorEach('sales', 'customerId', { eq: key }, (sale) => {
+      if (keep(sale)) matches.push(zavSlimSale(sale));
+    });
+  }
+  return matches;
+}
+
+const customersInvoices = async (keys, day, credit, page) =>
+  pageOfList(await customersMatches(keys, day, credit), page);
 
 /** The customer key that the text asks for ("cust-5", or six or more digits alone), or null. */
 export function customerKeyOf(q) {
@@ -237,7 +261,8 @@ export async function zavGetInvoiceHistoryPage(
     .trim()
     .toLowerCase();
   const day = String(date || '').trim();
-  const test = invoiceMatcher(q, day, credit);
+  const named = customersNamed(q);
+  const test = invoiceMatcher(q, day, credit, named);
   if (isFallbackMode() || !state.db) {
     const all = await dbTx('sales', 'readonly', (s) => s.getAll());
     return pageOfList(all.filter(test), page);
@@ -249,13 +274,11 @@ export async function zavGetInvoiceHistoryPage(
     if (got) return got;
   }
   const customer = customerKeyOf(q);
-  if (customer !== null) {
-    const matches = [];
-    const keep = invoiceMatcher('', day, credit);
-    await zavCursorEach('sales', 'customerId', { eq: customer }, (sale) => {
-      if (keep(sale)) matches.push(zavSlimSale(sale));
-    });
-    return { ...pageOfList(matches, page), path: 'customer' };
+  if (customer !== null) return { ...(await customersInvoices([customer], day, credit, page)), path: 'customer' };
+  // Text that only names customers: their invoices through the customer
+  // index, the whole history rather than the newest the text scan reads.
+  if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q)) {
+    return { ...(await customersInvoices([...named], day, credit, page)), path: 'customer-name' };
   }
   const spec = zavDateSpec(day, day);
   if (!q && credit !== 'CREDIT') {
@@ -271,4 +294,37 @@ export async function zavGetInvoiceHistoryPage(
   // A store without the date index: the whole list, as in fallback mode.
   const all = await dbTx('sales', 'readonly', (s) => s.getAll());
   return pageOfList(all.filter(test), page);
+}
+
+/**
+ * Every invoice the register lists for these filters, newest first, as slim
+ * copies: its export reads the whole range through the same test and
+ * indexes as the pages, without the text search's scan limit.
+ */
+export async function zavListedInvoices(text, date, credit) {
+  const q = String(text || '')
+    .trim()
+    .toLowerCase();
+  const day = String(date || '').trim();
+  const named = customersNamed(q);
+  const test = invoiceMatcher(q, day, credit, named);
+  const newest = (list) => list.sort(byDateNewest).map(zavSlimSale);
+  if (isFallbackMode() || !state.db) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
+  const number = /^zav-(\d+)$/.exec(q);
+  if (number && Number.isSafeInteger(Number(number[1]))) {
+    const sale = await dbTx('sales', 'readonly', (s) => s.get(Number(number[1])));
+    return sale && test(sale) ? [zavSlimSale(sale)] : [];
+  }
+  const customer = customerKeyOf(q);
+  if (customer !== null) return newest(await customersMatches([customer], day, credit));
+  if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q)) {
+    return newest(await customersMatches([...named], day, credit));
+  }
+  const out = [];
+  const walked = await zavWalkNewest('sales', 'date', zavDateSpec(day, day), (sale) => {
+    if (test(sale)) out.push(zavSlimSale(sale));
+    return true;
+  });
+  if (walked === null) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
+  return out;
 }

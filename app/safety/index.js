@@ -13,9 +13,11 @@ import {
   zavRcWriteStreamed,
 } from './export.js';
 import { exportDatabase, recordBackupTimestamp } from './export-data.js';
-import { importDatabase, importDatabaseLegacy, zavRestorePickFile } from './restore.js';
+import { importDatabase, importDatabaseLegacy, zavRestorePickFile, offerFirstRunRestore } from './restore.js';
+import { on, EVENTS } from '../lib/events.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
+import { zavSaveTextFile } from './save-file.js';
 import { state } from '../store/state.js';
 
 exposeFields(safetyFlags);
@@ -41,8 +43,12 @@ expose({
   zavRsPickStores,
 });
 
+// A first account made to restore into opens the restore at once.
+on(EVENTS.restoreRequested, () => offerFirstRunRestore());
+
 // What other features use: the busy flag, the export slot and the writers.
 export {
+  zavSaveTextFile,
   safetyFlags,
   withExportSlot,
   zavExportRunning,

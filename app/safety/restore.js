@@ -5,6 +5,7 @@ import { fallbackKey } from '../store/db-fallback.js';
 import { zavRequireAdmin } from '../auth/session.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { showRedWarning } from '../shell/confirm.js';
+import { openModal, closeModal } from '../shell/modal.js';
 import { zavAlert, zavToast } from '../shell/toast.js';
 import {
   HIST_WIPE,
@@ -31,6 +32,23 @@ function clearInput(input) {
 function reloadSoon() {
   zavToast(DONE_TEXT, 'success', 2500);
   setTimeout(() => globalThis.location.reload(), RELOAD_AFTER_MS);
+}
+
+/**
+ * A new installation's first step when the shop moves machines: the owner
+ * account exists, now the backup of the old machine comes in. The file
+ * chooser opens from the button, a click the browser accepts.
+ */
+export function offerFirstRunRestore() {
+  openModal(`<div class="bo-form" id="first-run-restore"><h3>Restore a backup</h3>
+    <p>Choose the backup file of your old machine (ZAV_ENTERPRISES_BACKUP_….json). You choose what comes back before anything is replaced.</p>
+    <div class="bo-form-actions"><button type="button" class="btn btn-secondary" id="frr-later">Later</button>
+    <button type="button" class="btn" id="frr-choose">Choose Backup File</button></div></div>`);
+  document.getElementById('frr-later')?.addEventListener('click', () => closeModal());
+  document.getElementById('frr-choose')?.addEventListener('click', () => {
+    closeModal();
+    zavRestorePickFile();
+  });
 }
 
 /** Opens the file chooser of Restore Data. */

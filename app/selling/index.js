@@ -97,6 +97,8 @@ on(EVENTS.offersChanged, () => {
 // What other features use of the POS: the camera scanner, product codes, the category filter.
 export { zavOpenScanner } from './camera-scanner.js';
 export { zavBcAll, zavBcHas, populateCategoryFilter };
+// The tax screen puts the module's switch on the page as the POS does.
+export { zavApplyTaxSwitch } from './cart-totals.js';
 // What the invoices register uses of the POS: its state, the cart and the
 // customer controls it fills when it opens a draft or an invoice, and the
 // customer side of a sale.

@@ -27,6 +27,7 @@ import {
   zavLinesWithQty,
 } from './pos-sale-plan.js';
 import { zavToast } from '../shell/toast.js';
+import { approveCreditOverLimit } from './credit-approval.js';
 
 function who() {
   return {
@@ -131,8 +132,10 @@ async function runSale(draftId) {
     const limit = safeFloat(c?.creditLimit);
     const projected = round2(safeFloat(c?.balance) + amounts.credit);
     if (c && limit > 0 && projected > limit) {
-      const q = `🚫 CREDIT LIMIT EXCEEDED!\nCustomer: ${c.name}\nLimit: ${sym}${limit.toFixed(2)}\nProjected Balance: ${sym}${projected.toFixed(2)}\nOverride?`;
-      if (!(await ask(q, 'Processing Sale & Updating Stock...'))) return undefined;
+      hideLoader();
+      const figures = { name: c.name, limit, balance: round2(safeFloat(c.balance)), projected, sym };
+      if (!(await approveCreditOverLimit(figures))) return undefined;
+      showLoader('Processing Sale & Updating Stock...');
     }
   }
 

@@ -218,7 +218,7 @@ export async function zavLoadSalesForStats(from, to) {
 }
 
 /**
- * {type, date, cost} of every "ADJUST_ADD" entry in the range (UTC days),
+ * {type, date, cost} of every "ADJUST_ADD" entry in the range (local days),
  * plus one entry per archived summary with purchases whose month lies wholly
  * inside it (one only partly inside cannot be split, as in the statistics).
  */
@@ -236,7 +236,7 @@ export async function zavLoadPurchaseLogs(from, to) {
   for (const summary of summaries) {
     const purchases = Number(summary?.purchases) || 0;
     if (purchases === 0 || !summaryInside(summary, from, to)) continue;
-    out.push({ type: 'ADJUST_ADD', date: summaryPeriod(summary)[0] + 'T00:00:00.000Z', cost: purchases });
+    out.push({ type: 'ADJUST_ADD', date: summaryPeriod(summary)[0], cost: purchases });
   }
   return out;
 }

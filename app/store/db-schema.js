@@ -8,7 +8,7 @@ import { zavSlimSale } from '../lib/slim-sale.js';
 import { SLIM_STORE } from './db-derived.js';
 
 export const DB_NAME = 'ZAV_Enterprises_DB_v7';
-export const DB_VERSION = 14;
+export const DB_VERSION = 15;
 
 /**
  * Store name -> {autoIncrement, indexes: [[name, keyPath, options]]}. Every
@@ -82,24 +82,27 @@ const OLD_INDEXES = [
 ];
 
 // Version 13 derives the statistics keys and version 14 the slim copies;
-// invoices stored before get them here. The upgrade holds the loader on
-// screen, so it reads in getAll batches (one request per batch, not one
-// cursor step per invoice), asks for the next batch before writing this
-// one's, and rewrites only the invoices whose keys change: those with side
-// payments or credit still owed.
+// invoices stored before get them here. Version 15 fills the keys again,
+// their days being local days now (of the zone at upgrade time), with the
+// slim copies of the invoices whose keys change. The upgrade holds the
+// loader on screen, so it reads in getAll batches (one request per batch,
+// not one cursor step per invoice), asks for the next batch before writing
+// this one's, and rewrites only the invoices whose keys change: those with
+// side payments or credit still owed.
 export const FILL_BATCH = 2000;
 
 export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_BATCH) {
   const store = tx.objectStore('sales');
-  const copies = slim ? tx.objectStore(SLIM_STORE) : null;
+  const copies = tx.objectStoreNames.contains(SLIM_STORE) ? tx.objectStore(SLIM_STORE) : null;
   const read = (after) => {
     const request = store.getAll(after === undefined ? null : IDBKeyRange.lowerBound(after, true), batch);
     request.onsuccess = () => {
       const invoices = request.result;
       if (invoices.length === batch) read(invoices[invoices.length - 1].id);
       for (const invoice of invoices) {
-        if (keys && zavStatKeys(invoice)) store.put(invoice);
-        if (copies) copies.put(zavSlimSale(invoice));
+        const changed = keys && zavStatKeys(invoice);
+        if (changed) store.put(invoice);
+        if (copies && (slim || changed)) copies.put(zavSlimSale(invoice));
       }
     };
   };
@@ -110,7 +113,8 @@ export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_
  * Runs inside the upgrade transaction: creates missing stores, adds the late
  * indexes to existing ones, drops the indexes the statistics keys had in
  * version 12, and fills what older versions lacked: the invoices' statistics
- * keys before 13, their slim copies before 14. Never deletes a record.
+ * keys before 13 (and again before 15), their slim copies before 14. Never
+ * deletes a record.
  */
 export function upgradeSchema(db, tx, oldVersion = 0) {
   const hadSales = db.objectStoreNames.contains('sales');
@@ -132,5 +136,5 @@ export function upgradeSchema(db, tx, oldVersion = 0) {
     const store = tx.objectStore(storeName);
     if (store.indexNames.contains(index)) store.deleteIndex(index);
   }
-  if (hadSales && oldVersion < 14) fillDerived(tx, { keys: oldVersion < 13, slim: true });
+  if (hadSales && oldVersion < 15) fillDerived(tx, { keys: true, slim: oldVersion < 14 });
 }

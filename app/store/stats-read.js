@@ -6,7 +6,7 @@ import { zavBatchEach, zavIndexKeys, zavGetEach, zavGetAllIn, zavInParallel } fr
 import { state } from './state.js';
 import { isFallbackMode } from './db.js';
 import { SLIM_STORE } from './db-derived.js';
-import { zavDateSpec, dayList } from '../lib/ranges.js';
+import { zavDateSpec, zavSpecToRange, dayList } from '../lib/ranges.js';
 import { STAT_KEYS, OWING_KEY, DAY_KEYS } from '../lib/stats-keys.js';
 
 /** The store to read invoices from when lines are not needed: the slim copies, when the database has them. */
@@ -44,14 +44,14 @@ export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
     // A day at a time, several under way: the invoices of the day and those paid on it.
     await zavInParallel(
       days.flatMap((day) => [
-        () => zavGetAllIn(store, 'date', IDBKeyRange.bound(day, day + '\uffff')).then(fresh),
+        () => zavGetAllIn(store, 'date', zavSpecToRange(zavDateSpec(day, day))).then(fresh),
         () => zavGetAllIn(store, STAT_KEYS, day).then(fresh),
       ]),
     );
   } else {
     await zavBatchEach(store, 'date', spec, fresh);
     // Day entries only: an open end of the range must not take in the owing mark.
-    const paidOn = { lo: spec.lo ?? DAY_KEYS.lo, hi: spec.hi ?? DAY_KEYS.hi };
+    const paidOn = { lo: from || DAY_KEYS.lo, hi: to ? to + '\uffff' : DAY_KEYS.hi };
     await zavGetEach(store, (await zavIndexKeys(store, STAT_KEYS, paidOn)).filter(unseen), fresh);
   }
   if (owing) {

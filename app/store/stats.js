@@ -6,7 +6,7 @@ import { dbTx } from './db.js';
 import { zavLoadCreditNotesRange } from './db-read.js';
 import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
-import { isDayText, shiftDay } from '../lib/ranges.js';
+import { isDayText, localDayBounds } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
@@ -60,25 +60,32 @@ const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ?
 /**
  * Candles being filled: each bucket {start, end} gets the `sales`, `profit`,
  * `credit` and `count` of the branch's non-reversed invoices in [start, end)
- * that `add` is given. `first` is the earliest time any bucket covers.
+ * that `add` is given; `addNote` takes the profit of the branch's credit
+ * notes off theirs, so that a day's profit is the dashboard's "Period
+ * Profit" of that day. `first` is the earliest time any bucket covers.
  */
 export function zavCandles(buckets, branch = state.currentBranch) {
   const filled = (buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
   const bounds = filled.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = bounds.length ? Math.min(...bounds.map(([s]) => s)) : NaN;
+  const bucketOf = (rec) => {
+    if (!rec || rec.branch !== branch) return null;
+    const t = Date.parse(rec.date);
+    return Number.isNaN(t) ? null : filled[bounds.findIndex(([s, e]) => s <= t && t < e)] || null;
+  };
   const add = (inv) => {
-    if (!inv || inv.isReversed || inv.branch !== branch) return;
-    const t = Date.parse(inv.date);
-    if (Number.isNaN(t)) return;
-    const i = bounds.findIndex(([s, e]) => s <= t && t < e);
-    if (i < 0) return;
-    const b = filled[i];
+    const b = inv && !inv.isReversed ? bucketOf(inv) : null;
+    if (!b) return;
     b.sales = round2(b.sales + safeFloat(inv.totalPayable));
     b.profit = round2(b.profit + safeFloat(inv.profit));
     b.credit = round2(b.credit + safeFloat(inv.creditAdded));
     b.count += 1;
   };
-  return { buckets: filled, first, add };
+  const addNote = (cn) => {
+    const b = bucketOf(cn);
+    if (b) b.profit = round2(b.profit - safeFloat(cn.profit));
+  };
+  return { buckets: filled, first, add, addNote };
 }
 
 /**
@@ -101,8 +108,8 @@ export function zavCandlesFor(buckets, branch, from, to) {
 
 /**
  * Ten candles for the dashboard (`options.buckets`, from the dashboard's
- * timeframe), filled from the invoices dated since the first one. Invoices
- * are streamed, not kept. `options.shared`: candles from zavCandlesFor that
+ * timeframe), filled from the invoices and credit notes dated since the
+ * first one. Invoices are streamed, not kept. `options.shared`: candles from zavCandlesFor that
  * were fed the days of their range; only the other days are read.
  */
 export async function zavChartBuckets(timeframe, branch = state.currentBranch, options = {}) {
@@ -112,14 +119,16 @@ export async function zavChartBuckets(timeframe, branch = state.currentBranch, o
   const store = slimSalesStore();
   const read = (spec) => zavBatchEach(store, 'date', spec, (batch) => batch.forEach(candles.add));
   const lo = new Date(candles.first).toISOString();
+  // Credit notes are few: those of every candle are read here, never fed.
+  await zavBatchEach('credit_notes', 'date', { lo }, (batch) => batch.forEach(candles.addNote));
   if (!shared) {
     await read({ lo });
     return candles.buckets;
   }
-  // The days before and after the range that was fed; an empty stretch reads nothing.
-  const before = shiftDay(shared.from, -1);
-  if (lo.slice(0, 10) <= before) await read({ lo, hi: `${before}\uffff` });
-  const after = shiftDay(shared.to, 1);
-  await read({ lo: lo > after ? lo : after });
+  // The times before and after the days that were fed; an empty stretch reads nothing.
+  const fedFrom = localDayBounds(shared.from).lo;
+  const fedEnd = localDayBounds(shared.to).hi;
+  if (lo < fedFrom) await read({ lo, hi: fedFrom, hiOpen: true });
+  await read({ lo: lo > fedEnd ? lo : fedEnd });
   return candles.buckets;
 }

@@ -187,3 +187,35 @@ test('files with keys no store can take are refused from Restore Data; the till 
     ],
   );
 });
+
+test('a new installation is restored from a file through the first-run card', async () => {
+  const path = join(dir, 'old-machine.json');
+  const data = { products: PRODUCTS, customers: CUSTOMERS, sales: SALES.slice(0, 3) };
+  writeFileSync(
+    path,
+    JSON.stringify({ ...data, _meta: { app: 'ZAV', counts: { products: 2, customers: 1, sales: 3 } } }),
+  );
+  const page = await newPage(browser);
+  await page.goto(host.url);
+  await page.locator('#auth-panel-create').waitFor();
+  await page.fill('#create-username', 'owner');
+  await page.fill('#create-password', 'owner-pass');
+  await page.fill('#create-confirm-password', 'owner-pass');
+  await page.click('#create-and-restore');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.locator('#first-run-restore').waitFor();
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#frr-choose');
+  await (await chooser).setFiles(path);
+  await page.locator('#zav-rs-overlay').locator('button', { hasText: 'Restore Selected' }).click();
+  await waitToast(page, 'Database restored successfully! Reloading...');
+  await page.waitForEvent('load');
+  await page.waitForFunction(() => window.zavBoot?.phase === 'signed-in');
+  assert.deepEqual(await shopData(page), data);
+  assert.deepEqual(
+    (await allRecords(page, 'users')).map((u) => u.username),
+    ['owner'],
+  );
+});

@@ -162,34 +162,42 @@ describe('links out of the application', () => {
     const marker = join(linkHost.home, 'shell-ran');
     const tricky = `https://x.test/a?q=1;touch ${marker}&b=$(touch ${marker})'"\` x`;
     const got = await linkPage.evaluate(
-      ([url]) => {
+      ([url]) => ({
         // Upper-case schemes pass the page's test but not the host's.
-        const upper = window.open('HTTPS://x.test/upper');
-        const file = window.open('file:///etc/passwd');
-        const w = window.open(url);
-        return { upper: upper && upper.closed, file, closed: w && w.closed };
-      },
+        upper: window.ZAVStorage.openExternal('HTTPS://x.test/upper'),
+        file: window.ZAVStorage.openExternal('file:///etc/passwd'),
+        tricky: window.ZAVStorage.openExternal(url),
+      }),
       [tricky],
     );
-    assert.deepEqual(got, { upper: false, file: null, closed: false });
+    assert.deepEqual(got, { upper: true, file: false, tricky: true });
     assert.deepEqual(await recorded(1), [[tricky]]);
     assert.equal(existsSync(marker), false);
   });
 
-  test('a click on an external _blank link goes to the handler, not to a new tab', async () => {
+  test('in browser mode links open in a new tab of the browser, not through the host', async () => {
+    const context = linkPage.context();
+    await context.route('https://x.test/**', (route) => route.fulfill({ status: 200, body: 'tab' }));
+    const tab = context.waitForEvent('page');
+    const opened = await linkPage.evaluate(() => {
+      const w = window.open('https://x.test/tab?q=1');
+      return !!w && w.opener === null;
+    });
+    assert.equal(opened, true);
+    await (await tab).waitForURL('https://x.test/tab?q=1');
     await linkPage.evaluate(() => {
       const a = document.createElement('a');
       a.id = 'zav-test-link';
-      a.href = 'mailto:shop@x.test?subject=Order%2042';
+      a.href = 'https://x.test/clicked';
       a.target = '_blank';
-      a.innerHTML = '<span>Write to us</span>';
+      a.innerHTML = '<span>Open</span>';
       a.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647'; // above the sign-in overlay
       document.body.append(a);
     });
+    const clicked = context.waitForEvent('page');
     await linkPage.click('#zav-test-link span');
-    const seen = await recorded(2);
-    assert.deepEqual(seen[1], ['mailto:shop@x.test?subject=Order%2042']);
-    assert.equal(linkPage.context().pages().length, 1);
+    await (await clicked).waitForURL('https://x.test/clicked');
+    assert.equal((await recorded(1)).length, 1, 'the host started nothing more');
   });
 });
 

@@ -6,8 +6,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
-import { tempDir } from '../support/paths.js';
-import { linkRecorderHome } from '../support/link-recorder.js';
+import { recordTabLinks } from '../support/tab-links.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA } from '../support/catalog.js';
@@ -15,20 +14,16 @@ import { PLAIN_TEA } from '../support/catalog.js';
 let host;
 let browser;
 let page;
-let cleanup;
-let recorded;
+let links;
 
 const TEA = { ...PLAIN_TEA, supplierName: 'N/A' };
 const PHONE = '03001234567';
 
 before(async () => {
-  const t = tempDir('zav-customers-');
-  cleanup = t.cleanup;
-  const links = linkRecorderHome(t.dir);
-  recorded = links.recorded;
-  host = await startServe(links);
+  host = await startServe();
   browser = await launchBrowser();
   page = await newPage(browser);
+  links = await recordTabLinks(page.context());
   await page.goto(host.url);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
   await createOwner(page);
@@ -42,7 +37,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await host?.stop();
-  cleanup?.();
 });
 
 const menu = (view) => page.click(`#sidebar-menu .menu-item[data-view="${view}"]`);
@@ -58,7 +52,7 @@ async function fill(fields) {
 }
 
 describe('customers from the screens', () => {
-  test('a customer with a credit limit; bad amounts and a missing password are refused', async () => {
+  test('a customer with a credit limit and a self-order password; bad amounts are refused', async () => {
     await menu('customers');
     await page.locator('#table-customers', { hasText: 'No customers found' }).waitFor();
     await page.click('#btn-add-customer');
@@ -76,12 +70,9 @@ describe('customers from the screens', () => {
     await fill({ 'c-limit': '5000', 'c-disc': '150' });
     await page.click('#c-save');
     await waitToast(page, 'Auto Discount % must be between 0 and 100.');
-    await fill({ 'c-disc': '0' });
-    await page.click('#c-save');
-    await waitToast(page, 'Please set a Self Order Password');
     assert.equal((await allRecords(page, 'customers')).length, 0, 'nothing saved while refused');
 
-    await fill({ 'c-so-pass': 'tiger-42' });
+    await fill({ 'c-disc': '0', 'c-so-pass': 'tiger-42' });
     await page.click('#c-save');
     await waitToast(page, 'Customer saved successfully');
     await modalGone();
@@ -194,13 +185,14 @@ describe('customers from the screens', () => {
   test('the statement and an invoice go to WhatsApp with no phone number', async () => {
     await rowAction('Ali & Sons', 'Share WhatsApp');
     await page.evaluate(() => window.shareInvoiceWhatsApp(1));
-    const [statement, invoice] = (await recorded(2)).map((u) => new URL(u));
+    const [statement, invoice] = (await links.wait(2)).map((u) => new URL(u));
+    assert.equal(page.context().pages().length, 3, 'each opened in a tab of its own');
     for (const url of [statement, invoice]) {
       assert.equal(url.origin + url.pathname, 'https://wa.me/');
       assert.deepEqual([...url.searchParams.keys()], ['text']);
       assert.doesNotMatch(url.href, new RegExp(PHONE));
     }
-    // A blocked pop-up gets a button to the same address, which goes the same route.
+    // A blocked pop-up gets a button to the same address, which opens it the same way.
     await page.evaluate(() => {
       window.__open = window.open;
       window.open = () => null;
@@ -209,7 +201,7 @@ describe('customers from the screens', () => {
     });
     await page.locator('#whatsapp-blocked', { hasText: 'Your browser blocked the automatic WhatsApp popup' }).waitFor();
     await page.click('#wa-open');
-    assert.equal((await recorded(3))[2], 'https://wa.me/?text=Hello%20%26%20bye');
+    assert.equal((await links.wait(3))[2], 'https://wa.me/?text=Hello%20%26%20bye');
     const text = statement.searchParams.get('text');
     assert.match(
       text,
@@ -222,6 +214,20 @@ describe('customers from the screens', () => {
     assert.match(inv, /👤 Customer: Ali & Sons \(Main <Bazaar>\)\n/);
     assert.match(inv, /\n1\. Tea — 1 CTN \+ 1 PCS\n/);
     assert.match(inv, /💰 \*Total: {2}1300\.00\*\n💳 Payment: Credit\n📌 Status: Unpaid \/ Partial\n/);
+  });
+});
+
+describe('a customer without a self-order password', () => {
+  test('is saved, with self orders off', async () => {
+    await menu('customers');
+    await page.click('#btn-add-customer');
+    await fill({ 'c-name': 'Quiet Corner' });
+    await page.click('#c-save');
+    await waitToast(page, 'Customer saved successfully');
+    await modalGone();
+    const quiet = (await allRecords(page, 'customers')).find((c) => c.name === 'Quiet Corner');
+    assert.equal(quiet.soPassword, '');
+    assert.match(await customerRow('Quiet Corner').innerText(), /No SO/);
   });
 });
 

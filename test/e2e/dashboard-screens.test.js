@@ -10,22 +10,14 @@ import { readFileSync } from 'node:fs';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { createOwner, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
-import { linkRecorderHome } from '../support/link-recorder.js';
-import { tempDir } from '../support/paths.js';
+import { recordTabLinks } from '../support/tab-links.js';
 
 let host;
 let browser;
-let links;
-let scratch;
 before(async () => {
-  scratch = tempDir('zav-dash-');
-  links = linkRecorderHome(scratch.dir);
-  ({ host, browser } = await startHostAndBrowser(links));
+  ({ host, browser } = await startHostAndBrowser());
 });
-after(async () => {
-  await stopHostAndBrowser({ host, browser });
-  scratch?.cleanup();
-});
+after(() => stopHostAndBrowser({ host, browser }));
 
 const DAY = 86400000;
 const text = (page, id) => page.locator(`#${id}`).innerText();
@@ -202,12 +194,8 @@ describe('Z report shared as a picture', () => {
   test('without a share sheet: the PNG is downloaded and WhatsApp opens on the report text', async () => {
     const page = await newPage(browser);
     const context = page.context();
-    // The page itself never goes out: WhatsApp is the host's to open.
-    const outside = [];
-    await context.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
-      outside.push(route.request().url());
-      return route.abort();
-    });
+    // WhatsApp opens in a new tab of the browser; its request is answered here.
+    const links = await recordTabLinks(context);
     await ownerWithTea(page);
     await sellOnPos(page, TEA, 3, 'Cash'); // 300
     await sellOnPos(page, TEA, 2, 'Digital'); // 200
@@ -235,7 +223,7 @@ describe('Z report shared as a picture', () => {
     assert.equal(png.readUInt32BE(16), 1700);
     assert.ok(png.readUInt32BE(20) > 600, `height ${png.readUInt32BE(20)}`);
 
-    const [link] = await links.recorded(1);
+    const [link] = await links.wait(1);
     const url = new URL(link);
     assert.equal(url.origin + url.pathname, 'https://wa.me/');
     const day = (iso) => iso.slice(5, 7) + '/' + iso.slice(8, 10) + '/' + iso.slice(0, 4);
@@ -252,7 +240,7 @@ describe('Z report shared as a picture', () => {
     assert.ok(generated, 'the time it was generated');
     await page.waitForFunction(() => !document.querySelector('.zr-stage'));
     await waitToast(page, 'Z Report image downloaded. Please attach it manually in WhatsApp.');
-    assert.deepEqual(outside, []);
+    assert.equal((await links.wait(1)).length, 1, 'nothing else went out');
     noErrors(page);
     await context.close();
   });

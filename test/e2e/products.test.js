@@ -132,7 +132,8 @@ describe('catalogue and stock from the screens', () => {
 
   test('the stock log shows the restock and the list the new stock', async () => {
     await menu('inventory');
-    const logRow = page.locator('#table-inventory-logs tbody tr', { hasText: 'ADJUST_ADD' });
+    // The Type column speaks the type filter's words, not the stored code.
+    const logRow = page.locator('#table-inventory-logs tbody tr', { hasText: 'Restock / Add' });
     await logRow.waitFor();
     const text = await logRow.innerText();
     assert.match(text, /Green Tea/);

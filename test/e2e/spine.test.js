@@ -91,7 +91,7 @@ describe('start-up', () => {
       s.viewIds,
       MENU.map((v) => 'view-' + v),
     );
-    assert.equal(s.stores.version, 14);
+    assert.equal(s.stores.version, 15);
     assert.equal(s.stores.names.length, 15, 'fourteen stores of records and the slim invoice copies');
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });
@@ -115,6 +115,7 @@ describe('what start-up leaves on the page', () => {
         kinds: list.map((n) => typeof window[n]),
         limit: window.POS_GRID_LIMIT,
         spec: window.zavDateSpec('2025-01-01', '2025-01-31'),
+        midnights: [new Date(2025, 0, 1).toISOString(), new Date(2025, 1, 1).toISOString()],
         elements: ['last-backup-info', 'backup-alert-banner'].map((id) => Boolean(document.getElementById(id))),
       }),
       names,
@@ -124,7 +125,8 @@ describe('what start-up leaves on the page', () => {
       names.map(() => 'function'),
     );
     assert.equal(got.limit, 30);
-    assert.deepEqual(got.spec, { lo: '2025-01-01', hi: '2025-01-31\uffff' });
+    // The page's local midnights: from the first day's up to the one after the last day.
+    assert.deepEqual(got.spec, { lo: got.midnights[0], hi: got.midnights[1], hiOpen: true });
     assert.deepEqual(got.elements, [true, true]);
     const settings = await page.evaluate(() => window.dbTx('settings', 'readonly', (st) => st.get(1)));
     assert.deepEqual([settings.archiveYears, settings.archiveMonths], [2, 12]);

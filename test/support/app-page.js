@@ -79,3 +79,28 @@ export async function sellOnPos(page, { barcode, name }, pieces, method) {
   await page.click('#btn-complete-sale');
   await page.waitForFunction(() => window.cart.length === 0);
 }
+
+/** An administrator adds a user on the Users screen and closes the backup password window. */
+export async function addUserOnScreen(page, { username, password, role }) {
+  await page.click('.menu-item[data-view="users"]');
+  await page.locator('#view-users.active').waitFor();
+  await page.click('#btn-add-user');
+  await page.fill('#u-username', username);
+  await page.fill('#u-password', password);
+  await page.selectOption('#u-role', role);
+  await page.click('#u-save');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  await closeBackupWindow(page);
+}
+
+/** Signs out through the header's button and its confirmation, then signs in as `username`. */
+export async function signInAs(page, username, password) {
+  await page.click('#logout-btn');
+  await page.locator('#red-warning-modal.show', { hasText: 'SIGN OUT' }).waitFor();
+  await page.click('#rw-proceed');
+  await page.waitForFunction(() => window.zavBoot?.phase === 'signed-out');
+  await page.fill('#login-username', username);
+  await page.fill('#login-password', password);
+  await page.press('#login-password', 'Enter');
+  await signedIn(page);
+}

@@ -10,16 +10,18 @@ const SOURCE = readFileSync(join(ROOT, 'app', 'zav-bridge.js'), 'utf8');
 export const BASE = 'zavbridge://localhost/';
 // Browser mode's page address: there the page's own links are http URLs too.
 export const PAGE = 'http://127.0.0.1:17480/index.html';
+// The desktop window's page address.
+export const DESKTOP_PAGE = 'zav://localhost/index.html';
 
-/** A minimal element: tag, attributes, parent; closest('a') walks up. */
-export function element(tag, attrs = {}, parent = null) {
+/** A minimal element: tag, attributes, parent; closest('a') walks up; `href` resolves against `base`. */
+export function element(tag, attrs = {}, parent = null, base = PAGE) {
   return {
     nodeType: 1,
     tagName: tag.toUpperCase(),
     parentNode: parent,
     // Like an anchor's href: the attribute resolved against the page.
     get href() {
-      return 'href' in attrs ? new URL(attrs.href, PAGE).href : '';
+      return 'href' in attrs ? new URL(attrs.href, base).href : '';
     },
     getAttribute: (k) => (k in attrs ? attrs[k] : null),
     closest(sel) {

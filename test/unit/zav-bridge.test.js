@@ -2,7 +2,7 @@
 // failure values, printers, silent and raw printing, and external links.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BASE, element, loadBridge, parse } from './zav-bridge-page-stub.js';
+import { BASE, DESKTOP_PAGE, PAGE, element, loadBridge, parse } from './zav-bridge-page-stub.js';
 import { enableMockTimers } from '../support/node-compat.js';
 
 // Values made inside the page's realm, as plain values of this one.
@@ -272,20 +272,23 @@ describe('printing', () => {
 });
 
 describe('external links', () => {
-  test('window.open sends only external URLs to the host', () => {
-    const cases = [
-      ['https://wa.me/123?text=a%20b', true],
-      ['HTTP://X.TEST/', true],
-      ['mailto:shop@x.test', true],
-      ['tel:+123', true],
-      ['invoice.html', false],
-      ['/relative', false],
-      ['javascript:alert(1)', false],
-      ['file:///etc/passwd', false],
-      ['', false],
-    ];
-    for (const [url, external] of cases) {
-      const { win, requests } = loadBridge({ replies: { openExternal: 'true' } });
+  const desktop = (opts = {}) => loadBridge({ ...opts, window: { location: new URL(DESKTOP_PAGE), ...opts.window } });
+  // [url, external]
+  const URLS = [
+    ['https://wa.me/123?text=a%20b', true],
+    ['HTTP://X.TEST/', true],
+    ['mailto:shop@x.test', true],
+    ['tel:+123', true],
+    ['invoice.html', false],
+    ['/relative', false],
+    ['javascript:alert(1)', false],
+    ['file:///etc/passwd', false],
+    ['', false],
+  ];
+
+  test('in the desktop window, window.open sends only external URLs to the host', () => {
+    for (const [url, external] of URLS) {
+      const { win, requests } = desktop({ replies: { openExternal: 'true' } });
       const w = win.open(url, '_blank');
       if (external) {
         assert.equal(w.closed, false, url);
@@ -298,8 +301,44 @@ describe('external links', () => {
     }
   });
 
-  test('a capture-phase click on an external _blank link goes to the host instead', () => {
-    const { listeners, requests } = loadBridge({ replies: { openExternal: 'true' } });
+  test("in browser mode, window.open opens external URLs in the browser's own new tab, never through the host", () => {
+    for (const [url, external] of URLS) {
+      const opened = [];
+      const tab = { opener: 'the page' };
+      const { win, requests } = loadBridge({
+        window: {
+          open(...args) {
+            opened.push(args);
+            return tab;
+          },
+        },
+      });
+      const w = win.open(url, 'ignored', 'ignored');
+      assert.equal(requests.length, 0, url);
+      if (external) {
+        assert.deepEqual(opened, [[url, '_blank']], url);
+        assert.equal(w, tab);
+        assert.equal(tab.opener, null, 'the new tab cannot reach back into the till');
+      } else {
+        assert.deepEqual([w, opened], [null, []], url);
+      }
+    }
+  });
+
+  function clickOn(click, attrs, base) {
+    const icon = element('i', {}, element('span', {}, element('a', attrs, null, base), base), base);
+    let prevented = false;
+    click.fn({
+      target: { nodeType: 3, parentNode: icon },
+      preventDefault: () => {
+        prevented = true;
+      },
+    });
+    return prevented;
+  }
+
+  test('in the desktop window, a capture-phase click on an external _blank link goes to the host instead', () => {
+    const { listeners, requests } = desktop({ replies: { openExternal: 'true' } });
     const [click] = listeners;
     assert.deepEqual([click.type, click.capture], ['click', true]);
     // anchor attributes, the URL sent to the host (null: the click is left alone)
@@ -307,29 +346,31 @@ describe('external links', () => {
       [{ href: 'https://x.test/a', target: '_blank' }, 'https://x.test/a'],
       [{ href: 'mailto:a@x.test', target: '_blank' }, 'mailto:a@x.test'],
       [{ href: 'HTTPS://X.test/b', target: '_blank' }, 'https://x.test/b'], // the resolved href
-      [{ href: '//wa.me/123', target: '_blank' }, 'http://wa.me/123'],
       [{ href: 'https://x.test/a' }, null],
       [{ href: 'https://x.test/a', target: '_self' }, null],
       [{ target: '_blank' }, null],
-      // The application's own page, although served over http here.
       [{ href: 'report.html', target: '_blank' }, null],
-      [{ href: 'http://127.0.0.1:17480/x.html', target: '_blank' }, null],
     ];
     for (const [attrs, sent] of cases) {
       requests.length = 0;
-      const icon = element('i', {}, element('span', {}, element('a', attrs)));
-      let prevented = false;
-      click.fn({
-        target: { nodeType: 3, parentNode: icon },
-        preventDefault: () => {
-          prevented = true;
-        },
-      });
-      assert.equal(prevented, sent !== null, JSON.stringify(attrs));
+      assert.equal(clickOn(click, attrs, DESKTOP_PAGE), sent !== null, JSON.stringify(attrs));
       assert.deepEqual(
         requests.map((r) => parse(r).args.u),
         sent === null ? [] : [sent],
       );
     }
+  });
+
+  test('in browser mode, clicks on links are left to the browser', () => {
+    const { listeners, requests } = loadBridge({ replies: { openExternal: 'true' } });
+    const [click] = listeners;
+    for (const attrs of [
+      { href: 'https://x.test/a', target: '_blank' },
+      { href: '//wa.me/123', target: '_blank' },
+      { href: 'report.html', target: '_blank' },
+    ]) {
+      assert.equal(clickOn(click, attrs, PAGE), false, JSON.stringify(attrs));
+    }
+    assert.equal(requests.length, 0);
   });
 });

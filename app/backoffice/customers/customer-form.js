@@ -55,7 +55,7 @@ export async function openCustomerModal() {
   <small class="cust-hint">POS will warn/block when credit balance exceeds this limit.</small>
   <small class="cust-hint">Automatically applied at POS when this customer is selected.</small>
   ${passwordField('Self Order Password (for ZAV SELF ORDERS app login)')}
-  <small class="cust-hint">Share this password privately with the customer. They will use Phone + this password to login to Self Orders app.</small>
+  <small class="cust-hint">Optional: leave it empty and self orders stay off for this customer. Share this password privately with the customer. They will use Phone + this password to login to Self Orders app.</small>
   <div class="bo-field"><label for="c-tax">Tax Group</label><select id="c-tax">${taxGroupOptionsHtml(null)}</select></div>
   <div class="bo-form-actions"><button type="button" class="btn btn-secondary" id="c-cancel">Cancel</button>
   <button type="submit" class="btn" id="c-save">Save Customer</button></div></form>`);

@@ -4,6 +4,7 @@
 
 import { round2, safeFloat } from '../../lib/numbers.js';
 import { getCustomerOverdueInfo } from '../../lib/overdue.js';
+import { localDateText } from '../../lib/text.js';
 
 export const CUSTOMER_TYPES = Object.freeze(['Wholesaler', 'Retailer', 'Individual']);
 export const typeText = (c) => c?.type || 'Retail';
@@ -15,9 +16,6 @@ export class CustomerFormError extends Error {
     this.name = 'CustomerFormError';
   }
 }
-
-export const MSG_PASSWORD_REQUIRED =
-  '⚠️ Please set a Self Order Password for this customer.\nThis is required for them to login to the Self Orders app.';
 
 /** "cust-12", "cust12" and "12" find customer 12; otherwise name, outlet, phone or area contain the text. */
 export function matchesCustomer(c, query) {
@@ -57,8 +55,8 @@ export function newCustomerRecord(v) {
   if (!name) throw new CustomerFormError('Please enter the Customer Name.');
   const creditLimit = readLimit(v.creditLimit);
   const discountPct = readDiscount(v.discountPct);
-  const soPassword = String(v.soPassword ?? '');
-  if (!soPassword.trim()) throw new CustomerFormError(MSG_PASSWORD_REQUIRED);
+  // Optional: without one, self orders stay off for this customer.
+  const soPassword = String(v.soPassword ?? '').trim() ? String(v.soPassword) : '';
   const taxGroupId =
     v.taxGroupId === '' || v.taxGroupId === undefined || v.taxGroupId === null ? null : Number(v.taxGroupId);
   return {
@@ -103,7 +101,7 @@ export function applyCreditEdit(customer, v) {
       ...(Array.isArray(customer.creditAdjustments) ? customer.creditAdjustments : []),
       {
         date: now.toISOString(),
-        paymentDate: v.paymentDate || now.toISOString().slice(0, 10),
+        paymentDate: v.paymentDate || localDateText(now),
         oldBalance: old,
         newBalance,
         adjustment: change,

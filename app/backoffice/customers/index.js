@@ -13,6 +13,7 @@ import {
 import { openCustomerModal, editCustomerInfoModal } from './customer-form.js';
 import { editCustomerCreditModal, viewCreditHistoryModal, resetCustomerTrades } from './credit-form.js';
 import { printCustomerStatement, getLastZeroBalanceDate } from './statement-doc.js';
+import { receivePaymentModal } from './receive-payment.js';
 
 expose({
   renderCustomers,
@@ -22,6 +23,7 @@ expose({
   openCustomerModal,
   editCustomerInfoModal,
   editCustomerCreditModal,
+  receivePaymentModal,
   viewCreditHistoryModal,
   printCustomerStatement,
   getLastZeroBalanceDate,

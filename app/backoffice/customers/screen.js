@@ -3,12 +3,14 @@ import { renderCustomers, searchCustomers, deleteCustomer, updateCustomerTaxGrou
 import { editCustomerInfoModal } from './customer-form.js';
 import { editCustomerCreditModal, viewCreditHistoryModal, resetCustomerTrades } from './credit-form.js';
 import { printCustomerStatement } from './statement-doc.js';
+import { receivePaymentModal } from './receive-payment.js';
 import { shareStatementWhatsApp } from '../../printing/index.js';
 import { state } from '../../store/state.js';
 
 const ACTIONS = {
   info: editCustomerInfoModal,
   credit: editCustomerCreditModal,
+  pay: receivePaymentModal,
   statement: printCustomerStatement,
   history: viewCreditHistoryModal,
   share: (id) => shareStatementWhatsApp(id, state.customersList.find((c) => Number(c.id) === id)?.name),

@@ -81,8 +81,7 @@ export function statementHtml(c, st, opts, now = new Date()) {
   const rows = st.rows
     .map((r) => {
       const [what, detail] = rowText(r, m);
-      const time =
-        r.kind === 'receipt' || r.kind === 'adjustment' ? new Date(r.time).toISOString().slice(0, 10) : r.time;
+      const time = r.day || r.time;
       return `<tr data-kind="${r.kind}"><td>${esc(fmtDate(time))}</td><td>${esc(r.doc)}</td><td>${esc(what)}${detail ? `<br><small>${esc(detail)}</small>` : ''}</td>
       <td class="stmt-effect">${esc(effectText(r, m))}</td><td class="stmt-after">${showAfter ? esc(m(r.balanceAfter)) : '—'}</td><td>${r.chip}</td></tr>`;
     })

@@ -54,10 +54,13 @@ export function buildTimeframeBuckets(tf = timeframe, now = new Date()) {
   });
 }
 
+// The candles' own span, not the dashboard's date range: the total says which it is.
+const totalLabel = (buckets) => `Range total (${buckets[0].label} – ${buckets[buckets.length - 1].label})`;
+
 /** The idle caption of a chart. */
-function idleCaption(total) {
+function idleCaption(buckets, total) {
   const unit = (UNITS[timeframe] || UNITS['1d'])[0];
-  return `Each candle = ${unit} | Range total: ${formatMoney(total, state.currencySymbol)} — hover / click bars for candle details`;
+  return `Each candle = ${unit} | ${totalLabel(buckets)}: ${formatMoney(total, state.currencySymbol)} — hover / click bars for candle details`;
 }
 
 /** Draws one chart of `buckets` by `field` into `containerId` (bars, tooltips, click caption). */
@@ -89,7 +92,7 @@ export function buildDashChart(containerId, buckets, field, name) {
     bar.addEventListener('click', () => {
       caption.textContent =
         `${b.label} → ${name}: ${formatMoney(values[i], sym)} | Invoices: ${b.count} | ` +
-        `Range Total: ${formatMoney(total, sym)}`;
+        `${totalLabel(buckets)}: ${formatMoney(total, sym)}`;
     });
     const label = document.createElement('span');
     label.className = 'dash-chart-label';
@@ -97,7 +100,7 @@ export function buildDashChart(containerId, buckets, field, name) {
     col.append(bar, label);
     bars.append(col);
   });
-  caption.textContent = idleCaption(total);
+  caption.textContent = idleCaption(buckets, total);
   box.append(bars, caption);
 }
 

@@ -2,6 +2,7 @@
 // host callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
 import { openStockAdjustModal } from './adjust-form.js';
+import { openDeliveryModal } from './delivery-form.js';
 import {
   loadInventoryLogs,
   resetInventoryFilters,
@@ -12,6 +13,7 @@ import {
 
 expose({
   openStockAdjustModal,
+  openDeliveryModal,
   loadInventoryLogs,
   resetInventoryFilters,
   toggleInventoryLogsVisibility,

@@ -12,6 +12,12 @@ export const LOG_TYPES = Object.freeze([
   ['CN_RETURN', 'Credit Note Return'],
 ]);
 
+/** The words of the type filter for a stored type; the stored code when it has none. */
+export function logTypeLabel(type) {
+  const found = LOG_TYPES.find(([code]) => code === type);
+  return found ? found[1] : String(type ?? '');
+}
+
 /** Only stock adjustments and credit-note returns belong on this screen. */
 export const isShownLog = (log) =>
   Boolean(log) && typeof log.type === 'string' && (log.type.startsWith('ADJUST') || log.type === 'CN_RETURN');
@@ -19,9 +25,8 @@ export const isShownLog = (log) =>
 const byDateNewest = (a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : (b.id ?? 0) - (a.id ?? 0));
 
 /**
- * The entries to show: shown types inside the date bounds (from midnight
- * UTC of `from`, to 23:59:59 local time of `to`), of the supplier and type
- * when chosen, newest first.
+ * The entries to show: shown types inside the local days `from` to `to`,
+ * of the supplier and type when chosen, newest first.
  * @param {object[]} logs
  * @param {{from?: string, to?: string, supplier?: string, type?: string}} filter
  */

@@ -5,14 +5,18 @@ import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { getRecentLogs, zavCountLogsRange, zavLoadLogsRange } from '../../store/db-read.js';
 import { ZAV_LOGS_MAX_RANGE } from '../../store/slim.js';
 import { esc, fmtDateTime, moneyHtml, nameText } from '../../lib/text.js';
-import { formatCtnPcs, safeFloat } from '../../lib/numbers.js';
+import { formatCtnPcs, round2, roundQty, safeFloat } from '../../lib/numbers.js';
+import { localDayKey } from '../../lib/ranges.js';
+import { csvText, csvFileName } from '../../lib/csv.js';
+import { zavSaveTextFile } from '../../safety/index.js';
+import { zavToast } from '../../shell/toast.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
 import { playSound } from '../../shell/sound.js';
 import { refreshAllData } from '../settings/index.js';
-import { filterLogs, perCartonByName, purchaseSummary } from './log-view.js';
+import { filterLogs, logTypeLabel, perCartonByName, purchaseSummary } from './log-view.js';
 import { expiryHtml } from '../products/index.js';
 
 export const UNFILTERED_LOGS = 5000;
@@ -33,6 +37,8 @@ const IDS = Object.freeze({
 let page = 1;
 let lastKey = null;
 let loadSeq = 0;
+// The entries the filters listed last (every page), for the CSV export.
+let listed = { list: [], filter: {} };
 
 const value = (id) => byId(id)?.value ?? '';
 const tbody = () => byId(IDS.table)?.querySelector('tbody');
@@ -104,7 +110,8 @@ function qtyText(log, perCarton) {
 
 function rowHtml(log, perCarton) {
   const cn = log.type === 'CN_RETURN';
-  const type = cn ? '<span class="inv-cn-badge">CN Return</span>' : esc(log.type);
+  const label = esc(logTypeLabel(log.type));
+  const type = cn ? `<span class="inv-cn-badge">${label}</span>` : label;
   return `<tr${cn ? ' class="inv-cn-row"' : ''}>
     <td>${esc(fmtDateTime(log.date))}</td><td>${type}</td><td>${esc(nameText(log.product))}</td>
     <td>${esc(qtyText(log, perCarton))}</td><td>${expiryHtml(log.expiry)}</td>
@@ -161,6 +168,7 @@ export async function loadInventoryLogs() {
       return;
     }
     const list = filterLogs(read.logs, filter);
+    listed = { list, filter };
     const perCarton = perCartonByName(state.productsList);
     const pages = Math.max(1, Math.ceil(list.length / UI_PAGE_SIZE));
     page = Math.min(Math.max(1, page), pages);
@@ -195,3 +203,38 @@ export function resetInventoryFilters() {
 
 /** The type select redraws on change. */
 export const LOG_FILTER_IDS = IDS;
+
+/** Exports every entry the stock log's filters list as CSV. */
+export async function exportStockLogCsv() {
+  const { list, filter } = listed;
+  const header = [
+    'Date',
+    'Type',
+    'Product',
+    'Quantity (pieces)',
+    'Expiry',
+    'Supplier',
+    'Branch',
+    'User',
+    'Cost',
+    'Note',
+  ];
+  const rows = list.map((l) => [
+    localDayKey(l.date),
+    logTypeLabel(l.type),
+    nameText(l.product),
+    roundQty(safeFloat(l.qtyChange)),
+    l.expiry || '',
+    l.supplier || '',
+    l.branch ?? '',
+    l.user ?? '',
+    round2(safeFloat(l.cost)),
+    l.note || '',
+  ]);
+  try {
+    const { where } = await zavSaveTextFile(csvFileName('Stock_Log', filter.from, filter.to), csvText(header, rows));
+    zavToast(`CSV saved to ${where} ✅`, 'success');
+  } catch (err) {
+    say('CSV export failed:\n' + (err?.message || err));
+  }
+}

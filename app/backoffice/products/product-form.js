@@ -5,6 +5,7 @@ import { state } from '../../store/state.js';
 import { dbTx, zavCommit, zavIdbReq } from '../../store/db.js';
 import { getCurrentUserRole } from '../../store/current-user.js';
 import { esc } from '../../lib/text.js';
+import { createSupplier, supplierNamed } from '../../lib/records.js';
 import { piecesPerCarton, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
@@ -113,19 +114,22 @@ const FIELDS = {
 };
 const readForm = () => Object.fromEntries(Object.entries(FIELDS).map(([k, id]) => [k, byId(id)?.value ?? '']));
 
+// The supplier chosen from the list, else the one whose name was typed.
 function chosenSupplier() {
   const id = byId('p-supplier')?.value;
-  if (!id) return null;
-  const s = (state.suppliersList || []).find((x) => String(x.id) === id);
+  const list = state.suppliersList || [];
+  const s = id ? list.find((x) => String(x.id) === id) : supplierNamed(list, byId('p-supp-search')?.value);
   return s ? { id: s.id, name: s.name } : null;
 }
 
-// Writes the record; stock and batches come from the stored product in the
-// same transaction, so a sale made while the form was open is not undone.
-function writeProduct(record, id) {
+// Writes the record (and a new supplier it names, whose key it then takes);
+// stock and batches come from the stored product in the same transaction,
+// so a sale made while the form was open is not undone.
+function writeProduct(record, id, newSupplier) {
   return zavCommit(
-    ['products'],
+    newSupplier ? ['products', 'suppliers'] : ['products'],
     async (tx) => {
+      if (newSupplier) record.supplierId = await zavIdbReq(tx.objectStore('suppliers').add(newSupplier));
       const store = tx.objectStore('products');
       if (id === null) return zavIdbReq(store.add(record));
       const current = await zavIdbReq(store.get(id));
@@ -164,14 +168,25 @@ async function submit() {
     );
     if (!go) return;
   }
+  const supplier = chosenSupplier();
+  const typed = String(values.supplierText ?? '').trim();
+  let newSupplier = null;
+  // A name the product already carried is not asked about again.
+  if (!supplier && typed && typed !== editing?.supplierName) {
+    const add = await showRedWarning(
+      `➕ NEW SUPPLIER\nSupplier "${typed}" is not in your suppliers yet.\nAdd it to your suppliers and save the product?`,
+    );
+    if (!add) return;
+    newSupplier = createSupplier({ name: typed });
+  }
   const record = buildProductRecord(values, numbers, {
-    supplier: chosenSupplier(),
+    supplier,
     barcodes,
     stock: editing ? (editing.stock ?? 0) : 0,
     batches: editing && Array.isArray(editing.batches) ? editing.batches : [],
     id,
   });
-  await writeProduct(record, id);
+  await writeProduct(record, id, newSupplier);
   closeModal();
   editing = null;
   await renderProducts();

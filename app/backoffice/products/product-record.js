@@ -141,15 +141,23 @@ export function findDuplicateCode(products, barcodes, sku, selfId) {
 /** Stock filter values of the list. */
 export const STOCK_FILTERS = Object.freeze({ ALL: 'ALL', LOW: 'LOW', OUT: 'OUT' });
 
-// Name, brand and SKU in one lower-cased text per product; the separator
-// cannot be typed, so no match spans two fields.
-const searchText = makeTextIndex((p) => [low(p.name), low(p.brand), low(p.sku)].join('\u0001'));
+// Name, brand, SKU and every barcode in one lower-cased text per product;
+// the separator cannot be typed, so no match spans two fields.
+const searchText = makeTextIndex((p) =>
+  [
+    low(p.name),
+    low(p.brand),
+    low(p.sku),
+    low(p.barcode),
+    ...(Array.isArray(p.barcodes) ? p.barcodes : []).map(low),
+  ].join('\u0001'),
+);
 
 const newestFirst = (a, b) => (b.id ?? 0) - (a.id ?? 0);
 
 /**
- * The catalogue rows: name, brand or SKU containing the text (ignoring
- * case; barcodes are not searched here), the stock filter, newest first.
+ * The catalogue rows: name, brand, SKU or any barcode containing the text
+ * (ignoring case), the stock filter, newest first.
  */
 export function filterProducts(products, text, stockFilter) {
   const want = low(text);

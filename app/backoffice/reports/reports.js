@@ -1,4 +1,4 @@
-// Business reports over a date range (UTC days, both ends included): sales,
+// Business reports over a date range (local days, both ends included): sales,
 // profit, outstanding credits, credit notes, and the Z report. Rows are kept
 // in memory and shown 200 a page.
 
@@ -19,11 +19,19 @@ import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { renderZReport } from './z-report.js';
+import { withCustomerName } from '../../store/customer-names.js';
+import { csvText, csvFileName } from '../../lib/csv.js';
+import { zavSaveTextFile } from '../../safety/index.js';
+import { zavToast } from '../../shell/toast.js';
+import { REPORT_CSV } from './report-csv.js';
 
 let rows = [];
 let page = 1;
+// The last generated table report, for its CSV export.
+let generated = null;
 
-const customerText = (id) => (id === null || id === undefined || id === '' ? 'Walk-in' : `CUST-${id}`);
+const customerText = (id) =>
+  id === null || id === undefined || id === '' ? 'Walk-in' : withCustomerName(`CUST-${id}`, id);
 const newestFirst = (a, b) => String(b.date).localeCompare(String(a.date)) || safeFloat(b.id) - safeFloat(a.id);
 
 /** The refusal of a range holding too many records. */
@@ -79,19 +87,21 @@ export function creditNoteRow(cn, sym) {
   ];
 }
 
+// The report's records and its shown rows: {records, display} or {refused}.
 async function buildRows(type, from, to) {
   const sym = state.currencySymbol;
   if (type === 'credit') {
-    const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
-    return customers
-      .filter((c) => safeFloat(c.balance) > 0)
-      .map((c) => [
+    const customers = (await dbTx('customers', 'readonly', (s) => s.getAll())).filter((c) => safeFloat(c.balance) > 0);
+    return {
+      records: customers,
+      display: customers.map((c) => [
         `CUST-${c.id}`,
         '-',
         `${c.name || ''} (${c.outletName || '-'})`,
         formatMoney(c.balance, sym),
         'Credit Due',
-      ]);
+      ]),
+    };
   }
   if (type === 'creditnotes') {
     const count = await countOrZero(zavCountCreditNotesRange, from, to);
@@ -102,10 +112,11 @@ async function buildRows(type, from, to) {
     } catch (err) {
       console.error('Credit notes not loaded:', err);
     }
-    return notes.sort(newestFirst).map((cn) => creditNoteRow(cn, sym));
+    notes.sort(newestFirst);
+    return { records: notes, display: notes.map((cn) => creditNoteRow(cn, sym)) };
   }
-  const invoices = (await zavLoadSalesRange(from, to)).filter((inv) => !inv.isReversed);
-  return invoices.sort(newestFirst).map((inv) => invoiceRow(inv, type, sym));
+  const invoices = (await zavLoadSalesRange(from, to)).filter((inv) => !inv.isReversed).sort(newestFirst);
+  return { records: invoices, display: invoices.map((inv) => invoiceRow(inv, type, sym)) };
 }
 
 function showTable(on) {
@@ -134,6 +145,7 @@ export async function generateReport() {
       }
     }
     if (type === 'zreport') {
+      generated = null;
       await renderZReport(from, to, null);
       showTable(false);
       return true;
@@ -144,7 +156,8 @@ export async function generateReport() {
       say(built.refused);
       return false;
     }
-    rows = built;
+    rows = built.display;
+    generated = { type, from, to, records: built.records };
     showTable(true);
     goToReportsPage(1);
     return true;
@@ -174,4 +187,20 @@ export function renderReportRows() {
 export function goToReportsPage(n) {
   page = Number(n) || 1;
   renderReportRows();
+}
+
+/** Exports the generated report (every record, not only the page) as CSV. */
+export async function exportReportCsv() {
+  if (!zavRequireAdmin()) return;
+  if (!generated) return say('Generate a Sales, Profit, Outstanding Credits or Credit Notes report first.');
+  const spec = REPORT_CSV[generated.type];
+  const text = csvText(spec.header, generated.records.map(spec.row));
+  const name = csvFileName(spec.title, generated.from, generated.to);
+  try {
+    const { where } = await zavSaveTextFile(name, text);
+    zavToast(`CSV saved to ${where} ✅`, 'success');
+  } catch (err) {
+    playSound('error');
+    say('CSV export failed:\n' + (err?.message || err));
+  }
 }

@@ -1,8 +1,13 @@
 // The Business Reports screen: lists of a range and the Z report.
 import { printZReport, shareZReportWhatsApp } from './z-report.js';
+import { exportReportCsv } from './reports.js';
 
 // The Z report card is built by script: its buttons are found by their data-zr mark.
 function onClick(event) {
+  if (event.target.closest?.('#report-export-csv')) {
+    exportReportCsv();
+    return true;
+  }
   const button = event.target.closest?.('#zreport-printable [data-zr]');
   if (!button) return false;
   if (button.dataset.zr === 'print') printZReport();

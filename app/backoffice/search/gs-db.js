@@ -2,7 +2,7 @@
 // the best customers, drafts, credit notes and users. The lists it scans
 // are kept for 15 seconds; exact look-ups go to the store every time.
 import { dbTx, isFallbackMode } from '../../store/db.js';
-import { state } from '../../store/state.js';
+import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { zavCursorEach, getRecentFromIndex } from '../../store/db-read.js';
 import { getAllUsers } from '../../auth/accounts.js';
 import { on, EVENTS } from '../../lib/events.js';
@@ -209,7 +209,8 @@ export async function searchDatabase(query, tokens, ctx) {
     results.push(...best(hits, 8));
   }
   if (canOpen('users')) {
-    for (const u of (await readers.users()).rows) {
+    // The users screen lists them in key order, a page at a time.
+    for (const [i, u] of (await readers.users()).rows.entries()) {
       if (!u) continue;
       const score = scoreFields(
         [
@@ -226,7 +227,7 @@ export async function searchDatabase(query, tokens, ctx) {
           title: u.username || '',
           subtitle: [u.name, u.role].filter(Boolean).join(' · '),
           view: 'users',
-          go: { user: u.id },
+          go: { user: u.id, page: Math.floor(i / UI_PAGE_SIZE) + 1 },
           icon: 'fa-user-shield',
         });
     }

@@ -15,6 +15,7 @@ import { generateReport } from '../reports/index.js';
 import { goToLTOPage, openLTOModal } from '../promotions/index.js';
 import { openReturnFromInvoicePrompt } from '../../registers/index.js';
 import { exportDatabase } from '../../safety/index.js';
+import { goToUsersPage, openUserModal } from '../users/index.js';
 
 export const FLASH_CLASS = 'gs-flash';
 const report = (what) => (err) => console.error(`Search jump to ${what} failed:`, err);
@@ -74,7 +75,7 @@ const ACTIONS = {
   'add-supplier': () => later(150, openSupplierModal, 'Add supplier'),
   'add-promo': () => later(150, () => openLTOModal(), 'Create promo'),
   'stock-adjust': () => later(150, openStockAdjustModal, 'Stock adjustment'),
-  'add-user': () => later(150, () => byId('btn-add-user')?.click(), 'Add user'),
+  'add-user': () => later(150, openUserModal, 'Add user'),
   'new-cn': () => later(150, openReturnFromInvoicePrompt, 'New credit note'),
   'z-report': () =>
     later(
@@ -149,8 +150,13 @@ export function runJump(result) {
     goToLTOPage(pageHolding(state.ltoPromos, go.promo)).catch(report('promotions'));
     return open('lto') && flashWhenShown(`#table-lto tr[data-lto-id="${Number(go.promo)}"]`);
   }
-  if (go.user !== undefined) return open('users') && flashWhenShown(`#view-users [data-user-id="${Number(go.user)}"]`);
-  if (go.tax !== undefined) return open('tax') && flashWhenShown(`#view-tax [data-tax-id="${Number(go.tax)}"]`);
+  if (go.user !== undefined) {
+    goToUsersPage(go.page || 1).catch(report('users'));
+    return open('users') && flashWhenShown(`#table-users tr[data-user-id="${Number(go.user)}"]`);
+  }
+  if (go.tax !== undefined) {
+    return open('tax') && flashWhenShown(`#table-tax-groups tr[data-tax-group="${CSS.escape(String(go.tax))}"]`);
+  }
   if (go.selfOrder !== undefined) {
     const key = CSS.escape(String(go.selfOrder));
     return (

@@ -42,4 +42,4 @@ expose({
 });
 
 // What other features use of the settings.
-export { refreshAllData, updateSettingsRecord, updateBackupInfoDisplay };
+export { refreshAllData, updateSettingsRecord, updateBackupInfoDisplay, loadTaxConfig, saveTaxConfig };

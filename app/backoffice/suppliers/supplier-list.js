@@ -6,6 +6,7 @@ import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { getCurrentUserRole, getCurrentUserDisplay } from '../../store/current-user.js';
 import { esc, moneyHtml, nameText } from '../../lib/text.js';
 import { round2, safeFloat } from '../../lib/numbers.js';
+import { createSupplier, supplierNamed } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPagedTable } from '../../shell/pager.js';
 import { openModal, closeModal } from '../../shell/modal.js';
@@ -19,17 +20,6 @@ export const IDS = Object.freeze({ table: 'table-suppliers', pager: 'suppliers-p
 export const ADMIN_ONLY = '⛔ Access Denied: only administrators can change suppliers.';
 const COLS = 6;
 let page = 1;
-
-const sameName = (a, b) =>
-  String(a ?? '')
-    .trim()
-    .toLowerCase() ===
-  String(b ?? '')
-    .trim()
-    .toLowerCase();
-
-/** The supplier whose name equals `name` (case and outer blanks aside), if any. */
-export const supplierNamed = (list, name) => (list || []).find((s) => s && sameName(s.name, name)) || null;
 
 function rowHtml(s) {
   const id = Number(s.id);
@@ -83,13 +73,12 @@ export async function openSupplierModal() {
   zavOnSubmit('supplier-form', '✅ Supplier saved successfully', async () => {
     const name = value('s-name').trim();
     if (!name) return refuse('Please enter the Supplier Name.');
-    const record = {
+    const record = createSupplier({
       name,
-      company: value('s-company').trim(),
-      phone: value('s-phone').trim(),
-      address: value('s-address').trim(),
-      balance: 0,
-    };
+      company: value('s-company'),
+      phone: value('s-phone'),
+      address: value('s-address'),
+    });
     // Purchases are found by name, so two suppliers of one name would share them.
     const added = await zavCommit(
       ['suppliers'],

@@ -6,6 +6,7 @@ import { dbTx, isFallbackMode } from '../../store/db.js';
 import { readTx } from '../../store/db-batch.js';
 import { getCachedCreditNotes } from '../../store/db-read.js';
 import { creditNoteNumber } from '../../lib/records.js';
+import { localDayKey, localDayBounds } from '../../lib/ranges.js';
 import { emit, EVENTS } from '../../lib/events.js';
 
 export const CN_PAGE_SIZE = 50;
@@ -31,7 +32,7 @@ export function cnMatches(note, { text = '', date = '', type = 'ALL' } = {}) {
     ];
     if (!hay.some((h) => h.includes(t))) return false;
   }
-  if (date && !String(note.date || '').startsWith(date)) return false;
+  if (date && localDayKey(note.date) !== date) return false;
   return type === 'ALL' || !type || note.type === type;
 }
 
@@ -164,9 +165,13 @@ export async function zavGetCreditNotePage(text, date, type, page) {
     return pageOf(list.filter((n) => cnMatches(n, dateOnly)).sort(newestFirst), page);
   }
   const day = filter.date;
-  if (!t && filter.type !== 'ALL')
-    return counted('type_date', IDB.bound([filter.type, day], [filter.type, day + HIGH]), page);
-  const range = day ? IDB.bound(day, day + HIGH) : null;
+  // A day is the stored times from its local midnight up to the next one.
+  const bounds = localDayBounds(day);
+  if (!t && filter.type !== 'ALL') {
+    const [lo, hi] = bounds ? [bounds.lo, bounds.hi] : [day, day + HIGH];
+    return counted('type_date', IDB.bound([filter.type, lo], [filter.type, hi], false, Boolean(bounds)), page);
+  }
+  const range = bounds ? IDB.bound(bounds.lo, bounds.hi, false, true) : day ? IDB.bound(day, day + HIGH) : null;
   if (!t && filter.type === 'ALL') return counted('date', range, page);
   const want = Math.max(1, Math.floor(Number(page) || 1));
   let res = await walkBack('date', range, {

@@ -2,8 +2,13 @@
 
 import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
-import { esc, fmtDateTime } from '../../lib/text.js';
+import { esc, fmtDateTime, nameText } from '../../lib/text.js';
 import { round2, safeFloat, formatCustomerId } from '../../lib/numbers.js';
+import { withCustomerName, customerOf } from '../../store/customer-names.js';
+import { localDayKey } from '../../lib/ranges.js';
+import { csvText, csvFileName } from '../../lib/csv.js';
+import { zavSaveTextFile } from '../../safety/index.js';
+import { zavToast } from '../../shell/toast.js';
 import { creditNoteNumber } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
@@ -59,7 +64,7 @@ function rowHtml(cn) {
   return `<tr data-cn-id="${esc(cn.id)}">
     <td><span class="cn-number">${esc(creditNoteNumber(cn.id))}</span>${badge}</td>
     <td>${esc(fmtDateTime(cn.date))}</td>
-    <td>${hasCust ? esc(formatCustomerId(cn.customerId)) : 'Walk-in'}</td>
+    <td>${hasCust ? esc(withCustomerName(formatCustomerId(cn.customerId), cn.customerId)) : 'Walk-in'}</td>
     <td>${orig}</td>
     <td class="cn-value">-${esc(money(cn.totalPayable))}</td>
     <td>${esc(settlementCell(cn))}</td>
@@ -137,4 +142,53 @@ export async function reprintCreditNote(id) {
     return;
   }
   await printCreditNote(cn, cn.id);
+}
+
+/** Exports every credit note the register's filters list (all pages) as CSV. */
+export async function exportCreditNotesCsv() {
+  const filter = {
+    text: value(CN_FILTER_IDS.search),
+    date: value(CN_FILTER_IDS.date),
+    type: value(CN_FILTER_IDS.type) || 'ALL',
+  };
+  zavSearchStart('Preparing CSV...');
+  try {
+    const notes = [];
+    for (let n = 1; ; n += 1) {
+      const res = await zavGetCreditNotePage(filter.text, filter.date, filter.type, n);
+      notes.push(...res.rows);
+      if (res.page >= res.totalPages || !res.rows.length) break;
+    }
+    const header = [
+      'Credit Note',
+      'Date',
+      'Customer ID',
+      'Customer',
+      'Value',
+      'Type',
+      'Original Invoice',
+      'Settlement',
+      'By',
+    ];
+    const rows = notes.map((cn) => [
+      creditNoteNumber(cn.id),
+      localDayKey(cn.date),
+      cn.customerId ?? '',
+      customerOf(cn.customerId) ? nameText(customerOf(cn.customerId).name) : '',
+      -round2(safeFloat(cn.totalPayable)),
+      cn.type || '',
+      cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : '',
+      settlementCell(cn),
+      cn.createdBy || cn.user || '',
+    ]);
+    const { where } = await zavSaveTextFile(
+      csvFileName('Credit_Notes', filter.date, filter.date),
+      csvText(header, rows),
+    );
+    zavToast(`CSV saved to ${where} ✅`, 'success');
+  } catch (err) {
+    say('CSV export failed:\n' + (err?.message || err));
+  } finally {
+    zavSearchDone(true);
+  }
 }

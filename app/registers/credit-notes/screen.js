@@ -1,6 +1,12 @@
 // The Credit Notes Management screen: the register of saved credit notes and
 // the return from an invoice.
-import { renderCreditNotes, CN_FILTER_IDS } from './cn-register.js';
+import { renderCreditNotes, exportCreditNotesCsv, CN_FILTER_IDS } from './cn-register.js';
+
+function onClick(event) {
+  if (!event.target.closest?.('#cn-export-csv')) return false;
+  exportCreditNotesCsv();
+  return true;
+}
 
 function onChange(event) {
   if (event.target.id !== CN_FILTER_IDS.date && event.target.id !== CN_FILTER_IDS.type) return false;
@@ -17,5 +23,5 @@ export default {
   start: () => {
     document.getElementById(CN_FILTER_IDS.search)?.addEventListener('input', () => renderCreditNotes());
   },
-  bindings: { change: onChange },
+  bindings: { change: onChange, click: onClick },
 };

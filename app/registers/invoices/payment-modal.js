@@ -2,7 +2,7 @@
 import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
 import { getCurrentUserDisplay } from '../../store/current-user.js';
-import { esc, fmtDate, moneyHtml, nameText } from '../../lib/text.js';
+import { esc, fmtDate, localDateText, moneyHtml, nameText } from '../../lib/text.js';
 import { round2 } from '../../lib/numbers.js';
 import { invoiceNumber, WALK_IN } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
@@ -14,7 +14,6 @@ import { paymentLimits, paymentRefusal, zavRecordInvoicePayment } from '../invoi
 import { renderInvoicesAndDrafts } from './register-view.js';
 
 const money = (v) => `${esc(state.currencySymbol)}${round2(v).toFixed(2)}`;
-const utcToday = () => new Date().toISOString().slice(0, 10);
 
 function formHtml(sale, customer, limits) {
   const no = invoiceNumber(sale.id);
@@ -29,7 +28,7 @@ function formHtml(sale, customer, limits) {
 <label for="pay-amount">Amount</label>
 <input id="pay-amount" type="number" step="0.01" min="0" value="${esc(limits.proposed.toFixed(2))}" required>
 <label for="pay-date">Payment date</label>
-<input id="pay-date" type="date" value="${esc(utcToday())}">
+<input id="pay-date" type="date" value="${esc(localDateText())}">
 <label for="pay-method">Method</label>
 <select id="pay-method"><option value="Cash">Cash</option><option value="Digital">Digital</option></select>
 <label for="pay-note">Note (optional)</label>
@@ -48,7 +47,7 @@ async function submitPayment(id) {
       id,
       {
         amount: raw === '' ? NaN : Number(raw),
-        paymentDate: byId('pay-date')?.value || utcToday(),
+        paymentDate: byId('pay-date')?.value || localDateText(),
         method: byId('pay-method')?.value,
         note: byId('pay-note')?.value,
       },

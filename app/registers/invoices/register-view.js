@@ -6,6 +6,7 @@ import { dbTx } from '../../store/db.js';
 import { isAdminUser } from '../../store/current-user.js';
 import { esc, fmtDate, moneyHtml } from '../../lib/text.js';
 import { formatCustomerId } from '../../lib/numbers.js';
+import { withCustomerName } from '../../store/customer-names.js';
 import { invoiceNumber, WALK_IN } from '../../lib/records.js';
 import { facility } from '../../lib/hooks.js';
 import { byId } from '../../shell/dom.js';
@@ -18,7 +19,7 @@ import { creditNoteStatus, hasActiveCredit, isReversed, rowActions, taxBadge } f
 
 export const register = { page: 1, filterKey: null };
 
-const filters = () => ({
+export const filters = () => ({
   text: String(byId('invoice-search-input')?.value || '')
     .trim()
     .toLowerCase(),
@@ -92,7 +93,7 @@ function invoiceRowHtml(sale, cn) {
   const actions = rowActions(sale, isAdminUser());
   const customer =
     sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== ''
-      ? esc(formatCustomerId(sale.customerId))
+      ? esc(withCustomerName(formatCustomerId(sale.customerId), sale.customerId))
       : WALK_IN;
   const edit = actions.includes('edit')
     ? `<button type="button" data-inv-act="edit" data-id="${id}" title="Edit invoice" aria-label="Edit ${esc(invoiceNumber(sale.id))}"><i class="fa-solid fa-pen" aria-hidden="true"></i></button> `

@@ -7,6 +7,7 @@ import { renderInvoicesAndDrafts } from './register-view.js';
 import { loadDraftToCart, deleteDraft } from './drafts.js';
 import { editPrintedInvoice, reprintInvoice, reverseInvoice } from './invoice-actions.js';
 import { clearInvoiceCredit, openInvoicePaymentsModal } from './payment-modal.js';
+import { exportInvoicesCsv } from './register-csv.js';
 
 const ACTIONS = {
   load: loadDraftToCart,
@@ -18,6 +19,7 @@ const ACTIONS = {
   share: (id) => callFacility('shareInvoiceWhatsApp', id),
   creditNote: (id) => callFacility('createCreditNoteFromInvoice', id),
   reverse: reverseInvoice,
+  'export-csv': () => exportInvoicesCsv(),
 };
 
 // Only one row menu is open at a time.

@@ -16,7 +16,7 @@ test('owner line by reason', () => {
   assert.deepEqual(backupOwnerLine('new', 'jo'), ['Account: ', 'jo', '']);
 });
 
-test('the saved file: UTC date in the name, fixed lines joined by line feeds', () => {
+test('the saved file: the local date in the name, fixed lines joined by line feeds', () => {
   const now = new Date('2025-06-30T23:30:00.000Z');
   assert.equal(backupPasswordFileName(now), 'ZAV_Backup_Password_2025-06-30.txt');
   const lines = backupPasswordFileText('ZAV-ABCD-EFGH-JK23', 'Account: jo', now).split('\n');

@@ -205,7 +205,7 @@ const DASHBOARD = {
   'dash-today-profit': 'Rs 530.00', // 590 - 60
   'dash-total-purchases': 'Rs 650.00', // |400| + |-250|
   'dash-total-credit': 'Rs 580.00', // 500 given on I3 + 80 on the customer screen
-  'dash-credit-ext': 'Rs 380.00', // 580 - 150 - 50
+  'dash-credit-ext': 'Rs 0.00', // net credit: 580 - 200 - 530 is below 0
   'dash-credit-coll': 'Rs 530.00', // 200 + 150 + 120 + 60
   'dash-credit-cn': '-Rs 200.00',
   'dash-credit-collections-count': '4 customer(s) paid',
@@ -287,6 +287,27 @@ const Z_REPORT = {
   ],
 };
 
+// Dashboard element -> the Z report line of the same figure.
+const SAME_FIGURE = [
+  ['dash-gross-sales', 'Gross Sales:'],
+  ['dash-net-sales', 'Net Sales:'],
+  ['dash-today-profit', 'Total Profit:'],
+  ['dash-total-purchases', 'Period Purchases:'],
+  ['dash-total-tax', 'Total Tax Collected:'],
+  ['dash-tax-incl', '├ Incl Tax:'],
+  ['dash-tax-excl', '└ Excl Tax:'],
+  ['dash-total-credit', 'Credit Extended (Total Given):'],
+  ['dash-credit-cn', '├ CN Credit Reduction:'],
+  ['dash-credit-coll', 'Credit Collected:'],
+  ['dash-credit-ext', 'Net Credit (Extended − Collected − CN):'],
+  ['dash-cash-only', 'Total Cash:'],
+  ['dash-digital-received', 'Total Digital:'],
+  ['dash-cash-from-sales', 'Cash Sales:'],
+  ['dash-cash-pos-credit', 'POS Partial (Cash):'],
+  ['dash-digital-dir-credit', 'Directory Credit (Digital):'],
+  ['dash-cn-digital-refund', 'CN Digital Refund:'],
+];
+
 describe('a month of figures', () => {
   for (const archived of [false, true]) {
     describe(archived ? 'with its first invoices and a restock archived' : 'all records live', () => {
@@ -305,6 +326,13 @@ describe('a month of figures', () => {
 
       test('every Z report line', () => {
         assert.deepEqual(zReportSections(fig, SYM), Z_REPORT);
+      });
+
+      test('the dashboard shows what the Z report shows under the same name', () => {
+        const dash = dashboardTexts(fig, SYM);
+        const z = zReportSections(fig, SYM);
+        const lines = new Map([...z.columns.flatMap((c) => c.lines), ...z.cash, ...z.digital]);
+        for (const [id, label] of SAME_FIGURE) assert.equal(dash[id], lines.get(label), `${id} and "${label}"`);
       });
     });
   }

@@ -1,6 +1,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildStatement, lastZeroBalanceDate } from '../../../app/lib/statement.js';
+import { inZone } from '../../support/zone.js';
 
 // Noon UTC keeps every record on the same calendar day in any nearby time zone.
 const at = (day) => `${day}T12:00:00.000Z`;
@@ -165,4 +166,75 @@ describe('the account statement rebuild', () => {
     const cleared = adj('2025-03-01', -50, 'manual_credit_payment');
     assert.equal(lastZeroBalanceDate({ creditAdjustments: [cleared] }, [{ ...paid, creditAdded: 50 }]), cleared.date);
   });
+});
+
+describe('the story of one day follows the clock', () => {
+  // Local times of 3 January 2027; a payment entered the next day for the 3rd goes after the day's rows.
+  const t = (h, m, day = 3) => new Date(2027, 0, day, h, m).toISOString();
+  const D = '2027-01-03';
+  const day = () => ({
+    invoices: [
+      {
+        id: 1,
+        date: t(9, 0),
+        totalPayable: 500,
+        tenderedAmount: 200,
+        creditAdded: 300,
+        originalCreditAdded: 500,
+        paymentMethod: 'Credit',
+        // Entered at the moment of the return: the kind order puts the return first.
+        sidePayments: [{ date: D, amount: 200, method: 'Cash', recordedAt: t(10, 0) }],
+      },
+      {
+        id: 2,
+        date: t(17, 0),
+        totalPayable: 300,
+        tenderedAmount: 50,
+        creditAdded: 250,
+        originalCreditAdded: 300,
+        paymentMethod: 'Credit',
+        sidePayments: [{ date: D, amount: 50, method: 'Cash', recordedAt: t(17, 0) }],
+      },
+    ],
+    notes: [{ id: 1, date: t(10, 0), totalPayable: 100, settlement: 'Credit', originalInvoiceNumber: 'ZAV-1' }],
+    customer: {
+      id: 5,
+      balance: 350,
+      creditAdjustments: [
+        adj(D, 50, 'manual_adjustment', { date: t(8, 0) }),
+        adj(D, -150, 'manual_credit_payment', { date: t(8, 0, 4) }),
+      ],
+    },
+  });
+  for (const zone of ['UTC', 'Asia/Karachi', 'America/Phoenix']) {
+    test(`every "Balance After" is one the account had, in ${zone}`, () =>
+      inZone(zone, () => {
+        const { invoices, notes, customer } = day();
+        const st = buildStatement(customer, invoices, notes);
+        assert.deepEqual(story(st), [
+          ['adjustment', 'ADJ', 50, 50],
+          ['invoice', 'ZAV-1', 500, 550],
+          ['return', 'CN-000001', -100, 450],
+          ['receipt', 'RECEIPT', -200, 250],
+          ['invoice', 'ZAV-2', 300, 550],
+          ['receipt', 'RECEIPT', -50, 500],
+          ['adjustment', 'ADJ', -150, 350],
+        ]);
+        assert.equal(st.closing, customer.balance);
+        assert.ok(
+          st.rows.filter((r) => r.day).every((r) => r.day === D),
+          'payments keep the day they were for',
+        );
+      }));
+  }
+
+  test('a payment stored with a time is listed under its local day', () =>
+    inZone('Asia/Karachi', () => {
+      const invoice = { ...day().invoices[0], sidePayments: [{ date: '2027-01-02T21:30:00.000Z', amount: 200 }] };
+      const st = buildStatement({ id: 5, balance: 300 }, [invoice], [], { payFrom: D, payTo: D });
+      assert.deepEqual(
+        st.rows.filter((r) => r.kind === 'receipt').map((r) => [r.day, r.effect]),
+        [[D, -200]],
+      );
+    }));
 });

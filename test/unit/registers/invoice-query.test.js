@@ -1,12 +1,13 @@
 // The register's page query on a seeded set: each path (exact number,
-// customer, credit invoices, a UTC day, free text, the plain listing)
+// customer, credit invoices, a day, free text, the plain listing)
 // returns exactly the expected invoices, newest first, page by page.
 import 'fake-indexeddb/auto';
-import { test, describe, before } from 'node:test';
+import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { dbTx } from '../../../app/store/db.js';
 import { freshDb } from '../../support/fresh-db.js';
 import { zavGetInvoiceHistoryPage, ZAV_SEARCH_SCAN_LIMIT } from '../../../app/registers/invoice-query.js';
+import { state } from '../../../app/store/state.js';
 
 // id -> [date, customerId, paymentMethod]. Invoice 4 is 00:30 on 3 March in a
 // zone ahead of UTC, so it belongs to 2 March.
@@ -74,6 +75,34 @@ describe('invoice page query paths', () => {
       assert.equal(r.totalPages, 1);
     });
   }
+
+  describe('by part of the customer name', () => {
+    before(() => {
+      state.customersList = [
+        { id: 5, name: 'Ali & Sons', outletName: 'Main Bazaar' },
+        { id: 12, name: 'Alina Store' },
+        { id: 125, name: 'Bilal' },
+      ];
+    });
+    after(() => {
+      state.customersList = [];
+    });
+    const NAMES = [
+      // text, credit -> ids, path
+      ['ali', 'ALL', [6, 5, 3, 1], 'customer-name'],
+      ['ALI', 'CREDIT', [6, 3], 'customer-name'],
+      ['bazaar', 'ALL', [6, 3, 1], 'customer-name'],
+      ['bilal', 'ALL', [12], 'customer-name'],
+      ['nobody', 'ALL', [], 'walk'],
+      ['a', 'ALL', [15, 12, 6, 5, 4, 3, 2, 1], 'walk'], // part of "zav-": every number holds it
+    ];
+    for (const [text, credit, want, path] of NAMES) {
+      test(`"${text}" ${credit}`, async () => {
+        const r = await zavGetInvoiceHistoryPage(text, '', credit, 1, { notice: () => {} });
+        assert.deepEqual([ids(r), r.path], [want, path]);
+      });
+    }
+  });
 
   test('the page holds slim copies, never the lines', async () => {
     const r = await zavGetInvoiceHistoryPage('', '', 'ALL', 1);

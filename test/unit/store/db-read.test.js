@@ -12,21 +12,23 @@ import { zavBatchEach } from '../../../app/store/db-batch.js';
 
 describe('range specs', () => {
   test('date specs and the plain-value test', () => {
+    // Local midnights: the cases hold in the zone the tests run in.
+    const midnight = (d) => new Date(2024, 2, d).toISOString();
     assert.equal(zavDateSpec('', ''), null);
-    assert.deepEqual(zavDateSpec('2024-03-01', '2024-03-05'), { lo: '2024-03-01', hi: '2024-03-05\uffff' });
-    assert.deepEqual(zavDateSpec('', '2024-03-05'), { hi: '2024-03-05\uffff' });
+    assert.deepEqual(zavDateSpec('2024-03-01', '2024-03-05'), { lo: midnight(1), hi: midnight(6), hiOpen: true });
+    assert.deepEqual(zavDateSpec('', '2024-03-05'), { hi: midnight(6), hiOpen: true });
     assert.equal(zavLogsDateSpec(null, undefined), null);
-    const logs = zavLogsDateSpec('2024-03-01', '2024-03-05');
-    assert.equal(logs.lo, '2024-03-01T00:00:00.000Z');
-    assert.equal(logs.hi, new Date(2024, 2, 5, 23, 59, 59).toISOString());
+    assert.deepEqual(zavLogsDateSpec('2024-03-01', '2024-03-05'), zavDateSpec('2024-03-01', '2024-03-05'));
+    assert.deepEqual(zavDateSpec('soon', 'later'), { lo: 'soon', hi: 'later\uffff' }, 'no day: the text compare');
 
     const toOnly = zavDateSpec('', '2024-03-05');
+    const just = (iso, ms) => new Date(Date.parse(iso) + ms).toISOString();
     const cases = [
-      ['2024-03-05T23:59:59.999Z', toOnly, true],
+      [just(midnight(6), -1), toOnly, true],
       ['2019-01-01T00:00:00.000Z', toOnly, true],
-      ['2024-03-06T00:00:00.000Z', toOnly, false],
-      ['2024-03-01T00:00:00.000Z', zavDateSpec('2024-03-01', ''), true],
-      ['2024-02-29T23:59:59.999Z', zavDateSpec('2024-03-01', ''), false],
+      [midnight(6), toOnly, false],
+      [midnight(1), zavDateSpec('2024-03-01', ''), true],
+      [just(midnight(1), -1), zavDateSpec('2024-03-01', ''), false],
       [5, { eq: 5 }, true],
       ['5', { eq: 5 }, false],
       [undefined, { lo: 'a' }, false],
@@ -34,6 +36,9 @@ describe('range specs', () => {
     ];
     for (const [value, spec, expected] of cases)
       assert.equal(zavSpecMatch(value, spec), expected, `${value} in ${JSON.stringify(spec)}`);
+    const range = zavSpecToRange(toOnly);
+    assert.equal(range.includes(just(midnight(6), -1)), true);
+    assert.equal(range.includes(midnight(6)), false, 'the next midnight is outside');
     assert.throws(() => zavSpecToRange(zavDateSpec('2024-03-09', '2024-03-01')), { name: 'DataError' });
   });
 });
@@ -133,7 +138,7 @@ for (const mode of ['indexeddb', 'localstorage']) {
       assert.deepEqual(await read.zavLoadPurchaseLogs('2024-02-15', '2024-03-05'), [logged]);
       assert.deepEqual(await read.zavLoadPurchaseLogs('2024-02-01', '2024-03-05'), [
         logged,
-        { type: 'ADJUST_ADD', date: '2024-02-01T00:00:00.000Z', cost: 70 },
+        { type: 'ADJUST_ADD', date: '2024-02-01', cost: 70 },
       ]);
     });
 

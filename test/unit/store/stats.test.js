@@ -103,7 +103,7 @@ describe('statistics read from the database', () => {
     assert.deepEqual(s.archivedLeftOut, ['2025-06']);
   });
 
-  test('candles: non-reversed invoices of the branch, start included, end excluded', async () => {
+  test('candles: non-reversed invoices of the branch less its credit notes, start included, end excluded', async () => {
     const buckets = [
       { start: new Date('2025-06-14T00:00:00.000Z'), end: new Date('2025-06-15T00:00:00.000Z'), label: '14' },
       { start: new Date('2025-06-15T00:00:00.000Z'), end: new Date('2025-06-15T13:00:00.000Z'), label: '15a' },
@@ -114,7 +114,7 @@ describe('statistics read from the database', () => {
       got.map((b) => [b.label, b.sales, b.profit, b.credit, b.count]),
       [
         ['14', 0, 0, 0, 0],
-        ['15a', 300, 60, 0, 1],
+        ['15a', 300, 40, 0, 1], // profit 60 less the credit note's 20
         ['15b', 90, 9, 90, 1],
       ],
     );

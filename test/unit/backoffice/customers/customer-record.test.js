@@ -6,7 +6,6 @@ import {
   newCustomerRecord,
   previewText,
   CustomerFormError,
-  MSG_PASSWORD_REQUIRED,
 } from '../../../../app/backoffice/customers/customer-record.js';
 
 const NOW = new Date('2025-06-15T12:00:00.000Z');
@@ -140,7 +139,12 @@ describe('new customers and search', () => {
       ],
       ['Ali', 'Wholesaler', 0, 0, 1000, 5, 2, 's3cret', [], []],
     );
-    assert.throws(() => newCustomerRecord({ name: 'Ali', soPassword: '  ' }), { message: MSG_PASSWORD_REQUIRED });
+    for (const blank of [undefined, '', '   '])
+      assert.equal(
+        newCustomerRecord({ name: 'Ali', soPassword: blank }).soPassword,
+        '',
+        'no password: self orders off',
+      );
     assert.throws(
       () => newCustomerRecord({ name: 'Ali', soPassword: 'x', creditLimit: 'lots' }),
       /Credit Limit must be a number/,

@@ -108,11 +108,13 @@ describe('duplicate codes and the list', () => {
     assert.equal(findDuplicateCode(PRODUCTS, [], '', 9), null);
   });
 
-  test('search by name, brand or SKU; low stock leaves out stock 0; newest first', () => {
+  test('search by name, brand, SKU or any barcode; low stock leaves out stock 0; newest first', () => {
     const names = (...args) => filterProducts(PRODUCTS, ...args).map((p) => p.name);
     assert.deepEqual(names('', 'ALL'), ['Rice', 'Soap', 'Tea']);
     assert.deepEqual(names('clean', 'ALL'), ['Soap']);
-    assert.deepEqual(names('abc', 'ALL'), [], 'barcodes are not searched here');
+    assert.deepEqual(names('abc', 'ALL'), ['Tea'], 'the main barcode');
+    assert.deepEqual(names('x2', 'ALL'), ['Tea'], 'a second barcode');
+    assert.deepEqual(names('abcx', 'ALL'), [], 'no match across two codes');
     assert.deepEqual(names('', 'LOW'), ['Soap']);
     assert.deepEqual(names('', 'OUT'), ['Tea']);
   });
