@@ -17,6 +17,8 @@ const FEATURES = [
   'backoffice/reports',
   'backoffice/customers',
   'backoffice/suppliers',
+  'backoffice/promotions',
+  'backoffice/search',
   'backoffice/trash',
   'backoffice/users',
   'backoffice/tax',

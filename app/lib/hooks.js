@@ -13,6 +13,7 @@ export const EXTENSION_POINTS = Object.freeze([
   'zavGetArchiveMonths',
   'shareInvoiceWhatsApp',
   'createCreditNoteFromInvoice',
+  'zavSelfOrdersCached',
 ]);
 
 const provided = new Map();

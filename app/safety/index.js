@@ -57,4 +57,5 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
+  exportDatabase,
 };

@@ -34,4 +34,4 @@ expose({
 });
 
 // What other features use of the directory.
-export { renderCustomers };
+export { renderCustomers, searchCustomers, openCustomerModal };

@@ -24,3 +24,5 @@ expose({
 // What the supplier history shares with the stock log.
 export { purchaseSummary, perCartonByName } from './log-view.js';
 export { tooWideRowText, tooWideMessage } from './stock-log.js';
+// The global search's quick action opens the adjustment form.
+export { openStockAdjustModal };

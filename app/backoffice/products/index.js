@@ -30,4 +30,4 @@ expose({
 });
 
 // What other features use of the catalogue.
-export { renderProducts, expiryHtml };
+export { renderProducts, expiryHtml, searchProducts, openProductModal };

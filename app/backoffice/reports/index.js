@@ -13,3 +13,6 @@ expose({
   printZReport,
   shareZReportWhatsApp,
 });
+
+// The global search's quick action runs the Z report.
+export { generateReport };

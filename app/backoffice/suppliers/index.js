@@ -19,3 +19,6 @@ expose({
   renderSupplierPurchases,
   deleteSupplier,
 });
+
+// What the global search opens of the suppliers.
+export { goToSuppliersPage, openSupplierModal };

@@ -32,3 +32,5 @@ provide('createCreditNoteFromInvoice', createCreditNoteFromInvoice);
 
 // What other features use: the invoices register opens a return with it; statements read a customer's notes.
 export { createCreditNoteFromInvoice, zavGetCreditNotesForInvoice, zavGetCreditNotesForCustomer };
+// The registers' index passes these on to the global search.
+export { renderCreditNotes, openReturnFromInvoicePrompt };

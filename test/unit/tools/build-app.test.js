@@ -29,6 +29,7 @@ test('the page bundle reaches every module and every screen has its markup', () 
       'dashboard',
       'products',
       'inventory',
+      'lto',
       'customers',
       'suppliers',
       'reports',
