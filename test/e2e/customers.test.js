@@ -193,6 +193,8 @@ describe('customers from the screens', () => {
 
   test('the statement and an invoice go to WhatsApp with no phone number', async () => {
     await rowAction('Ali & Sons', 'Share WhatsApp');
+    // One link at a time: the statement's reads take longer than the invoice's.
+    await recorded(1);
     await page.evaluate(() => window.shareInvoiceWhatsApp(1));
     const [statement, invoice] = (await recorded(2)).map((u) => new URL(u));
     for (const url of [statement, invoice]) {
