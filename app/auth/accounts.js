@@ -14,7 +14,7 @@ import { generateBackupPassword, matchesBackupPassword, normaliseBackupInput } f
 import { state } from '../store/state.js';
 import { startSession, zavRequireAdmin } from './session.js';
 
-export const MIN_PASSWORD_LENGTH = 4;
+const MIN_PASSWORD_LENGTH = 4;
 
 export const MSG = Object.freeze({
   invalidLogin: 'Invalid username or password.',
@@ -50,7 +50,7 @@ export function getAllUsers() {
  * password matches, else the first whose backup password matches.
  * @returns {Promise<null|{user:object, via:'password'|'backup', legacy:boolean}>}
  */
-export async function authenticate(users, username, password) {
+async function authenticate(users, username, password) {
   const name = String(username ?? '').trim();
   const named = (users || []).filter((u) => u && u.username === name);
   for (const user of named) {
@@ -86,7 +86,8 @@ async function updateUser(id, change) {
 function queueCloudCopy(user) {
   if (!user.backupPassword) return;
   try {
-    emit(EVENTS.backupPasswordSet, user.username, user.backupPassword, user.name || user.username, user.role);
+    // The name only: the password itself never travels on the bus.
+    emit(EVENTS.backupPasswordSet, user.username);
   } catch (err) {
     console.error('Backup password copy failed:', err);
   }

@@ -13,7 +13,7 @@ export const EVENTS = Object.freeze({
   storageMode: 'store:mode',
   /** (): a user signed in; the work after sign-in may start */
   signedIn: 'auth:signed-in',
-  /** (username, password, name, role): a user's backup password was set */
+  /** (username): a user's backup password was set; a listener reads the user record for what it needs */
   backupPasswordSet: 'auth:backup-password-set',
   /** (): start-up finished; the sign-in screen is up */
   ready: 'app:ready',
@@ -31,8 +31,6 @@ export const EVENTS = Object.freeze({
   cartTotals: 'pos:totals',
   /** (): the POS price mode (B2C) switched; the cart is drawn again */
   priceModeChanged: 'pos:price-mode',
-  /** (tableId, rowId, selected): a row of a multi-select table was toggled */
-  rowSelection: 'row:selection',
 });
 
 const listeners = new Map();

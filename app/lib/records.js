@@ -13,7 +13,7 @@ export const DEFAULT_BUSINESS_TITLE = 'ZAV ENTERPRISES';
 export const DEFAULT_BUSINESS_SLOGAN = 'Your Trusted Trading Partner';
 
 /** Default tax groups of a fresh settings record. */
-export function defaultTaxGroups() {
+function defaultTaxGroups() {
   return [
     { id: 1, name: 'Tax Group 2.5%', rate: 2.5 },
     { id: 2, name: 'Tax Group 0.5%', rate: 0.5 },

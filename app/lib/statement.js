@@ -5,20 +5,20 @@
 import { round2, safeFloat } from './numbers.js';
 
 /** The UTC day ("YYYY-MM-DD") of a stored time stamp. */
-export const dayOf = (ts) => (ts ? String(ts).slice(0, 10) : '');
+const dayOf = (ts) => (ts ? String(ts).slice(0, 10) : '');
 
 const sidePayments = (inv) => (Array.isArray(inv?.sidePayments) ? inv.sidePayments.filter(Boolean) : []);
 const sideSum = (inv) => round2(sidePayments(inv).reduce((s, p) => s + safeFloat(p.amount), 0));
-export const sidePaymentDay = (p) => p?.date || dayOf(p?.recordedAt);
-export const adjustmentDay = (a) => a?.paymentDate || dayOf(a?.date);
+const sidePaymentDay = (p) => p?.date || dayOf(p?.recordedAt);
+const adjustmentDay = (a) => a?.paymentDate || dayOf(a?.date);
 const isReversed = (inv) => Boolean(inv?.isReversed) || inv?.status === 'Reversed';
 
 /** Invoice payments are carried by the invoice's side payments already. */
-export const isInvoicePaymentAdjustment = (a) =>
+const isInvoicePaymentAdjustment = (a) =>
   a?.source === 'invoice_payment' || (a?.type === 'payment_received' && Boolean(a?.invoiceId));
 
 /** The part of a credit note that lowered the customer's balance. */
-export function creditNoteCreditPart(cn) {
+function creditNoteCreditPart(cn) {
   if (cn?.settlementSplit) return round2(safeFloat(cn.settlementSplit.credit));
   return cn?.settlement === 'Credit' ? round2(safeFloat(cn.totalPayable)) : 0;
 }

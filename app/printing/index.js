@@ -2,7 +2,6 @@
 // host callbacks and support at the console call by name; zav-bridge.js
 // reads the settings and the page of a driver print (printPageMm) here.
 import { expose } from '../lib/expose.js';
-import { provide } from '../lib/hooks.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { printCreditNote } from './credit-note-doc.js';
 import { zavApplyFontSettings } from './fonts.js';
@@ -53,6 +52,3 @@ export {
   shareCreditNoteWhatsApp,
   shareStatementWhatsApp,
 };
-
-// The invoices register's "Share WhatsApp" row action.
-provide('shareInvoiceWhatsApp', shareInvoiceWhatsApp);

@@ -9,7 +9,7 @@ import { zavSlimSale } from '../store/slim.js';
 import { zavDateSpec } from '../lib/ranges.js';
 import { emit, EVENTS } from '../lib/events.js';
 
-export const INVOICE_PAGE_SIZE = 50;
+const INVOICE_PAGE_SIZE = 50;
 /** A free-text search reads at most this many of the newest invoices. */
 export const ZAV_SEARCH_SCAN_LIMIT = 20000;
 
@@ -33,7 +33,7 @@ export function zavScanLimitNotice(kind, key, limit = ZAV_SEARCH_SCAN_LIMIT) {
 }
 
 /** The test every path applies: text (on "zav-<key>" and "cust-<key>"), day and credit filter. */
-export function invoiceMatcher(text, date, credit) {
+function invoiceMatcher(text, date, credit) {
   const q = String(text || '').toLowerCase();
   const day = String(date || '');
   const creditOnly = credit === 'CREDIT';
@@ -71,7 +71,7 @@ function pageOfList(matches, page) {
 }
 
 /** The customer key that the text asks for ("cust-5", or six or more digits alone), or null. */
-export function customerKeyOf(q) {
+function customerKeyOf(q) {
   const m = /^cust-(\d+)$/.exec(q) || /^(\d{6,})$/.exec(q);
   if (!m) return null;
   const n = Number(m[1]);
@@ -135,7 +135,7 @@ async function walkTested(spec, test, page, { text, notice, scanLimit }) {
 }
 
 /** Records the background count reads per transaction, so sales can be saved in between. */
-export const ZAV_COUNT_BATCH = 2000;
+const ZAV_COUNT_BATCH = 2000;
 
 // Each newer query ends the background count of an older one.
 let countSeq = 0;

@@ -8,7 +8,7 @@ import { playSound } from '../shell/sound.js';
 import { zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize } from '../lib/barcode/decoder.js';
 
 const DETECTOR_FORMATS = ['ean_13', 'ean_8', 'upc_a', 'upc_e', 'code_128', 'code_39', 'code_93', 'itf', 'codabar'];
-export const SCAN_TIMING = Object.freeze({
+const SCAN_TIMING = Object.freeze({
   detectorMs: 90,
   builtInMs: 110,
   repeatMs: 700,

@@ -10,7 +10,7 @@ import { findProduct } from '../store/promotions.js';
 import { round2, roundQty, safeFloat, piecesPerCarton, formatMoney } from '../lib/numbers.js';
 import { creditNoteNumber, invoiceNumber, linePieces } from '../lib/records.js';
 
-export const CN_STORES = Object.freeze(['products', 'customers', 'inventory_logs', 'credit_notes']);
+const CN_STORES = Object.freeze(['products', 'customers', 'inventory_logs', 'credit_notes']);
 
 /** A refused credit note commit; `code` says which check refused it. */
 export class ZavCreditNoteError extends Error {
@@ -24,7 +24,7 @@ export class ZavCreditNoteError extends Error {
 const money = (v) => formatMoney(v, state.currencySymbol).trim();
 
 /** Pieces of one plan line: `qty`, or cartons × pieces per carton + pieces, rounded. */
-export function planLinePieces(line, product) {
+function planLinePieces(line, product) {
   if (line.qty !== undefined && line.qty !== null) return roundQty(safeFloat(line.qty));
   return roundQty(safeFloat(line.ctn) * piecesPerCarton(product) + safeFloat(line.pcs));
 }

@@ -31,7 +31,6 @@ import { renderPOS, resetPOSInvoice, confirmNewInvoice, zavPosCamera } from './p
 import { pos, zavPosState } from './pos-state.js';
 import { zavBcAll, zavBcHas, zavFindProductByCode } from './product-code.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from './sale-commit.js';
-import { provide } from '../lib/hooks.js';
 import { completeCreditNote } from './pos-complete-cn.js';
 import { zavCommitCreditNote, zavNextCreditNoteNumber } from './credit-note-commit.js';
 
@@ -82,8 +81,6 @@ expose({
   zavCommitCreditNote,
   zavNextCreditNoteNumber,
 });
-
-provide('completeCreditNote', completeCreditNote);
 
 // The pricing engine reads the cart and the chosen customer from here.
 setPosStateSource(zavPosState);

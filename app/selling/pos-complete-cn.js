@@ -25,7 +25,7 @@ const sym = () => state.currencySymbol;
 const amt = (v) => formatMoney(v, sym()).trim();
 
 /** Stock to put back: the lines' pieces plus the free pieces they earn now, summed per product. */
-export function cnStockAdds(cart, now, options) {
+function cnStockAdds(cart, now, options) {
   const free = computeFreePiecesFromItems(cart, now, options);
   const map = new Map();
   const add = (id, q) => map.set(Number(id), roundQty((map.get(Number(id)) || 0) + q));
@@ -38,7 +38,7 @@ export function cnStockAdds(cart, now, options) {
 }
 
 /** The confirmation text of an independent credit note. */
-export function cnConfirmText({ customerId, settlement, lines, value }) {
+function cnConfirmText({ customerId, settlement, lines, value }) {
   const v = amt(value);
   const who = customerId !== null ? `CUST-${customerId}` : 'Walk-in / Independent';
   const rows = [

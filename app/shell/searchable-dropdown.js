@@ -6,7 +6,7 @@ import { debounce } from '../lib/text.js';
 import { makeTextIndex } from '../lib/search-texts.js';
 
 export const DD_MATCH_LIMIT = 60;
-export const DD_SHOW_LIMIT = 50;
+const DD_SHOW_LIMIT = 50;
 const REDRAW_MS = 150;
 
 const node = (ref) => (typeof ref === 'string' ? document.getElementById(ref) : ref || null);

@@ -87,7 +87,7 @@ const OLD_INDEXES = [
 // cursor step per invoice), asks for the next batch before writing this
 // one's, and rewrites only the invoices whose keys change: those with side
 // payments or credit still owed.
-export const FILL_BATCH = 2000;
+const FILL_BATCH = 2000;
 
 export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_BATCH) {
   const store = tx.objectStore('sales');

@@ -62,7 +62,7 @@ const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ?
  * `credit` and `count` of the branch's non-reversed invoices in [start, end)
  * that `add` is given. `first` is the earliest time any bucket covers.
  */
-export function zavCandles(buckets, branch = state.currentBranch) {
+function zavCandles(buckets, branch = state.currentBranch) {
   const filled = (buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
   const bounds = filled.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = bounds.length ? Math.min(...bounds.map(([s]) => s)) : NaN;

@@ -11,7 +11,7 @@ import { renderPagedTable } from '../../shell/pager.js';
 import { dashboardLive } from './live.js';
 
 const DAY_MS = 86400000;
-export const DEAD_STOCK_DAYS = 20;
+const DEAD_STOCK_DAYS = 20;
 
 const BUCKETS = [
   ['20-30', '20–30 Days', '#f59e0b'],

@@ -4,16 +4,8 @@
 import { zavLogsDateSpec, zavSpecMatch } from '../../lib/ranges.js';
 import { formatCtnPcs, piecesPerCarton, round2, roundQty, safeFloat } from '../../lib/numbers.js';
 
-/** Type -> label of the type filter, in its order. */
-export const LOG_TYPES = Object.freeze([
-  ['ADJUST_ADD', 'Restock / Add'],
-  ['ADJUST_SUBTRACT', 'Damage / Subtract'],
-  ['ADJUST_EDIT', 'Edit Adjustment'],
-  ['CN_RETURN', 'Credit Note Return'],
-]);
-
 /** Only stock adjustments and credit-note returns belong on this screen. */
-export const isShownLog = (log) =>
+const isShownLog = (log) =>
   Boolean(log) && typeof log.type === 'string' && (log.type.startsWith('ADJUST') || log.type === 'CN_RETURN');
 
 const byDateNewest = (a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : (b.id ?? 0) - (a.id ?? 0));

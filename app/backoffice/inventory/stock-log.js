@@ -15,7 +15,7 @@ import { refreshAllData } from '../settings/index.js';
 import { filterLogs, perCartonByName, purchaseSummary } from './log-view.js';
 import { expiryHtml } from '../products/index.js';
 
-export const UNFILTERED_LOGS = 5000;
+const UNFILTERED_LOGS = 5000;
 const HIDDEN_KEY = 'zav_inv_logs_hidden';
 const LOCK_TITLE = 'Stock log deletion disabled to protect financial records';
 const IDS = Object.freeze({

@@ -27,7 +27,7 @@ const customerText = (id) => (id === null || id === undefined || id === '' ? 'Wa
 const newestFirst = (a, b) => String(b.date).localeCompare(String(a.date)) || safeFloat(b.id) - safeFloat(a.id);
 
 /** The refusal of a range holding too many records. */
-export function reportTooWideText(kind, from, to, count) {
+function reportTooWideText(kind, from, to, count) {
   const span = `The selected range (${from || 'start'} to ${to || 'today'}) contains ${count}`;
   if (kind === 'creditnotes') {
     return (
@@ -52,7 +52,7 @@ async function countOrZero(count, from, to) {
 }
 
 /** The five cells of a sales or profit row. */
-export function invoiceRow(inv, kind, sym) {
+function invoiceRow(inv, kind, sym) {
   const last =
     kind === 'profit' ? `Profit: ${formatMoney(inv.profit, sym).replace(' ', '')}` : inv.paymentMethod || '-';
   return [
@@ -65,7 +65,7 @@ export function invoiceRow(inv, kind, sym) {
 }
 
 /** The five cells of a credit note row. */
-export function creditNoteRow(cn, sym) {
+function creditNoteRow(cn, sym) {
   const from =
     cn.type === 'FROM_INVOICE'
       ? `From Inv: ${cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : 'N/A'}`

@@ -11,7 +11,7 @@ export const SUPPORT_CONTACT_FIELD = 'setting-support-contact';
 const MIN_DIGITS = 8;
 const MAX_DIGITS = 15;
 
-export const SUPPORT_MSG = Object.freeze({
+const SUPPORT_MSG = Object.freeze({
   invalid: '⚠️ Please enter the WhatsApp number with its country code, e.g. +92 300 1234567 (8 to 15 digits).',
   saved: '✅ Support contact saved. Printed documents will carry its QR code.',
   cleared: 'Support contact cleared. Printed documents will carry no QR code.',

@@ -29,7 +29,7 @@ const sameName = (a, b) =>
     .toLowerCase();
 
 /** The supplier whose name equals `name` (case and outer blanks aside), if any. */
-export const supplierNamed = (list, name) => (list || []).find((s) => s && sameName(s.name, name)) || null;
+const supplierNamed = (list, name) => (list || []).find((s) => s && sameName(s.name, name)) || null;
 
 function rowHtml(s) {
   const id = Number(s.id);

@@ -30,7 +30,7 @@ const value = (id) => byId(id)?.value ?? '';
 const money = (v) => `${state.currencySymbol} ${round2(safeFloat(v)).toFixed(2)}`.trim();
 
 /** The settlement column: the stored split's parts, else the settlement's name. */
-export function settlementCell(cn) {
+function settlementCell(cn) {
   const split = cn?.settlementSplit;
   if (split && typeof split === 'object') {
     const sym = state.currencySymbol;

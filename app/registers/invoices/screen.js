@@ -1,8 +1,9 @@
 // The Invoices & Drafts screen: pending drafts and the printed invoices,
 // with the row actions. Both roles open it; editing checks for an admin.
-import { callFacility } from '../../lib/hooks.js';
 import { closeModal } from '../../shell/modal.js';
 import { SHELL_CONTROLS } from '../../shell/bindings.js';
+import { shareInvoiceWhatsApp } from '../../printing/index.js';
+import { createCreditNoteFromInvoice } from '../credit-notes/index.js';
 import { renderInvoicesAndDrafts } from './register-view.js';
 import { loadDraftToCart, deleteDraft } from './drafts.js';
 import { editPrintedInvoice, reprintInvoice, reverseInvoice } from './invoice-actions.js';
@@ -15,8 +16,8 @@ const ACTIONS = {
   print: reprintInvoice,
   payments: openInvoicePaymentsModal,
   clear: clearInvoiceCredit,
-  share: (id) => callFacility('shareInvoiceWhatsApp', id),
-  creditNote: (id) => callFacility('createCreditNoteFromInvoice', id),
+  share: shareInvoiceWhatsApp,
+  creditNote: createCreditNoteFromInvoice,
   reverse: reverseInvoice,
 };
 
