@@ -117,10 +117,23 @@ function showTable(on) {
   if (z) z.hidden = on;
 }
 
-/** Builds the chosen report for the chosen range. */
+/**
+ * Builds the chosen report for the chosen range. The screen is aria-busy
+ * meanwhile; its data-report then names the report drawn (none when refused).
+ */
 export async function generateReport() {
   if (!zavRequireAdmin()) return false;
   const type = byId('report-type')?.value || 'sales';
+  const view = byId('view-reports');
+  view?.setAttribute('aria-busy', 'true');
+  view?.removeAttribute('data-report');
+  const drawn = await buildReport(type);
+  if (drawn) view?.setAttribute('data-report', type);
+  view?.removeAttribute('aria-busy');
+  return drawn;
+}
+
+async function buildReport(type) {
   const from = byId('report-date-from')?.value || '';
   const to = byId('report-date-to')?.value || '';
   zavSearchStart('Generating report...');
