@@ -25,7 +25,7 @@ import { setScreens } from './shell/views.js';
 import { renderMenu } from './shell/menu.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { toggleTheme } from './shell/theme.js';
-import { onModalBackdropClick } from './shell/modal.js';
+import { onModalBackdropClick, closeModal } from './shell/modal.js';
 import { bindConfirmDialog } from './shell/confirm.js';
 import { zavLoadCancel } from './shell/load-cancel.js';
 
@@ -36,6 +36,7 @@ expose({ UI_PAGE_SIZE, zavBoot: boot, seedDefaults, initAppAfterAuth, setupEvent
 function bindAtLoad() {
   document.getElementById('theme-toggle')?.addEventListener('click', toggleTheme);
   document.getElementById('modal')?.addEventListener('click', onModalBackdropClick);
+  document.querySelector('#modal .modal-close')?.addEventListener('click', () => closeModal());
   document.getElementById('zav-search-pill-cancel')?.addEventListener('click', () => zavLoadCancel(true));
   document.getElementById('zav-progress-cancel')?.addEventListener('click', () => zavLoadCancel(true));
   bindConfirmDialog();

@@ -37,6 +37,7 @@ expose({
 // What other features use of printing.
 export {
   zavPrintNow,
+  zavPrinterChosen,
   printInvoice,
   slimMessage,
   printCreditNote,

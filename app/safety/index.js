@@ -41,8 +41,12 @@ expose({
   zavRsPickStores,
 });
 
-// What other features use: the busy flag, the export slot and the writers.
+// What other features use: the busy flag, the export slot and the writers;
+// the settings screen's backup and restore buttons.
 export {
+  exportDatabase,
+  importDatabase,
+  zavRestorePickFile,
   safetyFlags,
   withExportSlot,
   zavExportRunning,

@@ -72,6 +72,6 @@ export function setupEventListeners() {
   byId('sidebar-menu')?.addEventListener('click', onMenuClick);
   document.addEventListener('click', closeOutside, true);
   document.addEventListener('click', onClick);
-  document.addEventListener('change', (event) => toScreens('change', event));
+  for (const kind of ['change', 'input', 'submit']) document.addEventListener(kind, (event) => toScreens(kind, event));
   document.addEventListener('keydown', (event) => toScreens('keydown', event));
 }

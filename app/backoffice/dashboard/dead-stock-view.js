@@ -150,7 +150,7 @@ export function renderDeadStockTableRows(items, atPage = 1) {
     rowHtml,
     cols: 8,
     empty: '',
-    handler: 'goToDeadStockPage',
+    onPage: goToDeadStockPage,
   });
 }
 

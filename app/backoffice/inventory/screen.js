@@ -1,11 +1,26 @@
 // The Inventory Management screen: stock adjustments and the stock log.
-import { loadInventoryLogs, zavApplyInvLogsState, LOG_FILTER_IDS } from './stock-log.js';
+import { actionHandler } from '../../shell/actions.js';
+import {
+  loadInventoryLogs,
+  resetInventoryFilters,
+  toggleInventoryLogsVisibility,
+  zavApplyInvLogsState,
+  LOG_FILTER_IDS,
+} from './stock-log.js';
+import { openStockAdjustModal } from './adjust-form.js';
 
 function onChange(event) {
   if (event.target.id !== LOG_FILTER_IDS.type) return false;
   loadInventoryLogs();
   return true;
 }
+
+const CLICKS = {
+  openStockAdjustModal: () => openStockAdjustModal(),
+  loadInventoryLogs: () => loadInventoryLogs(),
+  resetInventoryFilters: () => resetInventoryFilters(),
+  toggleInventoryLogsVisibility: () => toggleInventoryLogsVisibility(),
+};
 
 /** @type {import('../../shell/views.js').Screen} */
 export default {
@@ -14,5 +29,5 @@ export default {
   roles: 'admin',
   enter: () => loadInventoryLogs(),
   start: () => zavApplyInvLogsState(),
-  bindings: { change: onChange },
+  bindings: { click: actionHandler('click', '#view-inventory', CLICKS), change: onChange },
 };

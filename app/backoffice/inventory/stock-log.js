@@ -170,7 +170,7 @@ export async function loadInventoryLogs() {
         ? rows.map((l) => rowHtml(l, perCarton)).join('')
         : `<tr><td colspan="${COLS}" class="bo-empty">No stock logs found</td></tr>`,
     );
-    renderPaginationControls(IDS.pager, page, pages, list.length, 'goToInventoryPage');
+    renderPaginationControls(IDS.pager, page, pages, list.length, goToInventoryPage);
     const summary = byId(IDS.summary);
     if (summary) summary.innerHTML = summaryHtml(list, filter.supplier, perCarton);
   } finally {

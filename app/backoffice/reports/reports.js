@@ -180,7 +180,7 @@ export function renderReportRows() {
   body.innerHTML = slice.length
     ? slice.map((cells) => `<tr>${cells.map((c) => `<td>${esc(c)}</td>`).join('')}</tr>`).join('')
     : '<tr><td colspan="5" class="rep-empty">No records found</td></tr>';
-  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, 'goToReportsPage');
+  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, goToReportsPage);
 }
 
 /** Shows page `n` of the report. */

@@ -105,7 +105,7 @@ export async function renderCreditNotes() {
     body.innerHTML = res.rows.length
       ? res.rows.map(rowHtml).join('')
       : `<tr><td colspan="${COLS}" class="bo-empty">No credit notes found</td></tr>`;
-    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, 'goToCreditNotesPage');
+    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, goToCreditNotesPage);
   } catch (err) {
     console.error('Credit notes could not be read:', err);
     say(`Credit notes could not be read.\n${err && err.message ? err.message : err}`);

@@ -116,7 +116,7 @@ const drawPager = (result) =>
     register.page,
     result.totalPages,
     result.total,
-    'goToInvoicePage',
+    goToInvoicePage,
   );
 
 // A free-text search shows its first page while the matches are still being

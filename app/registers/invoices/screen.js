@@ -2,9 +2,10 @@
 // with the row actions. Both roles open it; editing checks for an admin.
 import { closeModal } from '../../shell/modal.js';
 import { SHELL_CONTROLS } from '../../shell/bindings.js';
+import { actionHandler, firstOf } from '../../shell/actions.js';
 import { shareInvoiceWhatsApp } from '../../printing/index.js';
 import { createCreditNoteFromInvoice } from '../credit-notes/index.js';
-import { renderInvoicesAndDrafts } from './register-view.js';
+import { renderInvoicesAndDrafts, resetInvoiceFilters } from './register-view.js';
 import { loadDraftToCart, deleteDraft } from './drafts.js';
 import { editPrintedInvoice, reprintInvoice, reverseInvoice } from './invoice-actions.js';
 import { clearInvoiceCredit, openInvoicePaymentsModal } from './payment-modal.js';
@@ -58,11 +59,21 @@ function onKeyDown(event) {
   return true;
 }
 
+const SCOPE = '#view-invoices';
+const FILTERS = {
+  renderInvoicesAndDrafts: () => renderInvoicesAndDrafts(),
+  resetInvoiceFilters: () => resetInvoiceFilters(),
+};
+
 /** @type {import('../../shell/views.js').Screen} */
 export default {
   id: 'invoices',
   menu: { label: 'Invoices & Drafts', icon: 'fa-file-invoice' },
   roles: 'any',
   enter: () => renderInvoicesAndDrafts(),
-  bindings: { click: onClick, keydown: onKeyDown },
+  bindings: {
+    click: firstOf(actionHandler('click', SCOPE, FILTERS), onClick),
+    change: actionHandler('change', SCOPE, FILTERS),
+    keydown: onKeyDown,
+  },
 };
