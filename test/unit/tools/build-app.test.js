@@ -1,5 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import { basename, dirname, join, relative } from 'node:path';
+import { ROOT } from '../../support/paths.js';
 import { markupHandlers, unboundActions, unusedModules, readRegistry } from '../../../tools/build-app.mjs';
 
 test('handler attributes in markup or built by a script stop the build', () => {
@@ -27,24 +30,16 @@ test('an operation the markup names that no bindings hold is reported', () => {
   for (const [text, expected] of cases) assert.deepEqual(unboundActions([text], scripts), expected, text);
 });
 
-test('the page bundle reaches every module and every screen has its markup', () => {
+test('the page bundle reaches every module and every screen folder is in the registry with its markup', () => {
   assert.deepEqual(unusedModules(['main.js']).includes('lib/numbers.js'), true);
+  const app = join(ROOT, 'app');
+  const folders = readdirSync(app, { recursive: true })
+    .filter((f) => basename(f) === 'screen.js')
+    .map((f) => dirname(f))
+    .sort();
   const screens = readRegistry();
-  assert.equal(screens.length, 17);
-  assert.deepEqual(
-    screens.filter((s) => s.markup).map((s) => s.id),
-    [
-      'pos',
-      'invoices',
-      'credit-notes',
-      'dashboard',
-      'products',
-      'inventory',
-      'customers',
-      'suppliers',
-      'reports',
-      'print-settings',
-      'settings',
-    ],
-  );
+  const built = screens.filter((s) => s.markup);
+  assert.deepEqual(built.map((s) => relative(app, dirname(s.markup))).sort(), folders);
+  for (const s of built) assert.equal(basename(s.markup), `view-${s.id}.html`);
+  assert.equal(new Set(screens.map((s) => s.id)).size, screens.length, 'each view id once');
 });
