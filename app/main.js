@@ -19,7 +19,7 @@ import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
-import { expose, exposeFields } from './lib/expose.js';
+import { expose, exposeReadOnly } from './lib/expose.js';
 import { zavStartup, boot, seedDefaults, initAppAfterAuth } from './startup.js';
 import { setScreens } from './shell/views.js';
 import { renderMenu } from './shell/menu.js';
@@ -29,8 +29,8 @@ import { onModalBackdropClick, closeModal } from './shell/modal.js';
 import { bindConfirmDialog } from './shell/confirm.js';
 import { zavLoadCancel } from './shell/load-cancel.js';
 
-// The console, markup handlers and older modules read shared state by name.
-exposeFields(state, SHARED_STATE_KEYS);
+// The console reads the shared state by name; only its owners change it.
+exposeReadOnly(state, SHARED_STATE_KEYS);
 expose({ UI_PAGE_SIZE, zavBoot: boot, seedDefaults, initAppAfterAuth, setupEventListeners });
 
 function bindAtLoad() {

@@ -8,6 +8,16 @@ export function expose(names) {
 }
 
 /**
+ * Puts each of `keys` of `obj` on `window` as a live field that can be read,
+ * not assigned: the console sees the shared state, and it changes only
+ * through the code that owns it.
+ */
+export function exposeReadOnly(obj, keys = Object.keys(obj)) {
+  if (typeof window === 'undefined') return;
+  for (const key of keys) Object.defineProperty(window, key, { get: () => obj[key], configurable: true });
+}
+
+/**
  * Puts each of `keys` of `obj` on `window` as a live field: reading or
  * assigning the window name reads or assigns the object's field.
  */
