@@ -8,13 +8,7 @@ import {
   downloadBackupPassword,
 } from './backup-modal.js';
 import { generateBackupPassword } from './backup-password.js';
-import {
-  performLogin,
-  performLogout,
-  zavCreateAccountSubmit,
-  zavForgotPasswordSubmit,
-  zavChangePasswordSubmit,
-} from './forms.js';
+import { performLogin, performLogout, zavChangePasswordSubmit } from './forms.js';
 import {
   initAuth,
   showLoginScreen,
@@ -32,8 +26,6 @@ expose({
   generateBackupPassword,
   performLogin,
   performLogout,
-  zavCreateAccountSubmit,
-  zavForgotPasswordSubmit,
   zavChangePasswordSubmit,
   initAuth,
   showLoginScreen,

@@ -37,7 +37,6 @@ expose({
   recordBackupTimestamp,
   importDatabase,
   importDatabaseLegacy,
-  zavRestorePickFile,
   zavRsPickStores,
 });
 

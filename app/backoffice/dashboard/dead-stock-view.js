@@ -155,7 +155,7 @@ export function renderDeadStockTableRows(items, atPage = 1) {
 }
 
 /** Shows page `n` of the dead-stock table under the current filter. */
-export function goToDeadStockPage(n) {
+function goToDeadStockPage(n) {
   renderDeadStockTableRows(
     lastItems.filter((it) => matches(it, currentFilter)),
     Math.max(1, Math.floor(Number(n) || 1)),
