@@ -10,7 +10,7 @@ import { createUser } from '../lib/records.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { hashPassword, verifyPassword } from './passwords.js';
 import { beginAttempt, clearAttempts, retryText, throttledMessage, waitAfterFailure } from './throttle.js';
-import { generateBackupPassword, matchesBackupPassword, normaliseBackupInput } from './backup-password.js';
+import { generateBackupPassword, matchesBackupPassword, normalizeBackupInput } from './backup-password.js';
 import { state } from '../store/state.js';
 import { startSession, zavRequireAdmin } from './session.js';
 
@@ -177,7 +177,7 @@ export async function createFirstAccount({ username, password, confirm, displayN
  */
 export async function resetForgottenPassword({ username, backupPassword, newPassword, confirm }) {
   const name = String(username ?? '').trim();
-  const typed = normaliseBackupInput(backupPassword);
+  const typed = normalizeBackupInput(backupPassword);
   const pass = String(newPassword ?? '');
   if (!name || !typed || !pass) return { error: MSG.fillAll };
   if (pass.length < MIN_PASSWORD_LENGTH) return { error: MSG.shortNewPassword };

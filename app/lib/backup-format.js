@@ -97,7 +97,7 @@ export function backupVerdict(found, meta, badRecord) {
  * statistics' range keys of invoices need nothing here: the data store
  * rebuilds them on every write to `sales`. Returns the record.
  */
-export function normaliseRestoredRecord(store, record) {
+export function normalizeRestoredRecord(store, record) {
   return record;
 }
 

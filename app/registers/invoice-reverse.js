@@ -7,7 +7,7 @@ import { zavCommit, zavIdbReq } from '../store/db.js';
 import { addStockBatch } from '../store/batches.js';
 import { getSaleFreePieces } from '../store/promotions.js';
 import { roundQty, safeFloat } from '../lib/numbers.js';
-import { invoiceNumber, isSlimmed, linePieces, normaliseRecord } from '../lib/records.js';
+import { invoiceNumber, isSlimmed, linePieces, normalizeRecord } from '../lib/records.js';
 import { zavReverseSaleOnCustomer } from '../selling/index.js';
 import { zavHadCredit, isReversed } from './invoice-flags.js';
 import { ZavRegisterError } from './register-error.js';
@@ -82,7 +82,7 @@ export function zavReverseInvoiceCommit(id, { now = new Date(), user, branch, pr
         await zavIdbReq(products.put(product));
         await zavIdbReq(
           logs.add(
-            normaliseRecord('logEntry', {
+            normalizeRecord('logEntry', {
               date: stamp,
               type: 'ADJUST_EDIT',
               product: product.name,

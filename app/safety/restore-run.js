@@ -3,7 +3,7 @@
 // before anything is touched. Pass 2 clears each chosen store and writes
 // the file's records in batches of 1,000, in file order.
 import { zavRsScan } from '../lib/backup-scan.js';
-import { ZAV_RC_BATCH, VALID_STORES, backupVerdict, normaliseRestoredRecord } from '../lib/backup-format.js';
+import { ZAV_RC_BATCH, VALID_STORES, backupVerdict, normalizeRestoredRecord } from '../lib/backup-format.js';
 import { dbHasStore, zavRsBump, zavRsClear, zavRsPut } from './backup-io.js';
 
 // Stores whose numbering continues after the file's highest key when they are skipped.
@@ -105,7 +105,7 @@ export async function zavRsApply(file, { chosen, wipe = [], present }, onPercent
         skipped += 1;
         return;
       }
-      batch.items.push(normaliseRestoredRecord(name, record));
+      batch.items.push(normalizeRestoredRecord(name, record));
       if (batch.items.length >= ZAV_RC_BATCH) {
         queueBatch();
         batch = { store: name, items: [] };

@@ -6,7 +6,7 @@ import { zavRequireAdmin } from '../auth/session.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { showRedWarning } from '../shell/confirm.js';
 import { zavAlert, zavToast } from '../shell/toast.js';
-import { HIST_WIPE, VALID_STORES, normaliseRestoredRecord, storeWarningName } from '../lib/backup-format.js';
+import { HIST_WIPE, VALID_STORES, normalizeRestoredRecord, storeWarningName } from '../lib/backup-format.js';
 import { zavRsApply, zavRsCheck, restorableStores } from './restore-run.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, zavExportRunning } from './busy.js';
@@ -113,7 +113,7 @@ export function importDatabaseLegacy(event) {
           for (const store of VALID_STORES) {
             const list = data[store];
             if (!Array.isArray(list)) continue;
-            const records = list.map((r) => (r && typeof r === 'object' ? normaliseRestoredRecord(store, r) : r));
+            const records = list.map((r) => (r && typeof r === 'object' ? normalizeRestoredRecord(store, r) : r));
             const value = store === 'settings' ? (records[0] ?? {}) : records;
             globalThis.localStorage.setItem(fallbackKey(store), JSON.stringify(value));
           }

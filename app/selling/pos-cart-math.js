@@ -1,4 +1,4 @@
-// Cart arithmetic without the screen: normalising a line, the stock limits
+// Cart arithmetic without the screen: normalizing a line, the stock limits
 // of adding and editing, fitting a typed amount to a quantity, and the
 // promotion hint. The screen (pos-cart.js) shows what these decide.
 

@@ -8,7 +8,7 @@ import { computeTaxTotals, posPricingInput, zavB2CActive } from '../store/pricin
 import { computeFreePiecesFromItems } from '../store/promotions.js';
 import { findCustomer } from '../store/tax.js';
 import { round2, roundQty, formatMoney } from '../lib/numbers.js';
-import { linePieces, normaliseRecord, snapshotLines, userShortName } from '../lib/records.js';
+import { linePieces, normalizeRecord, snapshotLines, userShortName } from '../lib/records.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { playSound } from '../shell/sound.js';
 import { say } from '../shell/dom.js';
@@ -136,7 +136,7 @@ async function runCreditNote() {
     creditReduce: credit ? value : 0,
   };
   const user = getCurrentUserDisplay();
-  const record = normaliseRecord('creditNote', {
+  const record = normalizeRecord('creditNote', {
     date: now.toISOString(),
     createdAt: now.toISOString(),
     branch: state.currentBranch,

@@ -24,7 +24,7 @@ const SUPPORT_MSG = Object.freeze({
  * dialling prefix, which the chat link does not take). An empty text is kept
  * as empty (no QR code).
  */
-export function normaliseSupportContact(text) {
+export function normalizeSupportContact(text) {
   const value = String(text ?? '').trim();
   if (value === '') return '';
   if (!/^\+?[\d\s().-]+$/.test(value)) return null;
@@ -37,7 +37,7 @@ export function normaliseSupportContact(text) {
 export async function saveSupportContact() {
   if (!zavRequireAdmin()) return false;
   const field = document.getElementById(SUPPORT_CONTACT_FIELD);
-  const value = normaliseSupportContact(field ? field.value : '');
+  const value = normalizeSupportContact(field ? field.value : '');
   if (value === null) {
     zavAlert(SUPPORT_MSG.invalid);
     return false;
