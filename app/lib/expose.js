@@ -1,4 +1,4 @@
-// Operations that markup handlers, host callbacks and the console call by
+// Operations that host callbacks and the console call by
 // name are also put on `window`. Under Node (tests) there is no window.
 
 /** Puts every entry of `names` on `window`. */

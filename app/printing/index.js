@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name; zav-bridge.js
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name; zav-bridge.js
 // reads the settings and the page of a driver print (printPageMm) here.
 import { expose } from '../lib/expose.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';

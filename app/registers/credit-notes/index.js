@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// the invoices register and support at the console call by name.
+// The names this folder puts on window: the named operations that support
+// at the console calls by name.
 import { expose } from '../../lib/expose.js';
 import { renderCreditNotes, goToCreditNotesPage, resetCreditNoteFilters, reprintCreditNote } from './cn-register.js';
 import { zavGetCreditNotePage, zavGetCreditNotesForInvoice, zavGetCreditNotesForCustomer } from './cn-reads.js';
