@@ -16,11 +16,11 @@ export const adjustmentDay = (a) => dayOf(a?.paymentDate || a?.date);
 const isReversed = (inv) => Boolean(inv?.isReversed) || inv?.status === 'Reversed';
 
 /** Invoice payments are carried by the invoice's side payments already. */
-export const isInvoicePaymentAdjustment = (a) =>
+const isInvoicePaymentAdjustment = (a) =>
   a?.source === 'invoice_payment' || (a?.type === 'payment_received' && Boolean(a?.invoiceId));
 
 /** The part of a credit note that lowered the customer's balance. */
-export function creditNoteCreditPart(cn) {
+function creditNoteCreditPart(cn) {
   if (cn?.settlementSplit) return round2(safeFloat(cn.settlementSplit.credit));
   return cn?.settlement === 'Credit' ? round2(safeFloat(cn.totalPayable)) : 0;
 }

@@ -87,7 +87,7 @@ export function summaryInside(summary, from, to) {
 }
 
 /** "YYYY-MM" of a summary's month, or "YYYY" for a whole year. */
-export function summaryLabel(summary) {
+function summaryLabel(summary) {
   const period = summaryPeriod(summary);
   if (!period) return '';
   return period[0].slice(5) === '01-01' && period[1].slice(5) === '12-31'

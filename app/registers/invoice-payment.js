@@ -7,13 +7,13 @@ import { createSidePayment, invoiceNumber, SYSTEM_USER } from '../lib/records.js
 import { isReversed } from './invoice-flags.js';
 import { ZavRegisterError } from './register-error.js';
 
-export const PAYMENT_STORES = Object.freeze(['sales', 'customers']);
+const PAYMENT_STORES = Object.freeze(['sales', 'customers']);
 // Balances at or below this count as settled.
 const SETTLED = 0.009;
 const TOLERANCE = 0.001;
 
 /** What the invoice still owes: `creditAdded` when it is a number, else total − tendered. */
-export function invoiceCredit(sale) {
+function invoiceCredit(sale) {
   const owed =
     typeof sale?.creditAdded === 'number' && Number.isFinite(sale.creditAdded)
       ? sale.creditAdded
@@ -46,7 +46,7 @@ export function paymentLimits(sale, customer, onAccount = 0) {
 }
 
 /** The refusal text for `amount` (already rounded), or null when it may be recorded. */
-export function amountRefusal(amount, largest, symbol = '') {
+function amountRefusal(amount, largest, symbol = '') {
   const range = `Payment must be between 0 and ${symbol}${round2(largest).toFixed(2)}.`;
   if (!Number.isFinite(amount) || amount < 0 || amount > largest + TOLERANCE) return range;
   if (amount === 0) return `Enter an amount above 0. ${range}`;

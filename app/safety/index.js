@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose, exposeFields } from '../lib/expose.js';
 import { zavRsScan } from '../lib/backup-scan.js';
 import { zavRcReadBatch, zavRcCountAll, zavRsClear, zavRsPut, zavRsBump } from './backup-io.js';
@@ -39,16 +39,19 @@ expose({
   recordBackupTimestamp,
   importDatabase,
   importDatabaseLegacy,
-  zavRestorePickFile,
   zavRsPickStores,
 });
 
 // A first account made to restore into opens the restore at once.
 on(EVENTS.restoreRequested, () => offerFirstRunRestore());
 
-// What other features use: the busy flag, the export slot and the writers.
+// What other features use: the busy flag, the export slot and the writers;
+// the settings screen's backup and restore buttons.
 export {
   zavSaveTextFile,
+  exportDatabase,
+  importDatabase,
+  zavRestorePickFile,
   safetyFlags,
   withExportSlot,
   zavExportRunning,
@@ -57,5 +60,4 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
-  exportDatabase,
 };

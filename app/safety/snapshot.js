@@ -13,7 +13,7 @@ const PAUSE_MS = 10;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** The version the backup names; "1.0" where the page does not define one. */
-export const appVersion = () =>
+const appVersion = () =>
   typeof globalThis.APP_VERSION === 'string' && globalThis.APP_VERSION ? globalThis.APP_VERSION : '1.0';
 
 function abortError() {

@@ -11,7 +11,7 @@ import { round2, roundQty, safeFloat, piecesPerCarton, formatMoney } from '../li
 import { creditNoteNumber, invoiceNumber, linePieces } from '../lib/records.js';
 import { refundLeft, refundRefusal } from '../lib/invoice-money.js';
 
-export const CN_STORES = Object.freeze(['products', 'customers', 'inventory_logs', 'credit_notes']);
+const CN_STORES = Object.freeze(['products', 'customers', 'inventory_logs', 'credit_notes']);
 
 /** A refused credit note commit; `code` says which check refused it. */
 export class ZavCreditNoteError extends Error {
@@ -25,7 +25,7 @@ export class ZavCreditNoteError extends Error {
 const money = (v) => formatMoney(v, state.currencySymbol).trim();
 
 /** Pieces of one plan line: `qty`, or cartons × pieces per carton + pieces, rounded. */
-export function planLinePieces(line, product) {
+function planLinePieces(line, product) {
   if (line.qty !== undefined && line.qty !== null) return roundQty(safeFloat(line.qty));
   return roundQty(safeFloat(line.ctn) * piecesPerCarton(product) + safeFloat(line.pcs));
 }

@@ -65,7 +65,7 @@ const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ?
  * notes off theirs, so that a day's profit is the dashboard's "Period
  * Profit" of that day. `first` is the earliest time any bucket covers.
  */
-export function zavCandles(buckets, branch = state.currentBranch) {
+function zavCandles(buckets, branch = state.currentBranch) {
   const filled = (buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
   const bounds = filled.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = bounds.length ? Math.min(...bounds.map(([s]) => s)) : NaN;

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, switchUser, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA as TEA } from '../support/catalog.js';
 
 let host;
@@ -215,10 +215,8 @@ describe('the invoices register', () => {
     const id = await page.evaluate(saleScript, { customerId: null, paymentMethod: 'Cash', paid: 0 });
     await openRegister(page);
     await row(page, id).locator('[data-inv-act="edit"]').waitFor();
-    await page.evaluate(() => {
-      window.currentUser = { id: 2, username: 'cash1', role: 'cashier' };
-    });
-    await page.click('#inv-filter-btn');
+    await switchUser(page, { id: 2, username: 'cash1', password: 'cash1-pass', role: 'cashier' });
+    await openRegister(page);
     await page.waitForFunction(
       (i) => !document.querySelector(`#table-invoice-history tr[data-invoice="${i}"] [data-inv-act="edit"]`),
       id,

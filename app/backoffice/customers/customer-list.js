@@ -102,7 +102,7 @@ export async function renderCustomers() {
       rowHtml,
       cols: COLS,
       empty: 'No customers found',
-      handler: 'goToCustomersPage',
+      onPage: goToCustomersPage,
     });
   } finally {
     zavSearchDone();

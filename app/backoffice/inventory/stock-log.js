@@ -19,7 +19,7 @@ import { refreshAllData } from '../settings/index.js';
 import { filterLogs, logTypeLabel, perCartonByName, purchaseSummary } from './log-view.js';
 import { expiryHtml } from '../products/index.js';
 
-export const UNFILTERED_LOGS = 5000;
+const UNFILTERED_LOGS = 5000;
 const HIDDEN_KEY = 'zav_inv_logs_hidden';
 const LOCK_TITLE = 'Stock log deletion disabled to protect financial records';
 const IDS = Object.freeze({
@@ -178,7 +178,7 @@ export async function loadInventoryLogs() {
         ? rows.map((l) => rowHtml(l, perCarton)).join('')
         : `<tr><td colspan="${COLS}" class="bo-empty">No stock logs found</td></tr>`,
     );
-    renderPaginationControls(IDS.pager, page, pages, list.length, 'goToInventoryPage');
+    renderPaginationControls(IDS.pager, page, pages, list.length, goToInventoryPage);
     const summary = byId(IDS.summary);
     if (summary) summary.innerHTML = summaryHtml(list, filter.supplier, perCarton);
   } finally {

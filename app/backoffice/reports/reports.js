@@ -35,7 +35,7 @@ const customerText = (id) =>
 const newestFirst = (a, b) => String(b.date).localeCompare(String(a.date)) || safeFloat(b.id) - safeFloat(a.id);
 
 /** The refusal of a range holding too many records. */
-export function reportTooWideText(kind, from, to, count) {
+function reportTooWideText(kind, from, to, count) {
   const span = `The selected range (${from || 'start'} to ${to || 'today'}) contains ${count}`;
   if (kind === 'creditnotes') {
     return (
@@ -60,7 +60,7 @@ async function countOrZero(count, from, to) {
 }
 
 /** The five cells of a sales or profit row. */
-export function invoiceRow(inv, kind, sym) {
+function invoiceRow(inv, kind, sym) {
   const last =
     kind === 'profit' ? `Profit: ${formatMoney(inv.profit, sym).replace(' ', '')}` : inv.paymentMethod || '-';
   return [
@@ -73,7 +73,7 @@ export function invoiceRow(inv, kind, sym) {
 }
 
 /** The five cells of a credit note row. */
-export function creditNoteRow(cn, sym) {
+function creditNoteRow(cn, sym) {
   const from =
     cn.type === 'FROM_INVOICE'
       ? `From Inv: ${cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : 'N/A'}`
@@ -128,10 +128,23 @@ function showTable(on) {
   if (z) z.hidden = on;
 }
 
-/** Builds the chosen report for the chosen range. */
+/**
+ * Builds the chosen report for the chosen range. The screen is aria-busy
+ * meanwhile; its data-report then names the report drawn (none when refused).
+ */
 export async function generateReport() {
   if (!zavRequireAdmin()) return false;
   const type = byId('report-type')?.value || 'sales';
+  const view = byId('view-reports');
+  view?.setAttribute('aria-busy', 'true');
+  view?.removeAttribute('data-report');
+  const drawn = await buildReport(type);
+  if (drawn) view?.setAttribute('data-report', type);
+  view?.removeAttribute('aria-busy');
+  return drawn;
+}
+
+async function buildReport(type) {
   const from = byId('report-date-from')?.value || '';
   const to = byId('report-date-to')?.value || '';
   zavSearchStart('Generating report...');
@@ -180,7 +193,7 @@ export function renderReportRows() {
   body.innerHTML = slice.length
     ? slice.map((cells) => `<tr>${cells.map((c) => `<td>${esc(c)}</td>`).join('')}</tr>`).join('')
     : '<tr><td colspan="5" class="rep-empty">No records found</td></tr>';
-  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, 'goToReportsPage');
+  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, goToReportsPage);
 }
 
 /** Shows page `n` of the report. */

@@ -1,13 +1,10 @@
 // The Business Reports screen: lists of a range and the Z report.
+import { actionHandler, firstOf } from '../../shell/actions.js';
 import { printZReport, shareZReportWhatsApp } from './z-report.js';
-import { exportReportCsv } from './reports.js';
+import { generateReport, exportReportCsv } from './reports.js';
 
 // The Z report card is built by script: its buttons are found by their data-zr mark.
 function onClick(event) {
-  if (event.target.closest?.('#report-export-csv')) {
-    exportReportCsv();
-    return true;
-  }
   const button = event.target.closest?.('#zreport-printable [data-zr]');
   if (!button) return false;
   if (button.dataset.zr === 'print') printZReport();
@@ -20,5 +17,10 @@ export default {
   id: 'reports',
   menu: { label: 'Reports', icon: 'fa-file-lines' },
   roles: 'admin',
-  bindings: { click: onClick },
+  bindings: {
+    click: firstOf(actionHandler('click', '#view-reports', {
+      generateReport: () => generateReport(),
+      exportReportCsv: () => exportReportCsv(),
+    }), onClick),
+  },
 };

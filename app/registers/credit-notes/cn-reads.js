@@ -9,15 +9,15 @@ import { creditNoteNumber } from '../../lib/records.js';
 import { localDayKey, localDayBounds } from '../../lib/ranges.js';
 import { emit, EVENTS } from '../../lib/events.js';
 
-export const CN_PAGE_SIZE = 50;
-export const CN_TEXT_SCAN_LIMIT = 20000;
+const CN_PAGE_SIZE = 50;
+const CN_TEXT_SCAN_LIMIT = 20000;
 const HIGH = '\uffff';
 
 const noDb = () => isFallbackMode() || !state.db;
 const newestFirst = (a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : (b.id ?? 0) - (a.id ?? 0));
 
 /** Whether a note passes the register's text, date and type filters. */
-export function cnMatches(note, { text = '', date = '', type = 'ALL' } = {}) {
+function cnMatches(note, { text = '', date = '', type = 'ALL' } = {}) {
   if (!note) return false;
   const t = String(text || '')
     .trim()

@@ -35,7 +35,7 @@ const value = (id) => byId(id)?.value ?? '';
 const money = (v) => `${state.currencySymbol} ${round2(safeFloat(v)).toFixed(2)}`.trim();
 
 /** The settlement column: the stored split's parts, else the settlement's name. */
-export function settlementCell(cn) {
+function settlementCell(cn) {
   const split = cn?.settlementSplit;
   if (split && typeof split === 'object') {
     const sym = state.currencySymbol;
@@ -110,7 +110,7 @@ export async function renderCreditNotes() {
     body.innerHTML = res.rows.length
       ? res.rows.map(rowHtml).join('')
       : `<tr><td colspan="${COLS}" class="bo-empty">No credit notes found</td></tr>`;
-    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, 'goToCreditNotesPage');
+    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, goToCreditNotesPage);
   } catch (err) {
     console.error('Credit notes could not be read:', err);
     say(`Credit notes could not be read.\n${err && err.message ? err.message : err}`);

@@ -8,10 +8,10 @@ import { esc, fmtDate, fmtDateTime, nameText } from '../../lib/text.js';
 import { round2, safeFloat, formatCtnPcs, piecesPerCarton } from '../../lib/numbers.js';
 import { invoiceNumber, isSlimmed } from '../../lib/records.js';
 import { refundLeft } from '../../lib/invoice-money.js';
-import { facility } from '../../lib/hooks.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
 import { creditedPieces } from '../../selling/index.js';
+import { slimMessage } from '../../printing/index.js';
 import { zavGetCreditNotesForInvoice } from './cn-reads.js';
 import {
   paymentBreakdown,
@@ -23,8 +23,6 @@ import {
   cnSmartSplitAmounts,
 } from './return-math.js';
 
-export const SLIM_FALLBACK =
-  'This invoice is settled history. Its item details were removed to save space, so it cannot be used for a credit note.';
 export const MSG_NOTES_UNREADABLE =
   'The earlier credit notes of this invoice could not be read, so what is still returnable is unknown.\nNothing was changed. Try again; if it keeps failing, check the data store.';
 const NO_SPLIT = 'Fill the full credit note amount across Cash / Digital / Credit first';
@@ -45,10 +43,7 @@ export async function loadReturn(invoiceId) {
   if (!invoice) return { message: 'Invoice not found.' };
   if (invoice.isReversed || invoice.status === 'Reversed')
     return { message: 'Cannot create Credit Note from a reversed invoice.' };
-  if (isSlimmed(invoice)) {
-    const fn = facility('zavSlimMsg');
-    return { message: fn ? fn() : SLIM_FALLBACK };
-  }
+  if (isSlimmed(invoice)) return { message: slimMessage() };
   let notes;
   try {
     notes = await zavGetCreditNotesForInvoice(invoice.id);
@@ -168,7 +163,7 @@ export function typedPieces() {
 }
 
 /** Recomputes the estimate from the typed quantities. */
-export function updateCnEstimate() {
+function updateCnEstimate() {
   const r = ret.open;
   if (!r) return;
   const lines = returnedLines(r.offered, typedPieces());

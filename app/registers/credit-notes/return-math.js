@@ -5,7 +5,7 @@
 import { computeTaxTotals, recordPricingInput, zavCnSpecial } from '../../store/pricing.js';
 import { computeFreePiecesFromItems } from '../../store/promotions.js';
 import { round2, roundQty, safeFloat, piecesPerCarton } from '../../lib/numbers.js';
-import { invoiceNumber, linePieces, normaliseRecord, userShortName } from '../../lib/records.js';
+import { invoiceNumber, linePieces, normalizeRecord, userShortName } from '../../lib/records.js';
 import { invoicePaid, refundRefusal } from '../../lib/invoice-money.js';
 
 /** @typedef {{product: object, ctn: number, pcs: number}} Line */
@@ -323,7 +323,7 @@ export function returnPlan(invoice, lines, offered, number, split, options) {
 /** The credit note record of a return; `who` = {branch, businessTitle, user, role}. */
 export function returnRecord(invoice, lines, totals, split, free, who, now) {
   const set = (field) => (invoice[field] !== undefined && invoice[field] !== null ? invoice[field] : totals[field]);
-  return normaliseRecord('creditNote', {
+  return normalizeRecord('creditNote', {
     date: now.toISOString(),
     createdAt: now.toISOString(),
     branch: who.branch,

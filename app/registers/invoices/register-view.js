@@ -9,7 +9,6 @@ import { formatCustomerId, formatMoney } from '../../lib/numbers.js';
 import { withCustomerName } from '../../store/customer-names.js';
 import { settledOnAccount } from '../../lib/account-cover.js';
 import { invoiceNumber, WALK_IN } from '../../lib/records.js';
-import { facility } from '../../lib/hooks.js';
 import { byId } from '../../shell/dom.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
@@ -73,27 +72,20 @@ function cnHtml(cn) {
   return `${cn.count} CN (${esc(state.currencySymbol)}${Math.round(cn.sum)})`;
 }
 
-// Menu entries after the row's own edit and print buttons. Sharing and credit
-// notes from an invoice are offered once their features are installed.
+// Menu entries after the row's own edit and print buttons.
 const MENU = [
-  ['payments', 'Payments', 'fa-money-bill-wave', null],
-  ['clear', 'Clear Credit', 'fa-hand-holding-dollar', null],
-  ['share', 'Share WhatsApp', 'fa-share-nodes', 'shareInvoiceWhatsApp'],
-  ['creditNote', 'Create Credit Note', 'fa-rotate-left', 'createCreditNoteFromInvoice'],
-  ['reverse', 'Reverse', 'fa-ban', null],
+  ['payments', 'Payments', 'fa-money-bill-wave'],
+  ['clear', 'Clear Credit', 'fa-hand-holding-dollar'],
+  ['share', 'Share WhatsApp', 'fa-share-nodes'],
+  ['creditNote', 'Create Credit Note', 'fa-rotate-left'],
+  ['reverse', 'Reverse', 'fa-ban'],
 ];
-const NOT_YET = {
-  shareInvoiceWhatsApp: 'WhatsApp sharing is not installed in this version yet.',
-  createCreditNoteFromInvoice: 'Credit notes from an invoice are not installed in this version yet.',
-};
 
 function menuHtml(id, actions) {
   return MENU.filter(([act]) => actions.includes(act))
-    .map(([act, label, icon, ext]) => {
-      const missing = ext && !facility(ext);
-      const attrs = missing ? ` disabled title="${esc(NOT_YET[ext])}"` : '';
+    .map(([act, label, icon]) => {
       const cls = act === 'reverse' ? ' class="inv-danger"' : '';
-      return `<button type="button" role="menuitem"${cls} data-inv-act="${act}" data-id="${esc(id)}"${attrs}><i class="fa-solid ${icon}" aria-hidden="true"></i> ${label}</button>`;
+      return `<button type="button" role="menuitem"${cls} data-inv-act="${act}" data-id="${esc(id)}"><i class="fa-solid ${icon}" aria-hidden="true"></i> ${label}</button>`;
     })
     .join('');
 }
@@ -136,7 +128,7 @@ const drawPager = (result) =>
     register.page,
     result.totalPages,
     result.total,
-    'goToInvoicePage',
+    goToInvoicePage,
   );
 
 // A free-text search shows its first page while the matches are still being
