@@ -7,7 +7,7 @@
 
 import { zavCommit, zavIdbReq } from '../store/db.js';
 
-const FREE_FAILURES = 5;
+export const FREE_FAILURES = 5;
 const FIRST_WAIT_MS = 1000;
 const MAX_WAIT_MS = 5 * 60 * 1000;
 /** Names whose count is kept; the fewest failures are forgotten first. */

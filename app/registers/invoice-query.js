@@ -37,7 +37,7 @@ export function zavScanLimitNotice(kind, key, limit = ZAV_SEARCH_SCAN_LIMIT) {
  * The test every path applies: text (on "zav-<key>", "cust-<key>" and the
  * customers `named` by it: a set of customer keys), day and credit filter.
  */
-function invoiceMatcher(text, date, credit, named = new Set()) {
+export function invoiceMatcher(text, date, credit, named = new Set()) {
   const q = String(text || '').toLowerCase();
   const day = String(date || '');
   const creditOnly = credit === 'CREDIT';

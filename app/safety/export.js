@@ -18,7 +18,7 @@ export function zavRcBridgeAvailable() {
 }
 
 /** Served over http(s): browser mode, where the file goes to the browser's downloads. */
-function isBrowserPage() {
+export function isBrowserPage() {
   const p = globalThis.location?.protocol;
   return p === 'http:' || p === 'https:';
 }

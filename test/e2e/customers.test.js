@@ -186,7 +186,7 @@ describe('customers from the screens', () => {
   test('the statement and an invoice go to WhatsApp with no phone number', async () => {
     await rowAction('Ali & Sons', 'Share WhatsApp');
     // One link at a time: the statement's reads take longer than the invoice's.
-    await recorded(1);
+    await links.wait(1);
     await page.evaluate(() => window.shareInvoiceWhatsApp(1));
     const [statement, invoice] = (await links.wait(2)).map((u) => new URL(u));
     assert.equal(page.context().pages().length, 3, 'each opened in a tab of its own');

@@ -77,7 +77,7 @@ const adjustmentPieces = (product, cartons, pieces) =>
  * `product` and returns the log entry (without its key). Throws when a
  * write-off is larger than the stock.
  */
-function applyAdjustment(product, req, { now, branch, user }) {
+export function applyAdjustment(product, req, { now, branch, user }) {
   const ppc = piecesPerCarton(product);
   const qty = adjustmentPieces(product, req.cartons, req.pieces);
   const change = req.type === 'ADD' ? qty : -qty;

@@ -34,7 +34,7 @@ export async function renderLTO() {
     rowHtml,
     cols: COLS,
     empty: 'No promos created yet',
-    handler: 'goToLTOPage',
+    onPage: goToLTOPage,
   });
 }
 

@@ -18,9 +18,12 @@ export default {
   menu: { label: 'Reports', icon: 'fa-file-lines' },
   roles: 'admin',
   bindings: {
-    click: firstOf(actionHandler('click', '#view-reports', {
-      generateReport: () => generateReport(),
-      exportReportCsv: () => exportReportCsv(),
-    }), onClick),
+    click: firstOf(
+      actionHandler('click', '#view-reports', {
+        generateReport: () => generateReport(),
+        exportReportCsv: () => exportReportCsv(),
+      }),
+      onClick,
+    ),
   },
 };

@@ -17,7 +17,7 @@ const noDb = () => isFallbackMode() || !state.db;
 const newestFirst = (a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : (b.id ?? 0) - (a.id ?? 0));
 
 /** Whether a note passes the register's text, date and type filters. */
-function cnMatches(note, { text = '', date = '', type = 'ALL' } = {}) {
+export function cnMatches(note, { text = '', date = '', type = 'ALL' } = {}) {
   if (!note) return false;
   const t = String(text || '')
     .trim()

@@ -5,7 +5,7 @@ import { renderCreditNotes, goToCreditNotesPage, resetCreditNoteFilters, reprint
 import { zavGetCreditNotePage, zavGetCreditNotesForInvoice, zavGetCreditNotesForCustomer } from './cn-reads.js';
 import { updateCNSplitTotal, setCNSplitTotal, cnSmartSplit, cnSplitFill } from './return-dialog.js';
 import { zavProportionalCnTotals, zavCapCnToInvoice } from './return-math.js';
-import { createCreditNoteFromInvoice, saveCreditNoteFromInvoice } from './return-save.js';
+import { createCreditNoteFromInvoice, saveCreditNoteFromInvoice, openReturnFromInvoicePrompt } from './return-save.js';
 
 expose({
   renderCreditNotes,
