@@ -17,6 +17,17 @@ import { importDatabase, importDatabaseLegacy, zavRestorePickFile } from './rest
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
 import { state } from '../store/state.js';
+import { zavRcApplyGroup, zavRcRecoverPending } from '../lib/rc-commit.js';
+import { zavRcAdapter } from './recovery/adapter.js';
+import { zavRcChunkMode } from './recovery/rc-state.js';
+import { zavRcChunkSave, zavRcCheckFolder } from './recovery/chunk-save.js';
+import { zavRcNotify, zavRcWrite } from './recovery/scheduler.js';
+import { zavRcConnect, zavRcInit, zavRcSaveNow, zavRcToggleEnabled } from './recovery/actions.js';
+import { zavRcChipClick, zavRcUpdateUI } from './recovery/status-ui.js';
+import { zavRcVerify } from './recovery/verify.js';
+import { zavRcRestoreFromFile, zavRcRestoreFromFolder } from './recovery/folder-restore.js';
+import { rcBindings } from './recovery/bindings.js';
+import { startLiveRecovery } from './recovery/start.js';
 
 exposeFields(safetyFlags);
 expose({
@@ -39,7 +50,25 @@ expose({
   importDatabaseLegacy,
   zavRestorePickFile,
   zavRsPickStores,
+  zavRcNotify,
+  zavRcWrite,
+  zavRcChunkMode,
+  zavRcChunkSave,
+  zavRcRecoverPending,
+  zavRcCheckFolder,
+  zavRcApplyGroup,
+  zavRcAdapter,
+  zavRcVerify,
+  zavRcRestoreFromFolder,
+  zavRcRestoreFromFile,
+  zavRcConnect,
+  zavRcSaveNow,
+  zavRcToggleEnabled,
+  zavRcInit,
+  zavRcChipClick,
+  zavRcUpdateUI,
 });
+startLiveRecovery();
 
 // What other features use: the busy flag, the export slot and the writers.
 export {
@@ -51,4 +80,6 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
+  rcBindings,
+  zavRcUpdateUI,
 };

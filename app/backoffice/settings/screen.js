@@ -6,6 +6,7 @@ import { loadBusinessNames } from './business-names.js';
 import { loadSettingsFromDB, loadSettings } from './settings-view.js';
 import { loadTaxConfig, saveTaxConfig } from './settings-record.js';
 import { refreshAllData } from './refresh.js';
+import { rcBindings, zavRcUpdateUI } from '../../safety/index.js';
 
 // The tax mode and walk-in group selects save the tax configuration wherever
 // they are shown, unless their markup wires its own handler.
@@ -29,8 +30,12 @@ export default {
   id: 'settings',
   menu: { label: 'Settings', icon: 'fa-gear' },
   roles: 'admin',
-  enter: () => loadSettings(),
-  bindings: { change: onChange },
+  enter: () => {
+    zavRcUpdateUI();
+    return loadSettings();
+  },
+  // The live recovery card lives here, and its header chip is bound with it.
+  bindings: { click: rcBindings.click, change: (event) => onChange(event) || rcBindings.change(event) },
   load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],
   lists: [refreshAllData],
 };
