@@ -113,4 +113,3 @@ export function sortChunkNames(names) {
     return rank(a.bucket) - rank(b.bucket);
   });
 }
-

@@ -123,7 +123,15 @@ async function itemOf({ store, bucket }) {
   const name = chunkName(store, bucket);
   const records = await readBucket(store, bucket);
   if (!records.length) return { name, del: true };
-  return { name, del: false, text: chunkText(store, bucket, records.map((r) => backupRecord(store, r))) };
+  return {
+    name,
+    del: false,
+    text: chunkText(
+      store,
+      bucket,
+      records.map((r) => backupRecord(store, r)),
+    ),
+  };
 }
 
 function markAgain(list) {
