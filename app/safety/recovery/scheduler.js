@@ -149,7 +149,8 @@ export async function zavRcWrite() {
     }
     succeeded(started, seq, chunked);
   } catch (err) {
-    console.error('[ZAV] Live recovery save failed:', err);
+    if (err instanceof GuardRefusal) console.warn('[ZAV] Live recovery paused:', err.message);
+    else console.error('[ZAV] Live recovery save failed:', err);
     failed(err);
   } finally {
     rcState.writing = false;
