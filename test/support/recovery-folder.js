@@ -29,12 +29,12 @@ export function folderAdapter(dir) {
 }
 
 /** Polls `fn()` (in Node) until it is truthy; resolves with its value. */
-export async function eventually(fn, timeout = 15000, what = String(fn)) {
+export async function eventually(fn, timeout = 15000, what = String(fn), everyMs = 25) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await fn();
     if (v) return v;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 25));
+    await new Promise((r) => setTimeout(r, everyMs));
   }
 }
