@@ -70,6 +70,7 @@ test('a sale is in the recovery folder within seconds; a wiped installation come
     sales: await allRecords(shop, 'sales'),
   };
   const filesBefore = folderNames(dir).sort();
+  const shopId = folderJson(dir, '_manifest.json').dbId;
 
   // Another browser profile on the same machine: empty, with its own owner.
   const fresh = await newPage(browser);
@@ -98,8 +99,8 @@ test('a sale is in the recovery folder within seconds; a wiped installation come
     before,
   );
   assert.deepEqual(await allRecords(fresh, 'users'), freshUsers, 'the accounts on the device stay');
-  // The restored database owns the folder: the next save is no full rewrite.
-  await fresh.locator('#zav-rc-chip', { hasText: 'Active' }).waitFor();
-  assert.equal(folderJson(dir, '_manifest.json').state, 'ready');
+  // The restored database owns the folder: its next save finds it its own.
+  await fresh.waitForFunction(() => document.getElementById('zav-rc-pending-label').textContent === '✓ Up to date');
+  assert.equal(folderJson(dir, '_manifest.json').dbId, shopId);
   assert.deepEqual(shop.errors.concat(fresh.errors), []);
 });

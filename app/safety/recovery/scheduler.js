@@ -62,9 +62,11 @@ export function zavRcNotify() {
 
 const busyNow = () => safetyFlags._zavBkBusy || state.saleInProgress || state.creditNoteInProgress;
 
-function minimumGap() {
-  return Math.min(ZAV_RC_MAX_GAP_MS, Math.max(ZAV_RC_DEBOUNCE_MS, 9 * rcState.lastDuration));
-}
+/** The shortest time between two saves after one that took `lastMs` (0 in the small-file mode). */
+export const minimumGap = (lastMs) => Math.min(ZAV_RC_MAX_GAP_MS, Math.max(ZAV_RC_DEBOUNCE_MS, 9 * lastMs));
+
+/** The wait before the retry after `failures` failed saves in a row: 15 s doubling, at most 5 minutes. */
+export const retryDelay = (failures) => Math.min(ZAV_RC_MAX_GAP_MS, ZAV_RC_RETRY_MS * 2 ** Math.min(failures - 1, 5));
 
 function succeeded(started, seq, chunked) {
   rcState.lastDuration = chunked ? 0 : Date.now() - started;
@@ -104,7 +106,7 @@ function failed(err) {
   rcState.status = 'failed';
   rcState.pending = true;
   rcState.failCount += 1;
-  const delay = Math.min(ZAV_RC_MAX_GAP_MS, ZAV_RC_RETRY_MS * 2 ** Math.min(rcState.failCount - 1, 5));
+  const delay = retryDelay(rcState.failCount);
   clearTimeout(rcState.retryTimer);
   rcState.retryTimer = setTimeout(() => {
     rcState.retryTimer = null;
@@ -117,7 +119,7 @@ function failed(err) {
 export async function zavRcWrite() {
   if (rcDisabled() || rcState.writing || rcState.halted) return;
   if (rcState.status !== 'inactive') {
-    const rest = rcState.lastEnd ? rcState.lastEnd + minimumGap() - Date.now() : 0;
+    const rest = rcState.lastEnd ? rcState.lastEnd + minimumGap(rcState.lastDuration) - Date.now() : 0;
     if (rest > 250) {
       setTimer(rest);
       return;

@@ -172,3 +172,20 @@ test('an empty app never overwrites a folder holding data', async () => {
   assert.deepEqual([...host.files.keys()], ['products_000000.json']);
   assert.equal(rcState.blocked, true);
 });
+
+test('failed saves are retried after 15, 30, 60, 120, 240 s, then every 5 minutes; slow saves are spaced', async () => {
+  const { retryDelay, minimumGap } = await import('../../../app/safety/recovery/scheduler.js');
+  assert.deepEqual(
+    [1, 2, 3, 4, 5, 6, 7, 20].map(retryDelay),
+    [15000, 30000, 60000, 120000, 240000, 300000, 300000, 300000],
+  );
+  const gaps = [
+    [0, 2500],
+    [277, 2500],
+    [278, 2502],
+    [10000, 90000],
+    [33333, 299997],
+    [33334, 300000],
+  ];
+  for (const [last, gap] of gaps) assert.equal(minimumGap(last), gap, `after a save of ${last} ms`);
+});
