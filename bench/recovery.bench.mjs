@@ -91,6 +91,19 @@ try {
     return { ms, bytes, files: names.length };
   });
 
+  // Where the snapshot's time goes: the same buckets read and turned into text, nothing written.
+  const readOnly = await page.evaluate(async () => {
+    const names = JSON.parse(window.ZAVStorage.rcList()).filter((n) => /_\d{6}\.json$/.test(n));
+    const t = performance.now();
+    for (const name of names) {
+      const [, store, b] = /^(.+)_(\d{6})\.json$/.exec(name);
+      const range = IDBKeyRange.bound(Number(b) * 500, (Number(b) + 1) * 500, false, true);
+      const records = await window.dbTx(store, 'readonly', (s) => s.getAll(range));
+      JSON.stringify({ s: store, b: String(Number(b)), n: records.length, r: records });
+    }
+    return performance.now() - t;
+  });
+
   // A committed sale until its file on disk holds it.
   const lags = [];
   for (let i = 1; i <= SALES_TIMED; i += 1) {
@@ -125,6 +138,12 @@ try {
       ms: Math.round(snapshot),
       baseline_ms: Math.round(plain.ms),
       ratio: +(snapshot / plain.ms).toFixed(2),
+    },
+    {
+      what: 'the same buckets read and stringified, not written',
+      ms: Math.round(readOnly),
+      baseline_ms: Math.round(plain.ms),
+      ratio: +(readOnly / plain.ms).toFixed(2),
     },
     {
       what: 'committed sale -> its file on disk (median, 2.5 s quiet time included)',

@@ -14,7 +14,8 @@ export const CORE_STORES = Object.freeze(['products', 'customers', 'suppliers', 
 
 const CHUNK_RE = /^(.+)_(\d{6}|o)\.json$/;
 
-const isBucketKey = (key) => typeof key === 'number' && Number.isFinite(key) && key >= 0;
+/** A key that has a numbered bucket: a finite number >= 0. */
+export const isBucketKey = (key) => typeof key === 'number' && Number.isFinite(key) && key >= 0;
 
 /** The bucket of a key: floor(key / 500) for a number >= 0, "o" for any other key. */
 export function bucketOf(key) {

@@ -1,6 +1,6 @@
 // The small-file save: finish a cut-off save, guard the folder, then write
 // every out-of-date bucket as its own file, 40 files a group.
-import { dbTx } from '../../store/db.js';
+import { dbTx, zavIdbReq } from '../../store/db.js';
 import { ZAV_RC_STORES, backupRecord } from '../../lib/backup-format.js';
 import {
   CORE_STORES,
@@ -10,6 +10,7 @@ import {
   bucketRange,
   chunkName,
   chunkText,
+  isBucketKey,
   manifestText,
   parseChunkName,
 } from '../../lib/rc-layout.js';
@@ -25,8 +26,6 @@ const appVersion = () => (typeof globalThis.APP_VERSION === 'string' ? globalThi
 
 /** A refusal of the folder guard: the save pauses until the user decides. */
 export class GuardRefusal extends Error {}
-
-const isBucketKey = (k) => typeof k === 'number' && Number.isFinite(k) && k >= 0;
 
 // Keys outside the numbered buckets: below 0, and from Infinity on (dates, texts, ...).
 const OTHER_RANGES = () => [IDBKeyRange.upperBound(0, true), IDBKeyRange.lowerBound(Infinity)];
@@ -52,11 +51,7 @@ function bucketsInDb(store) {
           return undefined;
         };
       }),
-      new Promise((resolve, reject) => {
-        const req = s.count(IDBKeyRange.upperBound(0, true));
-        req.onerror = () => reject(req.error);
-        req.onsuccess = () => resolve(req.result);
-      }),
+      zavIdbReq(s.count(IDBKeyRange.upperBound(0, true))),
     ]).then(([found, negatives]) => (negatives && !found.includes('o') ? [...found, 'o'] : found)),
   );
 }
@@ -68,16 +63,7 @@ export function readBucket(store, bucket) {
     return dbTx(store, 'readonly', (s) => s.getAll(IDBKeyRange.bound(lower, upper, false, true)));
   }
   return dbTx(store, 'readonly', (s) =>
-    Promise.all(
-      OTHER_RANGES().map(
-        (range) =>
-          new Promise((resolve, reject) => {
-            const req = s.getAll(range);
-            req.onerror = () => reject(req.error);
-            req.onsuccess = () => resolve(req.result);
-          }),
-      ),
-    ).then((parts) => parts.flat()),
+    Promise.all(OTHER_RANGES().map((range) => zavIdbReq(s.getAll(range)))).then((parts) => parts.flat()),
   );
 }
 

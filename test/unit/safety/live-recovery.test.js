@@ -134,7 +134,11 @@ test('a save writes the folder whole once, then only the changed file', async ()
   await dbTx('products', 'readwrite', (s) => s.put({ id: 1, name: 'Tea' }));
   await dbTx('users', 'readwrite', (s) => s.put({ id: 1, username: 'owner', password: 'h', sessions: [1] }));
   await dbTx('sales', 'readwrite', (s) => [1, 2, 1000].forEach((id) => s.put({ id, total: id })));
+  await dbTx('settings', 'readwrite', (s) => [-1, 3, 'tax'].forEach((id) => s.put({ id })));
   await zavRcChunkSave();
+  // Keys without a numbered bucket share the "o" file, in key order.
+  assert.deepEqual(JSON.parse(host.files.get('settings_o.json')).r, [{ id: -1 }, { id: 'tax' }]);
+  assert.deepEqual(JSON.parse(host.files.get('settings_000000.json')).r, [{ id: 3 }]);
   const manifest = JSON.parse(host.files.get('_manifest.json'));
   assert.equal(manifest.state, 'ready');
   assert.equal(host.puts[0], '_manifest.json', 'syncing is announced before any file');
@@ -152,6 +156,8 @@ test('a save writes the folder whole once, then only the changed file', async ()
     'products_000000.json',
     'sales_000000.json',
     'sales_000002.json',
+    'settings_000000.json',
+    'settings_o.json',
     'users_000000.json',
   ]);
   assert.equal(JSON.parse(host.files.get('sales_000002.json')).n, 2);
