@@ -63,13 +63,42 @@ try {
   );
   console.log(`seeded in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
 
+  // Where the snapshot's time goes: the same buckets read and turned into text, nothing
+  // written. It runs first, so that the database has settled after the seeding for both.
+  const readOnly = await page.evaluate(
+    async (sizes) => {
+      const t = performance.now();
+      for (const [store, count] of Object.entries(sizes)) {
+        for (let b = 0; b <= Math.floor(count / 500); b += 1) {
+          const range = IDBKeyRange.bound(b * 500, (b + 1) * 500, false, true);
+          const records = await window.dbTx(store, 'readonly', (s) => s.getAll(range));
+          if (records.length) JSON.stringify({ s: store, b: String(b), n: records.length, r: records });
+        }
+      }
+      return performance.now() - t;
+    },
+    { products: PRODUCTS, sales: INVOICES },
+  );
+
   // The full first snapshot: the folder is empty, so every store is written whole.
   const snapshot = await page.evaluate(async () => {
     localStorage.setItem('zav_rc_disabled', '0');
     window.zavRcInit();
+    // The share of the host's writes in it, timed around each call.
+    const S = window.ZAVStorage;
+    const put = S.rcPut;
+    let inPut = 0;
+    S.rcPut = (name, text) => {
+      const t = performance.now();
+      const ok = put.call(S, name, text);
+      inPut += performance.now() - t;
+      return ok;
+    };
     const t = performance.now();
     await window.zavRcSaveNow();
-    return performance.now() - t;
+    const ms = performance.now() - t;
+    S.rcPut = put;
+    return { ms, inPut };
   });
   const status = await page.evaluate(() => document.getElementById('zav-rc-chip').textContent);
   if (status !== 'Active') throw new Error('the snapshot did not finish: ' + status);
@@ -89,19 +118,6 @@ try {
       S.rcDelete('plain_' + name);
     }
     return { ms, bytes, files: names.length };
-  });
-
-  // Where the snapshot's time goes: the same buckets read and turned into text, nothing written.
-  const readOnly = await page.evaluate(async () => {
-    const names = JSON.parse(window.ZAVStorage.rcList()).filter((n) => /_\d{6}\.json$/.test(n));
-    const t = performance.now();
-    for (const name of names) {
-      const [, store, b] = /^(.+)_(\d{6})\.json$/.exec(name);
-      const range = IDBKeyRange.bound(Number(b) * 500, (Number(b) + 1) * 500, false, true);
-      const records = await window.dbTx(store, 'readonly', (s) => s.getAll(range));
-      JSON.stringify({ s: store, b: String(Number(b)), n: records.length, r: records });
-    }
-    return performance.now() - t;
   });
 
   // A committed sale until its file on disk holds it.
@@ -135,9 +151,15 @@ try {
   console.table([
     {
       what: `full first snapshot (${plain.files} files, ${(plain.bytes / 1048576).toFixed(0)} MiB)`,
-      ms: Math.round(snapshot),
+      ms: Math.round(snapshot.ms),
       baseline_ms: Math.round(plain.ms),
-      ratio: +(snapshot / plain.ms).toFixed(2),
+      ratio: +(snapshot.ms / plain.ms).toFixed(2),
+    },
+    {
+      what: '  of it in the host rcPut calls',
+      ms: Math.round(snapshot.inPut),
+      baseline_ms: Math.round(plain.ms),
+      ratio: +(snapshot.inPut / plain.ms).toFixed(2),
     },
     {
       what: 'the same buckets read and stringified, not written',

@@ -30,29 +30,36 @@ export class GuardRefusal extends Error {}
 // Keys outside the numbered buckets: below 0, and from Infinity on (dates, texts, ...).
 const OTHER_RANGES = () => [IDBKeyRange.upperBound(0, true), IDBKeyRange.lowerBound(Infinity)];
 
-/** The buckets of `store` that hold records: walks the keys, jumping to each next bucket. */
+/**
+ * The buckets of `store` that hold records: from each bucket's first key it
+ * seeks the next bucket's. (A key cursor's continue(key) costs Chromium far
+ * more per jump than a one-key read from the same bound.)
+ */
 function bucketsInDb(store) {
-  return dbTx(store, 'readonly', (s) =>
-    Promise.all([
-      new Promise((resolve, reject) => {
-        const found = [];
-        const req = s.openKeyCursor(IDBKeyRange.lowerBound(0));
+  const walk = (s) =>
+    new Promise((resolve, reject) => {
+      const found = [];
+      const seek = (from) => {
+        const req = s.getAllKeys(IDBKeyRange.lowerBound(from), 1);
         req.onerror = () => reject(req.error);
         req.onsuccess = () => {
-          const cursor = req.result;
-          if (!cursor) return resolve(found);
-          if (!isBucketKey(cursor.key)) {
+          const [key] = req.result;
+          if (key === undefined) return resolve(found);
+          if (!isBucketKey(key)) {
             found.push('o');
             return resolve(found);
           }
-          const b = Math.floor(cursor.key / ZAV_RC_CHUNK);
+          const b = Math.floor(key / ZAV_RC_CHUNK);
           found.push(b);
-          cursor.continue((b + 1) * ZAV_RC_CHUNK);
-          return undefined;
+          return seek((b + 1) * ZAV_RC_CHUNK);
         };
-      }),
-      zavIdbReq(s.count(IDBKeyRange.upperBound(0, true))),
-    ]).then(([found, negatives]) => (negatives && !found.includes('o') ? [...found, 'o'] : found)),
+      };
+      seek(0);
+    });
+  return dbTx(store, 'readonly', (s) =>
+    Promise.all([walk(s), zavIdbReq(s.count(IDBKeyRange.upperBound(0, true)))]).then(([found, negatives]) =>
+      negatives && !found.includes('o') ? [...found, 'o'] : found,
+    ),
   );
 }
 
