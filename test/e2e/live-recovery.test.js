@@ -64,6 +64,22 @@ test('a sale is in the recovery folder within seconds; a wiped installation come
   await shop.locator('#zav-rc-status-text', { hasText: 'Active' }).waitFor();
   await shop.click('#zav-rc-verify-btn');
   await waitToast(shop, 'Recovery folder verified.');
+
+  // A change made while live recovery is off reaches the folder once it is on again.
+  await shop.click('#zav-rc-toggle-btn');
+  await shop.locator('#red-warning-modal.show').waitFor();
+  await shop.click('#rw-proceed');
+  await shop.locator('#zav-rc-chip', { hasText: 'Recovery: Off' }).waitFor();
+  await shop.locator('#zav-rc-save-now-btn:disabled').waitFor();
+  const whileOff = { id: 6, name: 'Added while off', balance: 0, creditLedger: [] };
+  await putRecords(shop, { customers: [whileOff] });
+  await shop.click('#zav-rc-toggle-btn');
+  await waitToast(shop, 'Live Recovery is turned ON.');
+  await eventually(
+    () => folderJson(dir, 'customers_000000.json')?.r?.some((c) => c.name === whileOff.name),
+    SAVE_DEADLINE_MS,
+    'the change made while off',
+  );
   const before = {
     products: await allRecords(shop, 'products'),
     customers: await allRecords(shop, 'customers'),
@@ -85,7 +101,7 @@ test('a sale is in the recovery folder within seconds; a wiped installation come
   await fresh.click('#zav-rc-restore-folder-btn');
   const confirm = fresh.locator('#red-warning-modal.show');
   await confirm.waitFor();
-  assert.match(await confirm.innerText(), /Restore From Recovery Folder[\s\S]*Customers\n2\n[\s\S]*Sales\n1\n/);
+  assert.match(await confirm.innerText(), /Restore From Recovery Folder[\s\S]*Customers\n3\n[\s\S]*Sales\n1\n/);
   await fresh.click('#rw-proceed');
   await waitToast(fresh, 'Database restored successfully! Reloading...');
   await fresh.waitForEvent('load');

@@ -2,7 +2,7 @@
 // committed write from then on.
 import { on, EVENTS } from '../../lib/events.js';
 import { loadDirtyMap, watchCommits } from './dirty.js';
-import { rcDisabled, zavRcChunkMode } from './rc-state.js';
+import { zavRcChunkMode } from './rc-state.js';
 import { zavRcNotify } from './scheduler.js';
 import { zavRcInit } from './actions.js';
 import { zavRcUpdateUI } from './status-ui.js';
@@ -14,7 +14,8 @@ export function startLiveRecovery() {
   if (started) return;
   started = true;
   loadDirtyMap();
-  watchCommits(() => zavRcChunkMode() && !rcDisabled(), zavRcNotify);
+  // Changes are marked while live recovery is off too: turned on again, it saves them.
+  watchCommits(zavRcChunkMode, zavRcNotify);
   on(EVENTS.ready, zavRcInit);
   on(EVENTS.signedIn, zavRcInit);
   on(EVENTS.storageMode, zavRcUpdateUI);
