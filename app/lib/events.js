@@ -9,6 +9,8 @@ export const EVENTS = Object.freeze({
   notice: 'notice',
   /** (storeNames): a write to these stores is about to start */
   storeWritten: 'store:written',
+  /** (marks): a write committed; which keys of which stores it changed (store/db-marks.js) */
+  storeCommitted: 'store:committed',
   /** (): storage changed between the database and the local fallback */
   storageMode: 'store:mode',
   /** (): a user signed in; the work after sign-in may start */

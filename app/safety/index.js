@@ -19,6 +19,17 @@ import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
 import { zavSaveTextFile } from './save-file.js';
 import { state } from '../store/state.js';
+import { zavRcApplyGroup, zavRcRecoverPending } from '../lib/rc-commit.js';
+import { zavRcAdapter } from './recovery/adapter.js';
+import { zavRcChunkMode } from './recovery/rc-state.js';
+import { zavRcChunkSave, zavRcCheckFolder } from './recovery/chunk-save.js';
+import { zavRcNotify, zavRcWrite } from './recovery/scheduler.js';
+import { zavRcConnect, zavRcInit, zavRcSaveNow, zavRcToggleEnabled } from './recovery/actions.js';
+import { zavRcChipClick, zavRcUpdateUI } from './recovery/status-ui.js';
+import { zavRcVerify } from './recovery/verify.js';
+import { zavRcRestoreFromFile, zavRcRestoreFromFolder } from './recovery/folder-restore.js';
+import { rcBindings } from './recovery/bindings.js';
+import { startLiveRecovery } from './recovery/start.js';
 
 exposeFields(safetyFlags);
 expose({
@@ -40,7 +51,25 @@ expose({
   importDatabase,
   importDatabaseLegacy,
   zavRsPickStores,
+  zavRcNotify,
+  zavRcWrite,
+  zavRcChunkMode,
+  zavRcChunkSave,
+  zavRcRecoverPending,
+  zavRcCheckFolder,
+  zavRcApplyGroup,
+  zavRcAdapter,
+  zavRcVerify,
+  zavRcRestoreFromFolder,
+  zavRcRestoreFromFile,
+  zavRcConnect,
+  zavRcSaveNow,
+  zavRcToggleEnabled,
+  zavRcInit,
+  zavRcChipClick,
+  zavRcUpdateUI,
 });
+startLiveRecovery();
 
 // A first account made to restore into opens the restore at once.
 on(EVENTS.restoreRequested, () => offerFirstRunRestore());
@@ -60,4 +89,6 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
+  rcBindings,
+  zavRcUpdateUI,
 };

@@ -12,6 +12,7 @@ import { saveSupportContact } from './support-contact.js';
 import { loadSettingsFromDB, loadSettings } from './settings-view.js';
 import { loadTaxConfig, saveTaxConfig } from './settings-record.js';
 import { refreshAllData } from './refresh.js';
+import { rcBindings, zavRcUpdateUI } from '../../safety/index.js';
 
 // The tax mode and walk-in group selects save the tax configuration wherever
 // they are shown, unless their markup names its own operation.
@@ -53,10 +54,14 @@ export default {
   id: 'settings',
   menu: { label: 'Settings', icon: 'fa-gear' },
   roles: 'admin',
-  enter: () => loadSettings(),
+  enter: () => {
+    zavRcUpdateUI();
+    return loadSettings();
+  },
+  // The live recovery card lives here, and its header chip is bound with it.
   bindings: {
-    click: actionHandler('click', SCOPE, CLICKS),
-    change: firstOf(actionHandler('change', SCOPE, CHANGES), onChange),
+    click: firstOf(actionHandler('click', SCOPE, CLICKS), rcBindings.click),
+    change: firstOf(actionHandler('change', SCOPE, CHANGES), onChange, rcBindings.change),
     submit: actionHandler('submit', SCOPE, { zavChangePasswordSubmit: (el, event) => zavChangePasswordSubmit(event) }),
   },
   load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],
