@@ -35,9 +35,11 @@ export function paymentRefusal(sale) {
  * {credit, balance, largest, proposed}: the invoice's credit, the customer's
  * balance, the largest payment (the smaller of the two) and the amount the
  * form proposes (0 when the balance is below the invoice's credit).
+ * `onAccount`: the part of the invoice's credit that payments on the
+ * account already settled (the form's view; the commit keeps the stored one).
  */
-export function paymentLimits(sale, customer) {
-  const credit = invoiceCredit(sale);
+export function paymentLimits(sale, customer, onAccount = 0) {
+  const credit = Math.max(0, round2(invoiceCredit(sale) - safeFloat(onAccount)));
   const balance = customer ? round2(customer.balance) : 0;
   const largest = Math.max(0, Math.min(credit, balance));
   return { credit, balance, largest, proposed: balance < credit ? 0 : largest };

@@ -110,6 +110,9 @@ export function zavReverseInvoiceCommit(id, { now = new Date(), user, branch, pr
 
       sale.isReversed = true;
       sale.status = 'Reversed';
+      // When and by whom: a reversal on a later day is counted on that day.
+      sale.reversedAt = stamp;
+      sale.reversedBy = user || '';
       await zavIdbReq(sales.put(sale));
       return { sale, products: written, customer };
     },

@@ -8,6 +8,7 @@ import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { isDayText, localDayBounds } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
+import { reversedLater } from '../lib/reversal.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
 async function loadSummaries() {
@@ -74,7 +75,8 @@ export function zavCandles(buckets, branch = state.currentBranch) {
     return Number.isNaN(t) ? null : filled[bounds.findIndex(([s, e]) => s <= t && t < e)] || null;
   };
   const add = (inv) => {
-    const b = inv && !inv.isReversed ? bucketOf(inv) : null;
+    // A reversal on a later day leaves the sale on its own day, as the statistics do.
+    const b = inv && (!inv.isReversed || reversedLater(inv)) ? bucketOf(inv) : null;
     if (!b) return;
     b.sales = round2(b.sales + safeFloat(inv.totalPayable));
     b.profit = round2(b.profit + safeFloat(inv.profit));

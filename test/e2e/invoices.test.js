@@ -230,6 +230,40 @@ describe('the invoices register', () => {
     await page.context().close();
   });
 
+  test('a payment on the account settles the oldest credit invoice first', async () => {
+    const page = await openApp();
+    const older = await page.evaluate(saleScript, { customerId: 7, paymentMethod: 'Credit', paid: 0 });
+    const newer = await page.evaluate(saleScript, { customerId: 7, paymentMethod: 'Credit', paid: 0 });
+    // 1400 of the 2400 paid in the customer directory.
+    await page.click('.menu-item[data-view="customers"]');
+    const customer = page.locator('#table-customers tbody tr', { hasText: 'Corner Shop' });
+    await customer.locator('[data-cust-menu]').click();
+    await customer.locator('.menu-list button', { hasText: 'Edit Credit / Limit' }).click();
+    await page.fill('#cc-new', '1000');
+    await page.click('#cc-save');
+    await waitToast(page, 'Customer updated');
+
+    await openRegister(page);
+    await search(page, 'cust-7');
+    await row(page, older).locator('.inv-status-paid', { hasText: 'Settled on Account' }).waitFor();
+    assert.match(await row(page, newer).innerText(), /Unpaid \/ Partial \(\S* ?200\.00 paid on account\)/);
+    await menuAction(page, older, 'Clear Credit');
+    await waitToast(page, `Invoice ZAV-${older} is settled on account`);
+    await menuAction(page, newer, 'Clear Credit');
+    await page.locator('#receive-payment-form').waitFor();
+    assert.equal(await page.inputValue('#pay-amount'), '1000.00');
+    // Nothing stored changed: the invoices still carry what they owed at sale time.
+    const stored = await allRecords(page, 'sales');
+    assert.deepEqual(
+      stored.map((x) => [x.creditAdded, x.status]),
+      [
+        [1200, 'Unpaid / Partial'],
+        [1200, 'Unpaid / Partial'],
+      ],
+    );
+    await page.context().close();
+  });
+
   test('a free-text search shows its first page, then the pager with the full count', async () => {
     const page = await openApp();
     await page.evaluate(async () => {

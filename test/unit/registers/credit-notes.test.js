@@ -176,7 +176,7 @@ describe('the refund split', () => {
       [{ cash: 0, digital: 0, credit: 54 }, 20, true, /higher than the customer's outstanding credit/],
     ];
     for (const [split, owed, ok, error] of CASES) {
-      const c = cnSplitCheck(54, split, owed);
+      const c = cnSplitCheck(54, split, { owed });
       assert.equal(c.ok, ok, JSON.stringify(split));
       if (error instanceof RegExp) assert.match(c.error, error);
       else assert.equal(c.error, error);
