@@ -15,6 +15,7 @@ import './registers/credit-notes/index.js';
 import './backoffice/customers/index.js';
 import './backoffice/suppliers/index.js';
 import './safety/index.js';
+import './archive/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';
 import './backoffice/trash/index.js';

@@ -21,6 +21,8 @@ export const EVENTS = Object.freeze({
   userDeleted: 'auth:user-deleted',
   /** (username, password, name, role): a user's backup password was set */
   backupPasswordSet: 'auth:backup-password-set',
+  /** (viewId): a screen was switched to and shown */
+  viewShown: 'view:shown',
   /** (): start-up finished; the sign-in screen is up */
   ready: 'app:ready',
   /** (): promotion states changed as offers expired or began */

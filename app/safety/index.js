@@ -55,4 +55,5 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
+  exportDatabase,
 };
