@@ -6,7 +6,8 @@
 // One run at a time; none while a backup or restore holds the busy flag.
 
 import { state } from '../store/state.js';
-import { dbTx, zavCommit, zavIdbReq } from '../store/db.js';
+import { dbTx, isFallbackMode, zavCommit, zavIdbReq } from '../store/db.js';
+import { readTx } from '../store/db-batch.js';
 import { zavCursorEach } from '../store/db-read.js';
 import { slimSalesStore } from '../store/stats-read.js';
 import { zavGetArchiveMonths } from '../lib/records.js';
@@ -58,28 +59,65 @@ async function withArchiveLock(fn) {
   }
 }
 
+const beyond = (rec, after) => !after || rec.date > after.date || (rec.date === after.date && rec.id > after.id);
+
+// One cursor step at a time: the fallback store, and a run of more than a
+// chunk of invoices with the very same time.
+async function walkOld(cutoffIso, maxCount, after, out) {
+  const spec = { hi: cutoffIso, hiOpen: true };
+  if (after) spec.lo = after.date;
+  let last = after;
+  await zavCursorEach(slimSalesStore(), 'date', spec, (inv) => {
+    if (!isOld(inv, cutoffIso) || !beyond(inv, after)) return true;
+    last = { date: inv.date, id: inv.id };
+    if (zavIsArchivableSale(inv)) out.push(inv);
+    return out.length < maxCount;
+  });
+  return last;
+}
+
+// Chunks of the date index read whole, going on from the last invoice seen.
+async function readOld(cutoffIso, maxCount, after, out) {
+  const chunk = Math.max(maxCount, 1000);
+  let last = after;
+  for (;;) {
+    const KeyRange = globalThis.IDBKeyRange;
+    const range = last ? KeyRange.bound(last.date, cutoffIso, false, true) : KeyRange.upperBound(cutoffIso, true);
+    const list = await readTx(slimSalesStore(), (store, resolve, reject) => {
+      const request = store.index('date').getAll(range, chunk);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    const from = last;
+    for (const inv of list) {
+      if (!isOld(inv, cutoffIso) || !beyond(inv, from)) continue;
+      last = { date: inv.date, id: inv.id };
+      if (zavIsArchivableSale(inv)) out.push(inv);
+      if (out.length >= maxCount) return last;
+    }
+    if (list.length < chunk) return last;
+    if (last === from) return walkOld(cutoffIso, maxCount, from, out);
+  }
+}
+
 /**
  * Up to `maxCount` archivable invoices dated before `cutoffIso`, oldest
  * first, from the slim copies. `after` {date, id} goes on from the last
- * invoice seen. Resolves with what it has on a read error.
+ * invoice seen (the result's `last`). Resolves with what it has on a read error.
  */
 export async function zavGetOldSalesForArchive(cutoffIso, maxCount, after = null) {
   const out = [];
-  const spec = { hi: cutoffIso, hiOpen: true };
-  if (after) spec.lo = after.date;
-  const seen = { last: after };
+  let last = after;
   try {
-    await zavCursorEach(slimSalesStore(), 'date', spec, (inv) => {
-      if (!isOld(inv, cutoffIso)) return true;
-      if (after && inv.date === after.date && inv.id <= after.id) return true;
-      seen.last = { date: inv.date, id: inv.id };
-      if (zavIsArchivableSale(inv)) out.push(inv);
-      return out.length < maxCount;
-    });
+    const indexed =
+      !isFallbackMode() &&
+      state.db?.transaction(slimSalesStore()).objectStore(slimSalesStore()).indexNames.contains('date');
+    last = indexed ? await readOld(cutoffIso, maxCount, after, out) : await walkOld(cutoffIso, maxCount, after, out);
   } catch (err) {
     console.warn('Old invoices not fully read:', err);
+    if (out.length) last = { date: out[out.length - 1].date, id: out[out.length - 1].id };
   }
-  out.last = seen.last;
+  out.last = last;
   return out;
 }
 

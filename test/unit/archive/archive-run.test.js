@@ -8,7 +8,12 @@ import { dbTx } from '../../../app/store/db.js';
 import { freshDb } from '../../support/fresh-db.js';
 import { injectFault } from '../../support/fault.js';
 import { inZone } from '../../support/zone.js';
-import { runAutoArchive, zavArchiveCommit, LEDGER_PRUNED_KEY } from '../../../app/archive/archive-run.js';
+import {
+  runAutoArchive,
+  zavArchiveCommit,
+  zavGetOldSalesForArchive,
+  LEDGER_PRUNED_KEY,
+} from '../../../app/archive/archive-run.js';
 import { zavArchiveCutoff } from '../../../app/lib/archive-months.js';
 import { safetyFlags } from '../../../app/safety/index.js';
 import { zavGetArchiveMonths } from '../../../app/lib/records.js';
@@ -92,6 +97,23 @@ describe('what is old and what may be archived', () => {
         assert.deepEqual(await ids('sales_slim'), left);
       }));
   }
+});
+
+test('the walk goes on past more invoices of one time than a chunk holds', async () => {
+  const at = local(2024, 6, 1);
+  const credit = Array.from({ length: 1005 }, (_, i) => sale(i + 1, at, { paymentMethod: 'Credit' }));
+  await put('sales', [...credit, sale(2000, at), sale(2001, at), sale(2002, at)]);
+  const cutoff = zavArchiveCutoff(12, NOW);
+  const first = await zavGetOldSalesForArchive(cutoff, 2);
+  assert.deepEqual(
+    first.map((s) => s.id),
+    [2000, 2001],
+  );
+  const next = await zavGetOldSalesForArchive(cutoff, 2, first.last);
+  assert.deepEqual(
+    next.map((s) => s.id),
+    [2002],
+  );
 });
 
 describe('runs that meet', () => {
