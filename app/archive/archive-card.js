@@ -194,7 +194,7 @@ export async function updateArchiveStats() {
     ? `${fmtDateTime(rec.archiveLastRun)} (${Math.trunc(safeFloat(rec.archiveLastCount))} invoices)`
     : 'Never';
   const counts = await Promise.all(COUNTED.map(([store]) => dbTx(store, 'readonly', (s) => s.count()).catch(() => 0)));
-  const estimate = await globalThis.navigator?.storage?.estimate?.().catch(() => null);
+  const estimate = await Promise.resolve(globalThis.navigator?.storage?.estimate?.()).catch(() => null);
   const sym = state.currencySymbol;
   const table = (head, rows) =>
     rows.length

@@ -1,6 +1,6 @@
 // Archive Now on three years of a shop: the old invoices and stock log
 // entries go, and the Z report of an archived month and of a whole year reads
-// the same as before, line by line.
+// the same as before, line by line; so does the year after Slim Now.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
@@ -77,6 +77,17 @@ describe('Archive Now', () => {
     for (const [i, [from, to]] of RANGES.entries()) {
       assert.deepEqual(await zReportLines(page, from, to), before[i], `${from} to ${to}`);
     }
+
+    // Slim Now: customer 4 has been at zero for 40 days; the year's figures stay.
+    await menu(page, 'settings');
+    await page.click('#slim-now-btn');
+    await dialog.locator('[data-arc-choice="skip"]').click();
+    await waitToast(page, 'Invoices slimmed:');
+    const slimmed = (await allRecords(page, 'sales')).filter((s) => s.slimmed);
+    assert.ok(slimmed.length > 10, `${slimmed.length} slimmed`);
+    assert.ok(slimmed.every((s) => s.customerId === 4 && !s.items && s.itemCount === 1));
+    await page.locator('#slim-status', { hasText: `${slimmed.length} invoice(s) slimmed.` }).waitFor();
+    assert.deepEqual(await zReportLines(page, ...RANGES[1]), before[1], 'after slimming');
 
     await menu(page, 'inventory');
     await page
