@@ -78,21 +78,36 @@ const INVOICE_MONEY = [
   'digitalInflows',
 ];
 
-/** A new summary of month "YYYY-MM" with every invoice total at 0. */
-export function newSummary(period) {
-  const [year, month] = period.split('-').map(Number);
-  const s = { year, month, period };
+function zeroTotals(s) {
   for (const f of INVOICE_MONEY) s[f] = 0;
   s.invoiceCount = 0;
   return s;
+}
+
+/** A new summary of month "YYYY-MM" with every invoice total at 0. */
+export function newSummary(period) {
+  const [year, month] = period.split('-').map(Number);
+  return zeroTotals({ year, month, period });
 }
 
 const add = (s, field, amount) => {
   s[field] = round2(safeFloat(s[field]) + safeFloat(amount));
 };
 
-/** Folds one archivable invoice into its month's summary. */
+/**
+ * Folds one archivable invoice into its month's summary, and into its
+ * branch's share of it: the statistics are a branch's, and a month holds
+ * the sales of every branch.
+ */
 export function foldInvoice(s, inv) {
+  addInvoice(s, inv);
+  if (!s.byBranch || typeof s.byBranch !== 'object') s.byBranch = {};
+  const branch = String(inv.branch ?? '');
+  if (!s.byBranch[branch]) s.byBranch[branch] = zeroTotals({});
+  addInvoice(s.byBranch[branch], inv);
+}
+
+function addInvoice(s, inv) {
   for (const f of ['cashSales', 'digitalSales', 'totalDiscounts']) s[f] = safeFloat(s[f]);
   add(s, 'totalSales', inv.totalPayable);
   add(s, 'totalProfit', inv.profit);

@@ -17,6 +17,7 @@ import {
 import { zavArchiveCutoff } from '../../../app/lib/archive-months.js';
 import { safetyFlags } from '../../../app/safety/index.js';
 import { zavGetArchiveMonths } from '../../../app/lib/records.js';
+import { getAlignedPeriodStats } from '../../../app/store/stats.js';
 import { MemoryStorage } from '../store/memory-storage.js';
 
 const NOW = new Date(2026, 2, 15, 12); // 15 March 2026, local noon: cut-off 1 March 2025
@@ -165,6 +166,25 @@ describe('runs that meet', () => {
     assert.equal(run.archived, 0);
     assert.equal((await ids('sales')).length, 30);
   });
+});
+
+test('each branch keeps its own archived figures', async () => {
+  await put('sales', [
+    sale(1, local(2024, 6, 3)),
+    sale(2, local(2024, 6, 4), { branch: 'City Branch', totalPayable: 70, paymentMethod: 'Digital' }),
+    sale(3, local(2024, 6, 5), { branch: 'City Branch', totalPayable: 30 }),
+  ]);
+  const month = async (branch) => {
+    const f = await getAlignedPeriodStats(null, [], '2024-06-01', '2024-06-30', branch);
+    return [f.totalSales, f.totalInvoices, f.cashDrawer, f.digitalReceived, f.totalTax];
+  };
+  const beforeMain = await month('Main Branch');
+  const beforeCity = await month('City Branch');
+  assert.deepEqual(beforeCity, [100, 2, 30, 70, 10]);
+  await runAutoArchive(FAST);
+  assert.equal((await ids('sales')).length, 0);
+  assert.deepEqual(await month('Main Branch'), beforeMain);
+  assert.deepEqual(await month('City Branch'), beforeCity);
 });
 
 describe('a fault inside a batch', () => {
