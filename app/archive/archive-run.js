@@ -121,6 +121,19 @@ export async function zavGetOldSalesForArchive(cutoffIso, maxCount, after = null
   return out;
 }
 
+// Every request asked for before any answer is awaited; a request that cannot
+// even be made leaves the ones before it answered to no one but the abort.
+function allRequests(items, make) {
+  const pending = [];
+  try {
+    for (const item of items) pending.push(zavIdbReq(make(item)));
+  } catch (err) {
+    pending.forEach((p) => p.catch(() => {}));
+    throw err;
+  }
+  return Promise.all(pending);
+}
+
 /** Summaries of the transaction, monthly ones by "YYYY-MM". */
 async function summariesIn(tx) {
   return monthlyByPeriod(await zavIdbReq(tx.objectStore(SUMMARIES).getAll()));
@@ -142,11 +155,11 @@ export function zavArchiveCommit(saleIds, cutoffIso, now = new Date()) {
     [SUMMARIES, 'sales'],
     async (tx) => {
       const sales = tx.objectStore('sales');
-      const found = [];
-      for (const id of saleIds) {
-        const inv = await zavIdbReq(sales.get(id));
-        if (inv && zavIsArchivableSale(inv) && isOld(inv, cutoffIso) && localMonthKey(inv.date)) found.push(inv);
-      }
+      // All reads are asked for at once: the transaction answers them in order.
+      const read = await allRequests(saleIds, (id) => sales.get(id));
+      const found = read.filter(
+        (inv) => inv && zavIsArchivableSale(inv) && isOld(inv, cutoffIso) && localMonthKey(inv.date),
+      );
       if (found.length === 0) return { archived: 0, months: [] };
       const byPeriod = await summariesIn(tx);
       const store = tx.objectStore(SUMMARIES);
@@ -159,7 +172,7 @@ export function zavArchiveCommit(saleIds, cutoffIso, now = new Date()) {
         summary.lastArchived = stamp;
         await writeSummary(store, summary);
       }
-      for (const inv of found) await zavIdbReq(sales.delete(inv.id));
+      await allRequests(found, (inv) => sales.delete(inv.id));
       return { archived: found.length, months: [...groups.keys()] };
     },
     { label: 'archive batch' },
@@ -249,11 +262,8 @@ export function zavArchiveLogsCommit(eligibleIds, keepIds, cutoffIso, now = new 
         const log = await zavIdbReq(logs.get(id));
         if (log && !log.archiveKeep) await zavIdbReq(logs.put({ ...log, archiveKeep: true }));
       }
-      const found = [];
-      for (const id of eligibleIds) {
-        const log = await zavIdbReq(logs.get(id));
-        if (log && !log.archiveKeep && isOld(log, cutoffIso) && localMonthKey(log.date)) found.push(log);
-      }
+      const read = await allRequests(eligibleIds, (id) => logs.get(id));
+      const found = read.filter((log) => log && !log.archiveKeep && isOld(log, cutoffIso) && localMonthKey(log.date));
       if (found.length === 0) return { logs: 0, months: [] };
       const byPeriod = await summariesIn(tx);
       const store = tx.objectStore(SUMMARIES);
@@ -265,7 +275,7 @@ export function zavArchiveLogsCommit(eligibleIds, keepIds, cutoffIso, now = new 
         summary.logsArchivedAt = now.toISOString();
         await writeSummary(store, summary);
       }
-      for (const log of found) await zavIdbReq(logs.delete(log.id));
+      await allRequests(found, (log) => logs.delete(log.id));
       return { logs: found.length, months: [...groups.keys()] };
     },
     { label: 'stock log archive batch' },
@@ -360,6 +370,3 @@ export async function countArchivable(cutoffIso) {
 
 /** Every summary in the store. */
 export const loadSummaries = () => dbTx(SUMMARIES, 'readonly', (s) => s.getAll());
-
-/** Whether a background or foreground run may start now. */
-export const archiveIdle = () => !archiveRunning();
