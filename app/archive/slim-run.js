@@ -9,7 +9,7 @@ import { dbTx, isFallbackMode, zavCommit, zavIdbReq } from '../store/db.js';
 import { zavCursorEach } from '../store/db-read.js';
 import { zavWalkNewest } from '../store/db-page.js';
 import { safeFloat } from '../lib/numbers.js';
-import { zavArchiveCutoff, zavGetSlimMonths, ZAV_SLIM_COOL_MS } from '../lib/archive-months.js';
+import { zavArchiveCutoff, zavGetSlimMonths, ZAV_SLIM_COOL_MS, ZAV_SLIM_MSG } from '../lib/archive-months.js';
 import { getSettingsRecord } from '../backoffice/settings/index.js';
 
 export const SLIM_LIMITS = Object.freeze({ slice: 400, pauseMs: 120, saveWaitMs: 2000 });
@@ -20,12 +20,7 @@ export const SLIM_KEYS = Object.freeze({
 });
 
 /** What an action that needs the lines of a slimmed invoice says. */
-export function zavSlimMsg() {
-  return (
-    'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), ' +
-    'so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.'
-  );
-}
+export const zavSlimMsg = () => ZAV_SLIM_MSG;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const atZero = (c) => safeFloat(c?.balance) <= 0.009;

@@ -9,6 +9,11 @@ import { summaryPeriod } from './stats-period.js';
 const pad2 = (n) => String(n).padStart(2, '0');
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
+/** What an action that needs the lines of a slimmed invoice says. */
+export const ZAV_SLIM_MSG =
+  'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), ' +
+  'so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
+
 /** Slimming waits this long after a customer is first seen at zero. */
 export const ZAV_SLIM_COOL_DAYS = 30;
 export const ZAV_SLIM_COOL_MS = ZAV_SLIM_COOL_DAYS * 86400000;
