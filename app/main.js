@@ -16,6 +16,7 @@ import './backoffice/customers/index.js';
 import './backoffice/suppliers/index.js';
 import './backoffice/promotions/index.js';
 import './safety/index.js';
+import './archive/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';
 import './backoffice/search/index.js';

@@ -23,6 +23,8 @@ export const EVENTS = Object.freeze({
   userDeleted: 'auth:user-deleted',
   /** (username): a user's backup password was set; a listener reads the user record for what it needs */
   backupPasswordSet: 'auth:backup-password-set',
+  /** (viewId): a screen was switched to and shown */
+  viewShown: 'view:shown',
   /** (): start-up finished; the sign-in screen is up */
   ready: 'app:ready',
   /** (): promotion states changed as offers expired or began */

@@ -7,6 +7,7 @@
 // Days are local days (ranges.js), as the statistics read them.
 // Both live in one multi-entry field so that the store needs one index: an
 // upgrade that adds an index walks every invoice once per index.
+import { localDayKey } from './ranges.js';
 import { reversedLater } from './reversal.js';
 
 import { localDayKey } from './ranges.js';

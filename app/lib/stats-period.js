@@ -253,6 +253,9 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
       leftOut.add(summaryLabel(sum));
       continue;
     }
+    // A summary that keeps each branch's share counts only this branch's.
+    const part = sum.byBranch && typeof sum.byBranch === 'object' ? sum.byBranch[branch] : sum;
+    if (!part) continue;
     for (const f of [
       'totalSales',
       'totalProfit',
@@ -265,10 +268,10 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
       'digitalSales',
       'totalDiscounts',
     ])
-      add(f, sum[f]);
-    s.totalInvoices += Math.trunc(safeFloat(sum.invoiceCount));
-    add('cashFromSales', safeFloat(sum.cashInflows) + safeFloat(sum.cashSales));
-    add('digitalFromSales', safeFloat(sum.digitalInflows) + safeFloat(sum.digitalSales));
+      add(f, part[f]);
+    s.totalInvoices += Math.trunc(safeFloat(part.invoiceCount));
+    add('cashFromSales', safeFloat(part.cashInflows) + safeFloat(part.cashSales));
+    add('digitalFromSales', safeFloat(part.digitalInflows) + safeFloat(part.digitalSales));
   }
 
   s.archivedLeftOut = [...leftOut].sort();

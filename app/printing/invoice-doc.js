@@ -5,6 +5,7 @@ import { state } from '../store/state.js';
 import { esc, fmtDateTime } from '../lib/text.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { isSlimmed, invoiceNumber } from '../lib/records.js';
+import { ZAV_SLIM_MSG } from '../lib/archive-months.js';
 import { pricingContext, recordPricingInput } from '../store/pricing.js';
 import { say } from '../shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals, promoSavings } from './doc-lines.js';
@@ -26,13 +27,9 @@ import {
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
 
-// Shown whenever an action needs the lines of a slimmed invoice.
-const SLIM_MSG =
-  'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
-
 /** The message for an action that needs the lines of a slimmed invoice. */
 export function slimMessage() {
-  return SLIM_MSG;
+  return ZAV_SLIM_MSG;
 }
 
 function itemsTableHtml(lines, money) {

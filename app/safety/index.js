@@ -91,4 +91,5 @@ export {
   recordBackupTimestamp,
   rcBindings,
   zavRcUpdateUI,
+  exportDatabase,
 };

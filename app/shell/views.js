@@ -3,6 +3,7 @@
 import { zavLoadCancel } from './load-cancel.js';
 import { getCurrentUserRole } from '../store/current-user.js';
 import { say } from './dom.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 /**
  * @typedef {object} Screen
@@ -86,5 +87,6 @@ export function switchView(view) {
   } catch (err) {
     console.error(`Opening ${view} failed:`, err);
   }
+  emit(EVENTS.viewShown, view);
   return true;
 }

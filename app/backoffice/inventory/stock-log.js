@@ -15,7 +15,8 @@ import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
 import { playSound } from '../../shell/sound.js';
-import { refreshAllData } from '../settings/index.js';
+import { refreshAllData, getSettingsRecord } from '../settings/index.js';
+import { zavGetArchiveMonths } from '../../lib/records.js';
 import { filterLogs, logTypeLabel, perCartonByName, purchaseSummary } from './log-view.js';
 import { expiryHtml } from '../products/index.js';
 
@@ -146,6 +147,21 @@ async function readLogs(filter) {
   return { logs: await zavLoadLogsRange(filter.from, filter.to) };
 }
 
+/** The line above the table that says how old entries leave it. */
+export function archiveNoteText(settings) {
+  return `Stock log entries older than ${zavGetArchiveMonths(settings)} month(s) are archived into monthly summaries.`;
+}
+
+async function showArchiveNote() {
+  const note = byId('inventory-archive-note');
+  if (!note) return;
+  try {
+    note.textContent = archiveNoteText(await getSettingsRecord());
+  } catch (err) {
+    console.warn('Archive age not read:', err);
+  }
+}
+
 /** Redraws the log table, its pager and the purchase summary. */
 export async function loadInventoryLogs() {
   const seq = ++loadSeq;
@@ -155,6 +171,7 @@ export async function loadInventoryLogs() {
     zavApplyInvLogsState();
     await refreshAllData();
     fillSupplierFilter();
+    await showArchiveNote();
     const head = byId('inventory-cost-head');
     if (head) head.textContent = `Cost (${state.currencySymbol})`;
     const filter = { from: value(IDS.from), to: value(IDS.to), supplier: value(IDS.supplier), type: value(IDS.type) };

@@ -6,6 +6,8 @@ import { zavCountLogsRange, zavLoadLogsRange } from '../../store/db-read.js';
 import { ZAV_LOGS_MAX_RANGE } from '../../store/slim.js';
 import { esc, fmtDate, fmtDateTime, moneyHtml, nameText } from '../../lib/text.js';
 import { formatCtnPcs, safeFloat } from '../../lib/numbers.js';
+import { summaryOverlaps } from '../../lib/stats-period.js';
+import { zavPeriodLabel, zavSumStart } from '../../lib/archive-months.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
 import { playSound } from '../../shell/sound.js';
@@ -19,6 +21,14 @@ function supplierPurchases(logs, name) {
   return (logs || [])
     .filter((l) => l && l.supplier === name && String(l.type || '').startsWith('ADJUST_ADD'))
     .sort((a, b) => String(b.date).localeCompare(String(a.date)));
+}
+
+/** [{label, cost, start}] of the archived months holding purchases from `name` that overlap [from, to], newest first. */
+export function archivedSupplierRows(summaries, name, from, to) {
+  return (summaries || [])
+    .filter((sum) => safeFloat(sum?.bySupplier?.[name]) > 0 && summaryOverlaps(sum, from, to))
+    .map((sum) => ({ label: zavPeriodLabel(sum), cost: safeFloat(sum.bySupplier[name]), start: zavSumStart(sum) }))
+    .sort((a, b) => b.start.localeCompare(a.start));
 }
 
 const findSupplier = (id) => (state.suppliersList || []).find((s) => Number(s.id) === Number(id)) || null;
@@ -45,17 +55,22 @@ export async function renderSupplierPurchases(id) {
     return;
   }
   const list = supplierPurchases(await zavLoadLogsRange(from, to), s.name);
+  const archived = archivedSupplierRows(state.archivedSummaries, s.name, from, to);
   const perCarton = perCartonByName(state.productsList);
   const sym = state.currencySymbol;
-  body.innerHTML = list.length
-    ? list
-        .map(
-          (l) =>
-            `<tr><td>${esc(fmtDateTime(l.date))}</td><td>${esc(nameText(l.product))}</td>` +
-            `<td>${esc(formatCtnPcs(Math.abs(safeFloat(l.qtyChange)), perCarton(l.product)))}</td><td>${moneyHtml(l.cost, sym)}</td></tr>`,
-        )
-        .join('')
-    : '<tr><td colspan="4" class="bo-empty">No purchases found</td></tr>';
+  const rows = list
+    .map(
+      (l) =>
+        `<tr><td>${esc(fmtDateTime(l.date))}</td><td>${esc(nameText(l.product))}</td>` +
+        `<td>${esc(formatCtnPcs(Math.abs(safeFloat(l.qtyChange)), perCarton(l.product)))}</td><td>${moneyHtml(l.cost, sym)}</td></tr>`,
+    )
+    .concat(
+      archived.map(
+        (a) =>
+          `<tr class="sp-archived"><td>${esc(a.label)}</td><td>Archived monthly total</td><td>—</td><td>${moneyHtml(a.cost, sym)}</td></tr>`,
+      ),
+    );
+  body.innerHTML = rows.length ? rows.join('') : '<tr><td colspan="4" class="bo-empty">No purchases found</td></tr>';
   const sum = purchaseSummary(list, perCarton);
   if (summary) {
     summary.innerHTML =
@@ -64,7 +79,13 @@ export async function renderSupplierPurchases(id) {
         .map((l) => `<div>${esc(nameText(l.name))}: ${esc(l.text)} | Cost: ${moneyHtml(l.cost, sym)}</div>`)
         .join('') +
       `<div><strong>Grand Total: ${esc(sum.totalText)} | Total Cost: ${moneyHtml(sum.cost, sym)}</strong></div>` +
-      `<div>Period: ${esc(from ? fmtDate(from) : 'All Time')}${to ? ` to ${esc(fmtDate(to))}` : ''}</div>`;
+      `<div>Period: ${esc(from ? fmtDate(from) : 'All Time')}${to ? ` to ${esc(fmtDate(to))}` : ''}</div>` +
+      (archived.length
+        ? `<div><strong>Archived purchases (monthly summaries):</strong> ${moneyHtml(
+            archived.reduce((t, a) => t + a.cost, 0),
+            sym,
+          )}</div>`
+        : '');
   }
 }
 
