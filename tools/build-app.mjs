@@ -23,6 +23,7 @@ export const COPIED = {
   '/libs/fa/webfonts/fa-solid-900.woff2': nm('@fortawesome/fontawesome-free/webfonts/fa-solid-900.woff2'),
   '/libs/fa/webfonts/fa-regular-400.woff2': nm('@fortawesome/fontawesome-free/webfonts/fa-regular-400.woff2'),
   '/libs/fa/webfonts/fa-brands-400.woff2': nm('@fortawesome/fontawesome-free/webfonts/fa-brands-400.woff2'),
+  '/icons/zav-pos.svg': join(root, 'app', 'icons', 'zav-pos.svg'),
 };
 
 function put(key, data) {
