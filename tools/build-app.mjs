@@ -35,8 +35,12 @@ function put(key, data) {
 const appDir = join(root, 'app');
 const rel = (p) => relative(appDir, p).split(sep).join('/');
 
+// The project's one version number, which the host and the package carry too.
+const VERSION = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')).version;
+
 async function bundleScript() {
   const result = await build({
+    define: { ZAV_APP_VERSION: JSON.stringify(VERSION) },
     entryPoints: [join(appDir, 'main.js')],
     bundle: true,
     format: 'iife',
