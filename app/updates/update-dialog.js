@@ -66,31 +66,28 @@ function updateNow(info, url) {
   zavUpdSet('Download opened in your browser. Open the file and tap Install.', null);
 }
 
+function button(text, className, name, onClick) {
+  const b = el('button', className, text);
+  b.type = 'button';
+  b.dataset.upd = name;
+  b.addEventListener('click', onClick);
+  return b;
+}
+
 function buttons(info, url, browserOnly) {
   const row = el('div', 'upd-actions');
-  if (browserOnly) {
-    // Nothing to install from here; closing keeps no snooze, so the next
-    // start of the installed program offers it again.
-    const close = el('button', 'btn btn-secondary', 'Close');
-    close.type = 'button';
-    close.addEventListener('click', closeDialog);
-    row.append(close);
-    return row;
-  }
-  const now = el('button', 'btn btn-primary', 'Update Now');
-  now.type = 'button';
-  now.dataset.upd = 'now';
-  now.addEventListener('click', () => updateNow(info, url));
-  row.append(now);
+  // A browser cannot replace the program it shows: no "Update Now" there.
+  if (!browserOnly) row.append(button('Update Now', 'btn btn-primary', 'now', () => updateNow(info, url)));
   if (!info.required) {
-    const later = el('button', 'btn btn-secondary', 'Later');
-    later.type = 'button';
-    later.dataset.upd = 'later';
-    later.addEventListener('click', () => {
-      snooze(globalThis.localStorage, info.version, Date.now());
-      closeDialog();
-    });
-    row.append(later);
+    row.append(
+      button('Later', 'btn btn-secondary', 'later', () => {
+        snooze(globalThis.localStorage, info.version, Date.now());
+        closeDialog();
+      }),
+    );
+  } else if (browserOnly) {
+    // Closing keeps no snooze: the installed program offers it again.
+    row.append(button('Close', 'btn btn-secondary', 'close', closeDialog));
   }
   return row;
 }
