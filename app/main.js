@@ -23,6 +23,7 @@ import './backoffice/search/index.js';
 import './backoffice/trash/index.js';
 import './backoffice/users/index.js';
 import './backoffice/tax/index.js';
+import './updates/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
 import { expose, exposeReadOnly } from './lib/expose.js';

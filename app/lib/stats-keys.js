@@ -10,8 +10,6 @@
 import { localDayKey } from './ranges.js';
 import { reversedLater } from './reversal.js';
 
-import { localDayKey } from './ranges.js';
-
 /**
  * Field: OWING_KEY while the invoice still owes, then the distinct
  * "YYYY-MM-DD" days of its side payments and of a reversal on a later day.

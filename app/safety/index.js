@@ -91,5 +91,4 @@ export {
   recordBackupTimestamp,
   rcBindings,
   zavRcUpdateUI,
-  exportDatabase,
 };

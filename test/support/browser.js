@@ -1,7 +1,12 @@
 // Debian's chromium driven by playwright-core; never a downloaded browser.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServe } from './serve.js';
+import { ROOT } from './paths.js';
+
+const VERSION = JSON.parse(readFileSync(join(ROOT, 'package.json'), 'utf8')).version;
 
 export function findChromium() {
   if (process.env.ZAV_CHROMIUM) return process.env.ZAV_CHROMIUM;
@@ -36,10 +41,23 @@ export async function launchBrowser() {
  * `options` are the browser context's (e.g. its viewport). Playwright's
  * waitForFunction evaluates strings in the page, which the page's content
  * policy forbids; tests that check the policy itself pass
- * `{ bypassCSP: false }` and wait with locators and `until`.
+ * `{ bypassCSP: false }` and wait with locators and `until`. The
+ * what's-new notice counts as seen unless `showWhatsNew` is set.
  */
 export async function newPage(browser, options = {}) {
-  const context = await browser.newContext({ bypassCSP: true, ...options });
+  const { showWhatsNew, ...contextOptions } = options;
+  const context = await browser.newContext({ bypassCSP: true, ...contextOptions });
+  // Every test starts on a new profile, where this version's what's-new
+  // notice would cover the screens; the tests of the notice ask for it.
+  if (!showWhatsNew) {
+    await context.addInitScript((v) => {
+      try {
+        if (!localStorage.getItem('zav_seen_app_version')) localStorage.setItem('zav_seen_app_version', v);
+      } catch {
+        /* a frame without storage (about:blank, a print frame) */
+      }
+    }, VERSION);
+  }
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
