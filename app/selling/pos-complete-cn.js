@@ -1,6 +1,7 @@
 // "Complete Credit Note" in the POS credit note mode: checks the cart and
 // the settlement, asks, numbers, builds the independent credit note and
-// commits it in one transaction.
+// commits it in one transaction, in the shape every POS completion has
+// (pos-complete-flow.js).
 
 import { state } from '../store/state.js';
 import { isFallbackMode } from '../store/db.js';
@@ -20,6 +21,7 @@ import { normalizeCart } from './pos-cart.js';
 import { resetPOSInvoice } from './pos-screen.js';
 import { zavLinesWithQty } from './pos-sale-plan.js';
 import { zavCommitCreditNote, zavNextCreditNoteNumber } from './credit-note-commit.js';
+import { runPosCompletion, handToPrinter } from './pos-complete-flow.js';
 
 const sym = () => state.currencySymbol;
 const amt = (v) => formatMoney(v, sym()).trim();
@@ -67,33 +69,37 @@ function refuse(message) {
 }
 
 /** Completes the POS credit note cart. */
-export async function completeCreditNote() {
-  if (state.creditNoteInProgress) return undefined;
-  state.creditNoteInProgress = true;
-  showLoader('Processing Credit Note & Restoring Stock...');
-  try {
-    return await runCreditNote();
-  } catch (err) {
-    console.error('Credit Note completion failed:', err);
-    hideLoader();
-    playSound('error');
-    const how = isFallbackMode()
-      ? 'Please check your data.'
-      : 'Nothing was saved: stock, customer credit and credit note are untouched.';
-    say(`Credit Note could not be completed.\n${how}\n${err && err.message ? err.message : err}`);
-    return undefined;
-  } finally {
-    hideLoader();
-    state.creditNoteInProgress = false;
-  }
+export function completeCreditNote() {
+  return runPosCompletion({
+    busy: 'creditNoteInProgress',
+    loader: 'Processing Credit Note & Restoring Stock...',
+    prepare: prepareCreditNote,
+    commit: ({ plan, record, now, user }) =>
+      zavCommitCreditNote(plan, record, { now, who: { branch: state.currentBranch, user } }),
+    commitFailed: notCompleted,
+    finish: (key, { record, number }) => {
+      playSound('credit-note');
+      handToPrinter(() => printCreditNote({ ...record, id: key }, key), 'credit note');
+      resetPOSInvoice();
+      say(`✅ Credit Note ${number} created successfully!\nStock restored, sales reversed.`);
+      return key;
+    },
+    unexpected: notCompleted,
+  });
 }
 
-async function runCreditNote() {
-  if (!pos.cart.length) {
-    hideLoader();
-    say('Credit Note cart is empty! Add products to reverse.');
-    return undefined;
-  }
+function notCompleted(err) {
+  console.error('Credit Note completion failed:', err);
+  playSound('error');
+  const how = isFallbackMode()
+    ? 'Please check your data.'
+    : 'Nothing was saved: stock, customer credit and credit note are untouched.';
+  say(`Credit Note could not be completed.\n${how}\n${err && err.message ? err.message : err}`);
+}
+
+// The checks and the question before anything is written; then the number,
+// the stock to put back and the record: what the commit takes.
+async function prepareCreditNote() {
   normalizeCart(false);
   const cart = zavLinesWithQty(pos.cart);
   if (!cart.length) {
@@ -107,8 +113,7 @@ async function runCreditNote() {
     refuse('Credit settlement requires a customer. Please select a customer or choose a different settlement method.');
     return undefined;
   }
-  const input = { ...posPricingInput(), items: cart };
-  const totals = computeTaxTotals(input);
+  const totals = computeTaxTotals({ ...posPricingInput(), items: cart });
   const value = totals.total;
   if (settlement === 'Credit') {
     const balance = round2(findCustomer(customerId)?.balance);
@@ -121,8 +126,7 @@ async function runCreditNote() {
   }
   hideLoader();
   playSound('warning');
-  const yes = await showRedWarning(cnConfirmText({ customerId, settlement, lines: cart.length, value }));
-  if (!yes) return undefined;
+  if (!(await showRedWarning(cnConfirmText({ customerId, settlement, lines: cart.length, value })))) return undefined;
   showLoader('Processing Credit Note...');
 
   const number = await zavNextCreditNoteNumber();
@@ -136,7 +140,12 @@ async function runCreditNote() {
     creditReduce: credit ? value : 0,
   };
   const user = getCurrentUserDisplay();
-  const record = normalizeRecord('creditNote', {
+  const record = creditNoteRecord({ cart, totals, customerId, settlement, free, user, now });
+  return { plan, record, now, user, number };
+}
+
+function creditNoteRecord({ cart, totals, customerId, settlement, free, user, now }) {
+  return normalizeRecord('creditNote', {
     date: now.toISOString(),
     createdAt: now.toISOString(),
     branch: state.currentBranch,
@@ -164,24 +173,11 @@ async function runCreditNote() {
     taxGroupId: totals.taxGroupId ?? null,
     taxGroupName: totals.taxGroupName || '',
     taxAmount: totals.taxAmount,
-    totalPayable: value,
+    totalPayable: totals.total,
     profit: totals.profit,
     specialDiscount: 0,
     settlement,
     freePiecesApplied: free,
     note: 'Independent Credit Note from POS',
   });
-  const key = await zavCommitCreditNote(plan, record, { now, who: { branch: state.currentBranch, user } });
-  hideLoader();
-  playSound('credit-note');
-  try {
-    Promise.resolve(printCreditNote({ ...record, id: key }, key)).catch((err) =>
-      console.error('Printing the credit note failed:', err),
-    );
-  } catch (err) {
-    console.error('Printing the credit note failed:', err);
-  }
-  resetPOSInvoice();
-  say(`✅ Credit Note ${number} created successfully!\nStock restored, sales reversed.`);
-  return key;
 }

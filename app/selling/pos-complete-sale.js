@@ -1,5 +1,6 @@
 // "Complete & Print": validates the cart, asks what the business rules ask,
-// commits the sale in one transaction and hands the invoice to printing.
+// commits the sale in one transaction and hands the invoice to printing, in
+// the shape every POS completion has (pos-complete-flow.js).
 
 import { state } from '../store/state.js';
 import { dbTx, zavIdbReq, isFallbackMode, isStorageFull } from '../store/db.js';
@@ -29,6 +30,7 @@ import {
 } from './pos-sale-plan.js';
 import { zavToast } from '../shell/toast.js';
 import { approveCreditOverLimit } from './credit-approval.js';
+import { runPosCompletion, handToPrinter } from './pos-complete-flow.js';
 
 function who() {
   return {
@@ -68,31 +70,32 @@ function readProducts(ids) {
 }
 
 /** Completes the open cart as an invoice (a credit note in credit note mode). */
-export async function completeSale() {
+export function completeSale() {
   if (pos.isCreditNoteMode) return completeCreditNote();
-  if (state.saleInProgress) return undefined;
-  state.saleInProgress = true;
-  showLoader('Processing Sale & Updating Stock...');
   const draftId = pos.loadedDraftId;
-  try {
-    return await runSale(draftId);
-  } catch (err) {
-    console.error('Sale completion failed:', err);
-    fail('Sale could not be completed. Check console for details.');
-    return undefined;
-  } finally {
-    state.saleInProgress = false;
-  }
+  return runPosCompletion({
+    busy: 'saleInProgress',
+    loader: 'Processing Sale & Updating Stock...',
+    prepare: () => prepareSale(draftId),
+    commit: (plan) => zavCommitSale(plan, { now: plan.now }),
+    commitFailed: saleNotSaved,
+    finish: finishSale,
+    unexpected: (err) => {
+      console.error('Sale completion failed:', err);
+      fail('Sale could not be completed. Check console for details.');
+    },
+  });
 }
 
-async function runSale(draftId) {
+// The checks and questions before anything is written; the commit's plan, or
+// undefined when the sale must not go on.
+async function prepareSale(draftId) {
   normalizeCart(false);
   const cart = zavLinesWithQty(pos.cart);
   if (!cart.length) {
     refuse('Cart is empty!', null);
     return undefined;
   }
-
   const paymentMethod = posValue('payment') || 'Cash';
   const customerId = posCustomerId();
   if (paymentMethod === 'Credit' && customerId === null) {
@@ -102,7 +105,15 @@ async function runSale(draftId) {
   if (customerId === null && String(posValue('customerSearch')).trim()) {
     if (!(await ask('⚠️ NO CUSTOMER SELECTED\nContinue as Walk-in?', 'Processing Sale...'))) return undefined;
   }
+  const priced = await priceSale(cart, paymentMethod, customerId);
+  if (!priced) return undefined;
+  const stock = await checkStock(cart);
+  if (!stock) return undefined;
+  return salePlan({ cart, paymentMethod, customerId, draftId, ...priced, ...stock });
+}
 
+// The totals, the loss question, what is paid and owed, and the credit limit.
+async function priceSale(cart, paymentMethod, customerId) {
   const special = round2(Math.max(0, safeFloat(posValue('special'))));
   // The cart as the totals panel prices it, without lines of no quantity.
   const totals = zavApplySpecial(computeTaxTotals({ ...posPricingInput(), items: cart }), special);
@@ -116,7 +127,6 @@ async function runSale(draftId) {
     const q = `⚠️ LOSS TRANSACTION!\n${bullets.map((b) => b + '\n').join('')}This sale will result in a loss. Please confirm that you wish to authorize it.`;
     if (!(await ask(q, 'Processing Sale & Updating Stock...'))) return undefined;
   }
-
   const amounts = zavSaleAmounts(totals.total, paymentMethod, posValue('tendered'));
   if (!amounts.ok) {
     refuse(amounts.message);
@@ -127,7 +137,6 @@ async function runSale(draftId) {
     refuse(cash.message);
     return undefined;
   }
-
   if (paymentMethod === 'Credit' && amounts.credit > 0) {
     const c = await dbTx('customers', 'readonly', (s) => s.get(customerId));
     const limit = safeFloat(c?.creditLimit);
@@ -139,7 +148,11 @@ async function runSale(draftId) {
       showLoader('Processing Sale & Updating Stock...');
     }
   }
+  return { totals, amounts, cash };
+}
 
+// The invoice being edited (if any), the stock changes, and enough stock for them.
+async function checkStock(cart) {
   const now = new Date();
   let original = null;
   if (posEditing()) {
@@ -169,6 +182,23 @@ async function runSale(draftId) {
       return undefined;
     }
   }
+  return { now, original, deltas, free, byId };
+}
+
+function salePlan({
+  cart,
+  paymentMethod,
+  customerId,
+  draftId,
+  totals,
+  amounts,
+  cash,
+  now,
+  original,
+  deltas,
+  free,
+  byId,
+}) {
   const w = who();
   const saleRecord = zavBuildSaleRecord({
     cart,
@@ -186,7 +216,8 @@ async function runSale(draftId) {
     who: w,
     now,
   });
-  const plan = {
+  return {
+    now,
     saleRecord,
     editingId: original ? pos.activeEditingInvoiceId : null,
     originalInvoice: original,
@@ -198,46 +229,35 @@ async function runSale(draftId) {
     tenderedAmount: amounts.paid,
     totalPayable: totals.total,
   };
+}
 
-  let result;
-  try {
-    result = await zavCommitSale(plan, { now });
-  } catch (err) {
-    if (isStorageFull(err)) {
-      // The cart stays as it is: the cashier can free space and press again.
-      fail(MSG_DISK_FULL);
-    } else if (err && err.code === 'STOCK' && err.details) {
-      const d = err.details;
-      fail(
-        `${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`,
-      );
-    } else {
-      const how = isFallbackMode()
-        ? 'Please check your data.'
-        : 'Nothing was changed: stock, invoice and customer are untouched.';
-      fail(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
-    }
-    return undefined;
+function saleNotSaved(err) {
+  if (isStorageFull(err)) {
+    // The cart stays as it is: the cashier can free space and press again.
+    fail(MSG_DISK_FULL);
+  } else if (err && err.code === 'STOCK' && err.details) {
+    const d = err.details;
+    fail(
+      `${zavStockMessage(d.name, d.available, d.required, d.piecesPerCarton)}\n\nThe sale was NOT saved. Stock changed while you were billing. Adjust the cart and try again.`,
+    );
+  } else {
+    const how = isFallbackMode()
+      ? 'Please check your data.'
+      : 'Nothing was changed: stock, invoice and customer are untouched.';
+    fail(`Sale could not be saved.\n${how}\n${err && err.message ? err.message : err}`);
   }
+}
 
+function finishSale(result, plan) {
   zavAfterSaleCommit(result);
   for (const p of result.prods) {
     if (safeFloat(p.stock) <= safeFloat(p.minStock ?? 5)) playSound('lowstock');
   }
-  hideLoader();
-  playSound(paymentMethod === 'Credit' ? 'credit-sale' : 'cash-sale');
-  handToPrinter(result.saleRecord, result.saleId);
+  playSound(plan.paymentMethod === 'Credit' ? 'credit-sale' : 'cash-sale');
+  handToPrinter(() => printInvoice(result.saleRecord, result.saleId), 'invoice');
   resetPOSInvoice();
-  if (draftId !== null && draftId !== undefined) {
-    dbTx('drafts', 'readwrite', (s) => s.delete(draftId)).catch(() => {});
+  if (plan.draftId !== null && plan.draftId !== undefined) {
+    dbTx('drafts', 'readwrite', (s) => s.delete(plan.draftId)).catch(() => {});
   }
   return result;
-}
-
-function handToPrinter(record, id) {
-  try {
-    Promise.resolve(printInvoice(record, id)).catch((err) => console.error('Printing the invoice failed:', err));
-  } catch (err) {
-    console.error('Printing the invoice failed:', err);
-  }
 }
