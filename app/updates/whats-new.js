@@ -3,6 +3,7 @@ import { state } from '../store/state.js';
 import { APP_VERSION } from '../lib/version.js';
 import { playSound } from '../shell/sound.js';
 import { APP_UPDATE_DATE, WHATS_NEW, itemStyle } from './whats-new-items.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 export const SEEN_KEY = 'zav_seen_app_version';
 const OVERLAY_ID = 'whats-new-overlay';
@@ -31,8 +32,11 @@ export function markVersionSeen() {
 
 /** Closes the notice; it does not come back for this version. */
 export function closeWhatsNew() {
-  document.getElementById(OVERLAY_ID)?.remove();
+  const overlay = document.getElementById(OVERLAY_ID);
+  overlay?.remove();
   markVersionSeen();
+  // The screen under it takes the focus back (the till's search box).
+  if (overlay) emit(EVENTS.dialogClosed);
 }
 
 function itemRow(item) {
@@ -74,7 +78,14 @@ export function showWhatsNewModal() {
     el('div', 'wn-foot', 'This announcement appears only once for each new version.'),
   );
   overlay.append(card);
+  // Escape closes it as it closes every window; the button has the focus, so Enter does too.
+  overlay.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    closeWhatsNew();
+  });
   document.body.append(overlay);
+  ok.focus();
   playSound('success');
 }
 

@@ -37,7 +37,8 @@ function paint(chipText, colour, text, showMeta) {
   if (chip) {
     const label = chip.querySelector('.chip-label');
     if (label) label.textContent = chipText;
-    chip.style.color = colour;
+    // The status colour marks the chip's dot; its words stay in the readable text colour.
+    chip.style.setProperty('--chip-state', colour);
     chip.hidden = !rcSupported();
   }
   const dot = el('zav-rc-dot');
