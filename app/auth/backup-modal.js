@@ -4,6 +4,8 @@
 import { esc, fmtDateTime, localDateText } from '../lib/text.js';
 import { zavAlert } from '../shell/toast.js';
 import { byId } from '../shell/dom.js';
+import { addEscapeCloser } from '../shell/shortcuts.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 const MODAL_ID = 'backup-pass-modal';
 
@@ -60,10 +62,18 @@ export function closeBackupPasswordModal() {
     return;
   }
   modal.classList.remove('open');
+  emit(EVENTS.dialogClosed);
   // The password is not left lying in the page once the window is closed.
   byId('backup-pass-value').value = '';
   shownOwnerLine = '';
 }
+
+// Escape asks for the same confirmation as the button.
+addEscapeCloser(() => {
+  if (!byId(MODAL_ID)?.classList.contains('open')) return false;
+  closeBackupPasswordModal();
+  return true;
+});
 
 /** Copies the password to the clipboard, the older way when the clipboard refuses. */
 export async function copyBackupPassword() {

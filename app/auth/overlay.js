@@ -26,6 +26,7 @@ export function hideOverlay() {
   const el = byId(OVERLAY_ID);
   if (el) el.classList.remove('open');
   document.body.classList.remove('zav-signed-out');
+  emit(EVENTS.dialogClosed);
 }
 
 /** Shows the signed-in user's display name and role chip in the header. */

@@ -37,6 +37,8 @@ export const EVENTS = Object.freeze({
   cartTotals: 'pos:totals',
   /** (): the POS price mode (B2C) switched; the cart is drawn again */
   priceModeChanged: 'pos:price-mode',
+  /** (): a window of the page closed; the screen under it may take the focus back */
+  dialogClosed: 'shell:dialog-closed',
   /** (tableId, rowId, selected): a row of a multi-select table was toggled */
   rowSelection: 'row:selection',
 });

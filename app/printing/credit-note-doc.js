@@ -9,6 +9,7 @@ import { pricingContext, recordPricingInput } from '../store/pricing.js';
 import { documentLines, lineTotals, promoSavings, storedLineAmount } from './doc-lines.js';
 import {
   moneyText,
+  shopContactLines,
   taxApplies,
   taxLabel,
   headerHtml,
@@ -102,6 +103,7 @@ export function creditNoteHtml(cn, id, customer, opts = {}) {
 ${headerHtml({
   title: opts.title || cn.businessTitle || state.currentBusinessTitle,
   slogan: opts.slogan ?? state.currentBusinessSlogan,
+  contact: shopContactLines(state),
   label: 'CREDIT NOTE',
   labelClass: 'mc-cn-title',
   number: `# ${creditNoteNumber(id)}`,

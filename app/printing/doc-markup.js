@@ -28,13 +28,24 @@ export function taxLabel(record) {
   return `Tax ${group}(${taxRatePct(record).toFixed(2)}%):`;
 }
 
+/** The shop's address, phone and tax number lines, each only when set. */
+export function shopContactLines(shop) {
+  const set = (v) => String(v ?? '').trim();
+  return [
+    set(shop?.businessAddress),
+    set(shop?.businessPhone) && `Phone: ${set(shop.businessPhone)}`,
+    set(shop?.businessTaxNumber) && `Tax No: ${set(shop.businessTaxNumber)}`,
+  ].filter(Boolean);
+}
+
 /**
- * @param {{title:string, slogan:string, label:string, labelClass?:string, number:string, date:string}} h
+ * @param {{title:string, slogan:string, contact?:string[], label:string, labelClass?:string, number:string, date:string}} h
  */
 export function headerHtml(h) {
+  const contact = (h.contact || []).map((line) => `<div class="mc-contact">${esc(line)}</div>`).join('');
   return (
     `<div class="mc-header">
-  <div class="mc-brand"><div class="mc-title">${esc(h.title)}</div><div class="mc-subtitle">${esc(h.slogan)}</div></div>
+  <div class="mc-brand"><div class="mc-title">${esc(h.title)}</div><div class="mc-subtitle">${esc(h.slogan)}</div>${contact}</div>
   <div class="mc-doc"><div class="mc-doc-label${h.labelClass ? ` ${h.labelClass}` : ''}">${esc(h.label)}</div>` +
     `<div class="mc-doc-number">${esc(h.number)}</div><div class="mc-doc-date">Date: ${esc(h.date)}</div></div>
 </div>`

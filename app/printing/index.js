@@ -9,7 +9,7 @@ import { zavApplyFontSettings } from './fonts.js';
 import { printInvoice, slimMessage } from './invoice-doc.js';
 import { zavPrintNow } from './print-now.js';
 import { getPrintSettings, savePrintSettings, applyPrintSettings, resetPrintSettings } from './print-settings.js';
-import { printPageMm } from './print-css.js';
+import { printPageMm, signatureDefault } from './print-css.js';
 import { zavLoadPrinters, zavPrinterChosen } from './printer-choice.js';
 import { renderQRSafe } from './qr.js';
 import { printTestPage } from './test-print.js';
@@ -52,6 +52,7 @@ export {
   shareInvoiceWhatsApp,
   shareCreditNoteWhatsApp,
   shareStatementWhatsApp,
+  signatureDefault,
 };
 
 // The invoices register's "Share WhatsApp" row action.

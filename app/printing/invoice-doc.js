@@ -11,6 +11,7 @@ import { say } from '../shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals, promoSavings } from './doc-lines.js';
 import {
   moneyText,
+  shopContactLines,
   taxApplies,
   taxLabel,
   headerHtml,
@@ -76,7 +77,17 @@ function paymentRows(sale, customer, money) {
     if (later > 0) rows.push(['Paid Later:', money(later)]);
     rows.push(['Credit on this Invoice:', money(sale.creditAdded)]);
   }
+  if ((sale.paymentMethod || 'Cash') === 'Cash') {
+    // Sales before the till took the tendered cash were paid exactly.
+    const tendered = sale.cashTendered ?? sale.totalPayable;
+    rows.push(['Cash tendered:', money(tendered)]);
+    rows.push([
+      'Change:',
+      money(sale.changeGiven ?? Math.max(0, round2(safeFloat(tendered) - safeFloat(sale.totalPayable)))),
+    ]);
+  }
   rows.push(['Total Outstanding Credit:', money(customer.walkIn ? 0 : customer.balance)]);
+  rows.push(['Cashier:', sale.user || sale.userName || '-']);
   return rows;
 }
 
@@ -114,6 +125,7 @@ export function invoiceHtml(sale, id, customer, opts = {}) {
 ${headerHtml({
   title: opts.title || sale.businessTitle || state.currentBusinessTitle,
   slogan: opts.slogan ?? state.currentBusinessSlogan,
+  contact: shopContactLines(state),
   label: 'INVOICE',
   number: `# ${invoiceNumber(id)}`,
   date: fmtDateTime(sale.date),

@@ -1,5 +1,6 @@
 // The print settings record and the one style sheet it turns into. No DOM
 // here: storage and the style element live in print-settings.js.
+import { isThermalPaper } from './paper-clean.js';
 
 /** Web Storage key of the print settings. */
 export const ZAV_PRINT_SETTINGS_KEY = 'zav_print_settings';
@@ -79,13 +80,22 @@ const PAGE_BORDERS = {
   ridge: '3px ridge',
 };
 
-/** The defaults with the stored JSON text merged over them; unreadable text gives the defaults. */
+/** A thermal receipt has no room for a signature line: it starts switched off there. */
+export const signatureDefault = (paperSize) => !isThermalPaper(paperSize);
+
+/**
+ * The defaults with the stored JSON text merged over them; unreadable text
+ * gives the defaults. A record that never set `showSignature` takes its
+ * paper's default.
+ */
 export function parsePrintSettings(text) {
   if (text === null || text === undefined || text === '') return { ...PRINT_DEFAULTS };
   try {
     const stored = JSON.parse(text);
     if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return { ...PRINT_DEFAULTS };
-    return { ...PRINT_DEFAULTS, ...stored };
+    const merged = { ...PRINT_DEFAULTS, ...stored };
+    if (stored.showSignature === undefined) merged.showSignature = signatureDefault(merged.paperSize);
+    return merged;
   } catch {
     return { ...PRINT_DEFAULTS };
   }

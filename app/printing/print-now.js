@@ -3,6 +3,7 @@
 
 import { getPrintSettings, applyPrintSettings } from './print-settings.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
+import { cleanForPaper } from './paper-clean.js';
 
 export const ZAV_PRINT_START_DELAY_MS = 400;
 export const ZAV_DIALOG_HIDE_MS = 45000;
@@ -18,6 +19,7 @@ export function zavPrintNow(container) {
   latest.set(container, mine);
   const settings = getPrintSettings();
   applyPrintSettings(settings);
+  cleanForPaper(container, settings.paperSize);
   container.style.display = 'block';
   container.dataset.paper = settings.paperSize;
 

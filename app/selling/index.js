@@ -21,6 +21,7 @@ import {
   toggleCreditNoteMode,
   exitCreditNoteMode,
   updateCnCreditHint,
+  showCashChange,
   toggleTenderedInput,
   handleSaleTypeChange,
   saveSaleTypePreference,
@@ -87,7 +88,10 @@ provide('completeCreditNote', completeCreditNote);
 
 // The pricing engine reads the cart and the chosen customer from here.
 setPosStateSource(zavPosState);
-on(EVENTS.cartTotals, (total) => updateCnCreditHint(total));
+on(EVENTS.cartTotals, (total) => {
+  updateCnCreditHint(total);
+  showCashChange(total);
+});
 on(EVENTS.priceModeChanged, () => renderCart());
 on(EVENTS.taxChanged, () => calculateCartTotals());
 on(EVENTS.offersChanged, () => {

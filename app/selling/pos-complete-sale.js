@@ -19,6 +19,7 @@ import { resetPOSInvoice } from './pos-screen.js';
 import { zavCommitSale, zavAfterSaleCommit } from './sale-commit.js';
 import {
   zavSaleAmounts,
+  zavCashChange,
   zavSaleStockDeltas,
   zavEditLogEntries,
   zavLossBullets,
@@ -126,6 +127,11 @@ async function runSale(draftId) {
     refuse(amounts.message);
     return undefined;
   }
+  const cash = zavCashChange(totals.total, paymentMethod, posValue('cashTendered'));
+  if (!cash.ok) {
+    refuse(cash.message);
+    return undefined;
+  }
 
   if (paymentMethod === 'Credit' && amounts.credit > 0) {
     const c = await dbTx('customers', 'readonly', (s) => s.get(customerId));
@@ -180,6 +186,7 @@ async function runSale(draftId) {
     supplyDate: posValue('supplyDate') || 'today',
     b2c: zavB2CActive(),
     free,
+    cash,
     originalInvoice: original,
     who: w,
     now,

@@ -8,6 +8,7 @@ import { findCustomer } from '../store/tax.js';
 import { playSound } from '../shell/sound.js';
 import { byId } from '../shell/dom.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
+import { zavCashChange } from './pos-sale-plan.js';
 
 export const SALE_TYPE_KEY = 'zav_pos_sale_type';
 export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
@@ -90,8 +91,31 @@ export function updateCnCreditHint(total) {
   hint.classList.toggle(DANGER_CLASS, over);
 }
 
-/** The amount-paid field shows only for "Credit" in invoice mode; otherwise it is cleared. */
+let lastTotal = 0;
+
+/** "Change: <amount>" under the cash tendered, or what is missing; nothing while it is empty. */
+export function showCashChange(total = lastTotal) {
+  lastTotal = total;
+  const out = byId(POS_IDS.change);
+  if (!out) return;
+  const typed = String(posValue('cashTendered')).trim();
+  const cash = zavCashChange(total, 'Cash', typed);
+  out.textContent = !typed ? '' : cash.ok ? `Change: ${formatMoney(cash.change, state.currencySymbol)}` : cash.message;
+  out.classList.toggle(DANGER_CLASS, !cash.ok);
+}
+
+/**
+ * The amount-paid field shows only for "Credit" in invoice mode, the cash
+ * tendered only for "Cash"; a hidden one is cleared.
+ */
 export function toggleTenderedInput() {
+  const cashSale = !pos.isCreditNoteMode && posValue('payment') === 'Cash';
+  show(POS_IDS.cashWrap, cashSale);
+  if (!cashSale) {
+    const typed = byId(POS_IDS.cashTendered);
+    if (typed) typed.value = '';
+    showCashChange();
+  }
   const credit = !pos.isCreditNoteMode && posValue('payment') === 'Credit';
   show(POS_IDS.tenderedWrap, credit);
   if (!credit) {

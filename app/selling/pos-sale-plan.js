@@ -34,6 +34,24 @@ export function zavSaleAmounts(total, paymentMethod, typedPaid) {
   return { ok: true, paid, credit: creditAdded, status };
 }
 
+export const MSG_CASH_SHORT = 'Cash tendered is less than the total to pay.';
+
+/**
+ * What the customer handed over for a cash sale and the change due. Empty
+ * means the exact amount; less than the total is refused. Other payment
+ * methods take no cash at the counter: both null.
+ * @returns {{ok: true, tendered: number|null, change: number|null}|{ok: false, message: string}}
+ */
+export function zavCashChange(total, paymentMethod, typedTendered) {
+  if (paymentMethod !== 'Cash') return { ok: true, tendered: null, change: null };
+  const bill = round2(total);
+  const text = typedTendered === null || typedTendered === undefined ? '' : String(typedTendered).trim();
+  if (text === '') return { ok: true, tendered: bill, change: 0 };
+  const tendered = round2(safeFloat(text));
+  if (tendered < bill) return { ok: false, message: MSG_CASH_SHORT };
+  return { ok: true, tendered, change: round2(tendered - bill) };
+}
+
 const addTo = (map, id, qty) => {
   if (id === null || id === undefined || id === '') return;
   const key = Number(id);
@@ -114,7 +132,7 @@ export function zavSaleDate(originalInvoice, saleType, supplyDate, now) {
  * The invoice record. `totals` comes from zavApplySpecial(computeTaxTotals()).
  * @param {{cart: object[], totals: object, amounts: {paid:number, credit:number, status:string},
  *   customerId: number|null, paymentMethod: string, tenderedMethod: string, saleType: string,
- *   supplyDate: string, b2c: boolean, free: object[], originalInvoice: object|null,
+ *   supplyDate: string, b2c: boolean, cash?: {tendered: number|null, change: number|null}, free: object[], originalInvoice: object|null,
  *   who: {branch:string, businessTitle:string, user:string, role:string}, now: Date}} s
  */
 export function zavBuildSaleRecord(s) {
@@ -146,6 +164,8 @@ export function zavBuildSaleRecord(s) {
     taxAmount: totals.taxAmount,
     totalPayable: totals.total,
     tenderedAmount: amounts.paid,
+    cashTendered: s.cash ? s.cash.tendered : null,
+    changeGiven: s.cash ? s.cash.change : null,
     tenderedMethod: s.tenderedMethod === 'Digital' ? 'Digital' : 'Cash',
     creditAdded: amounts.credit,
     originalCreditAdded: amounts.credit,

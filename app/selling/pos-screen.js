@@ -29,6 +29,7 @@ import {
 } from './pos-modes.js';
 import { zavFindProductByCode } from './product-code.js';
 import { zavOpenScanner } from './camera-scanner.js';
+import { focusPosSearchSoon } from './pos-keys.js';
 
 const setValue = (id, v) => {
   const el = byId(id);
@@ -86,6 +87,7 @@ function clearFields() {
   setValue(POS_IDS.payment, 'Cash');
   setValue(POS_IDS.tendered, '');
   setValue(POS_IDS.tenderedMethod, 'Cash');
+  setValue(POS_IDS.cashTendered, '');
   toggleTenderedInput();
   loadSaleTypePreference();
 }
@@ -159,6 +161,7 @@ export function resetPOSInvoice() {
   renderCart();
   drawGridNow();
   clearCartStorage(); // drawing saved the empty cart; a reset leaves no key
+  focusPosSearchSoon(); // the next customer's first scan
 }
 
 // The next user must not find this user's cart: a sign-out asks, then clears it.

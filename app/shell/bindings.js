@@ -7,6 +7,7 @@ import { allScreens, canAccessView, switchView } from './views.js';
 import { getCurrentUserRole } from '../store/current-user.js';
 import { byId, say } from './dom.js';
 import { collapseSidebar, isSidebarOpen, toggleSidebar } from './sidebar.js';
+import { onShellKey } from './shortcuts.js';
 
 /** Classes of the shell's own pop-ups: class "open" shows them. */
 export const SHELL_CONTROLS = Object.freeze({
@@ -78,5 +79,6 @@ export function setupEventListeners() {
   document.addEventListener('click', closeOutside, true);
   document.addEventListener('click', onClick);
   document.addEventListener('change', (event) => toScreens('change', event));
-  document.addEventListener('keydown', (event) => toScreens('keydown', event));
+  document.addEventListener('input', (event) => toScreens('input', event));
+  document.addEventListener('keydown', (event) => onShellKey(event) || toScreens('keydown', event));
 }

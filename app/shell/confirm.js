@@ -3,6 +3,7 @@
 import { parseConfirmMessage } from './confirm-text.js';
 import { playSound } from './sound.js';
 import { byId } from './dom.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 let pending = null; // {resolve, onKey}
 
@@ -41,6 +42,7 @@ function finish(answer) {
     dialog.setAttribute('aria-hidden', 'true');
   }
   resolve(answer);
+  emit(EVENTS.dialogClosed);
 }
 
 /**

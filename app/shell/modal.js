@@ -1,6 +1,7 @@
 // The one shared modal window. Closing fades it out; a window opened while
 // the fade runs stays open.
 import { byId } from './dom.js';
+import { emit, EVENTS } from '../lib/events.js';
 
 const FADE_MS = 150;
 let closing = null; // {timer, first} while a fade runs
@@ -26,8 +27,29 @@ export function openModal(html) {
     closing = null;
   } // a window opened during the fade stays
   restoreStyles(modal);
+  nameDialog(modal.querySelector('[role="dialog"]'), body);
   modal.classList.add('show');
   modal.setAttribute('aria-hidden', 'false');
+}
+
+// Screen readers announce a window by its heading.
+function nameDialog(dialog, body) {
+  if (!dialog) return;
+  const heading = body.querySelector('h1, h2, h3, h4, legend');
+  if (heading) {
+    if (!heading.id) heading.id = 'modal-title';
+    dialog.setAttribute('aria-labelledby', heading.id);
+    dialog.removeAttribute('aria-label');
+  } else {
+    dialog.removeAttribute('aria-labelledby');
+    dialog.setAttribute('aria-label', 'Dialog');
+  }
+}
+
+/** True while any window of the page (modal, question, overlay) is on screen. */
+export function isDialogOpen() {
+  if (typeof document === 'undefined') return false;
+  return [...document.querySelectorAll('[aria-modal="true"]')].some((el) => el.getClientRects().length > 0);
 }
 
 /** Hides the modal at once. */
@@ -41,6 +63,7 @@ export function closeModalNow() {
   restoreStyles(modal);
   modal.classList.remove('show');
   modal.setAttribute('aria-hidden', 'true');
+  emit(EVENTS.dialogClosed);
 }
 
 /** Closes the modal with a short fade; a second close during the fade is ignored. */
@@ -69,6 +92,7 @@ export function closeModal() {
         modal.setAttribute('aria-hidden', 'true');
       }
       restoreStyles(modal);
+      if (still === first) emit(EVENTS.dialogClosed);
     }, FADE_MS),
   };
 }

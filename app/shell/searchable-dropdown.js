@@ -180,6 +180,8 @@ export function makeSearchableDropdown(config) {
         e.preventDefault();
       }
     } else if (e.key === 'Escape') {
+      // An open list takes the Escape; the window around it stays.
+      if (isOpen()) e.preventDefault();
       dismissed = true;
       close();
     } else if (e.key === 'Tab') {

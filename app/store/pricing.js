@@ -2,7 +2,7 @@
 // cart, stored invoices, returns and self orders is computed here.
 
 import { state } from './state.js';
-import { safeFloat, round2, roundQty } from '../lib/numbers.js';
+import { safeFloat, round2, roundQty, piecesPerCarton } from '../lib/numbers.js';
 import { activeOffersByProduct, getFreeProductId, findProduct, freePiecesFor, lineQuantity } from './promotions.js';
 import { taxRateInfoFor, findCustomer, isTaxEnabled } from './tax.js';
 
@@ -50,14 +50,34 @@ export function posCustomer(pos = posState()) {
   return findCustomer(pos.customerId);
 }
 
-/** Desired carton price, plus the B2C addition in B2C mode. */
-export function zavDesCtn(product, b2c) {
-  return safeFloat(product?.desiredPriceCarton) + (b2c ? safeFloat(product?.b2cAddCtn) : 0);
+/**
+ * What one carton and one piece sell for before any B2C addition. The form
+ * stores an empty desired price as 0, so 0 means "none": the carton sells at
+ * its base price, the piece at the carton's desired price ÷ pieces per carton
+ * when that is set, else at its base price. Free goods go through an offer
+ * or a base price of 0, never through a desired price of 0.
+ * @returns {{carton: number, piece: number}}
+ */
+export function sellingPrices(product) {
+  const ppc = piecesPerCarton(product);
+  const basePcs = safeFloat(product?.basePricePiece);
+  const desCtn = safeFloat(product?.desiredPriceCarton);
+  const desPcs = safeFloat(product?.desiredPricePiece);
+  const carton = desCtn > 0 ? desCtn : basePcs * ppc;
+  let piece = basePcs;
+  if (desPcs > 0) piece = desPcs;
+  else if (desCtn > 0) piece = round2(desCtn / ppc);
+  return { carton, piece };
 }
 
-/** Desired piece price, plus the B2C addition in B2C mode. */
+/** Selling price of a carton, plus the B2C addition in B2C mode. */
+export function zavDesCtn(product, b2c) {
+  return sellingPrices(product).carton + (b2c ? safeFloat(product?.b2cAddCtn) : 0);
+}
+
+/** Selling price of a piece, plus the B2C addition in B2C mode. */
 export function zavDesPcs(product, b2c) {
-  return safeFloat(product?.desiredPricePiece) + (b2c ? safeFloat(product?.b2cAddPcs) : 0);
+  return sellingPrices(product).piece + (b2c ? safeFloat(product?.b2cAddPcs) : 0);
 }
 
 /** Individual customers always buy at B2C prices. */

@@ -17,6 +17,10 @@ export const state = {
   currentBranch: 'Main Branch',
   currentBusinessTitle: 'ZAV ENTERPRISES',
   currentBusinessSlogan: 'Your Trusted Trading Partner',
+  /** the shop's address, phone and tax number printed under its name ('' = not printed) */
+  businessAddress: '',
+  businessPhone: '',
+  businessTaxNumber: '',
   currencySymbol: '',
   soundEnabled: true,
   productsList: [],

@@ -9,6 +9,7 @@ import {
   zavLoadPrinters,
   printTestPage,
   zavApplyFontSettings,
+  signatureDefault,
 } from '../../printing/index.js';
 import { showRedWarning } from '../../shell/confirm.js';
 import { byId, say } from '../../shell/dom.js';
@@ -91,8 +92,16 @@ export function initPrintSettingsListeners() {
     if (!el) continue;
     const store = () => {
       const value = readControl(el, kind);
+      if (field === 'paperSize') {
+        // A new paper brings its own signature default; the box can still be ticked after.
+        const showSignature = signatureDefault(value);
+        savePrintSettings({ paperSize: value, showSignature });
+        const box = byId('ps-show-signature');
+        if (box) box.checked = showSignature;
+        showCustomSize(value);
+        return;
+      }
       savePrintSettings({ [field]: value });
-      if (field === 'paperSize') showCustomSize(value);
       if (field === 'scale') showScale(value);
     };
     el.addEventListener(kind === 'text' || kind === 'range' ? 'input' : 'change', store);

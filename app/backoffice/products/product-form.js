@@ -6,7 +6,7 @@ import { dbTx, zavCommit, zavIdbReq } from '../../store/db.js';
 import { getCurrentUserRole } from '../../store/current-user.js';
 import { esc } from '../../lib/text.js';
 import { createSupplier, supplierNamed } from '../../lib/records.js';
-import { piecesPerCarton, safeFloat } from '../../lib/numbers.js';
+import { formatMoney, piecesPerCarton, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
 import { zavOnSubmit } from '../../shell/save-guard.js';
@@ -20,6 +20,8 @@ import {
   buildProductRecord,
   findDuplicateCode,
   perPieceText,
+  chargedPrices,
+  CHARGED_HINT,
   ProductFormError,
 } from './product-record.js';
 import { renderProducts } from './product-list.js';
@@ -75,6 +77,8 @@ function formHtml(p) {
   <fieldset><legend>Desired Selling Price (Final)</legend>
     <div class="bo-row">${money('p-des-ctn', 'Desired Selling Price / Carton', num(p?.desiredPriceCarton))}
     ${money('p-des-pcs', 'Desired Selling Price / Piece', num(p?.desiredPricePiece))}</div>
+    <small>${esc(CHARGED_HINT)}</small>
+    <p id="p-charged" class="p-charged" aria-live="polite"></p>
   </fieldset>
   <fieldset><legend>B2C Addition (Optional)</legend>
     <div class="bo-row">${money('p-b2c-ctn', 'B2C Addition / Carton', num(p?.b2cAddCtn))}
@@ -95,6 +99,12 @@ export function calcPieceRates() {
   const base = byId('p-base-pcs');
   if (cost) cost.value = perPieceText(byId('p-cost-ctn')?.value, ppc);
   if (base) base.value = perPieceText(byId('p-base-ctn')?.value, ppc);
+  const charged = byId('p-charged');
+  if (charged) {
+    const c = chargedPrices(readForm());
+    const sym = state.currencySymbol;
+    charged.textContent = `Charged: ${formatMoney(c.carton, sym)} / carton, ${formatMoney(c.piece, sym)} / piece`;
+  }
 }
 
 const FIELDS = {
@@ -204,7 +214,8 @@ export async function openProductModal(product) {
   zavBcLoad(editing);
   bindBarcodeField();
   calcPieceRates();
-  for (const id of ['p-ppc', 'p-cost-ctn', 'p-base-ctn']) byId(id)?.addEventListener('input', calcPieceRates);
+  for (const id of ['p-ppc', 'p-cost-ctn', 'p-base-ctn', 'p-des-ctn', 'p-des-pcs'])
+    byId(id)?.addEventListener('input', calcPieceRates);
   byId('p-bc-camera')?.addEventListener('click', () => zavScanBarcodeField());
   byId('p-cancel')?.addEventListener('click', () => closeModal());
   makeSearchableDropdown({

@@ -6,6 +6,7 @@ import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { getNearestExpiry } from '../../store/batches.js';
 import { getCurrentUserRole, getCurrentUserDisplay } from '../../store/current-user.js';
 import { localDay } from '../../store/promotions.js';
+import { sellingPrices } from '../../store/pricing.js';
 import { esc, fmtDate, moneyHtml, nameText } from '../../lib/text.js';
 import { formatCtnPcs, moneyValue, piecesPerCarton, safeFloat } from '../../lib/numbers.js';
 import { byId, say } from '../../shell/dom.js';
@@ -52,6 +53,7 @@ function rowHtml(p) {
   const ppc = piecesPerCarton(p);
   const sym = state.currencySymbol;
   const low = safeFloat(p.stock) <= safeFloat(p.minStock ?? 5);
+  const sells = sellingPrices(p);
   return `<tr data-product-id="${Number(p.id)}">
     <td>${esc(nameText(p.name))}</td>
     <td>${esc(p.brand || '-')} / ${esc(p.category || '-')}</td>
@@ -59,7 +61,7 @@ function rowHtml(p) {
     <td>${esc(codeText(p))}</td>
     <td>${perCarton(p.costPrice, ppc)}</td>
     <td>${perCarton(p.basePricePiece, ppc)}</td>
-    <td>Ctn: ${moneyHtml(p.desiredPriceCarton, sym)} | Pcs: ${moneyHtml(p.desiredPricePiece, sym)}</td>
+    <td>Ctn: ${moneyHtml(sells.carton, sym)} | Pcs: ${moneyHtml(sells.piece, sym)}</td>
     <td><span class="bo-badge ${low ? 'bo-badge-red' : 'bo-badge-green'}">${esc(formatCtnPcs(p.stock, ppc))}</span></td>
     <td>${expiryHtml(getNearestExpiry(p))}</td>
     <td class="bo-actions">

@@ -4,6 +4,7 @@
 
 import { round2, safeFloat } from '../../lib/numbers.js';
 import { makeTextIndex } from '../../lib/search-texts.js';
+import { sellingPrices } from '../../store/pricing.js';
 
 const TOLERANCE = 0.005;
 const two = (n) => round2(n).toFixed(2);
@@ -50,6 +51,20 @@ export function readMinStock(text) {
 
 /** The per-piece value of a carton amount, for the read-only fields (2 decimals). */
 export const perPieceText = (cartonText, ppcText) => (safeFloat(cartonText) / readPiecesPerCarton(ppcText)).toFixed(2);
+
+export const CHARGED_HINT =
+  'Leave empty (or 0) to sell at the base price; an empty piece price takes the carton price ÷ pieces per carton.';
+
+/** What the till will charge for the typed prices, before any offer or B2C addition. */
+export function chargedPrices(v) {
+  const ppc = readPiecesPerCarton(v.ppc);
+  return sellingPrices({
+    piecesPerCarton: ppc,
+    basePricePiece: safeFloat(v.baseCtn) / ppc,
+    desiredPriceCarton: safeFloat(v.desCtn),
+    desiredPricePiece: safeFloat(v.desPcs),
+  });
+}
 
 /**
  * Checks the typed values and returns the numbers, or throws

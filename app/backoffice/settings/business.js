@@ -4,7 +4,7 @@ import { state } from '../../store/state.js';
 import { zavAlert } from '../../shell/toast.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { DEFAULT_BUSINESS_SLOGAN } from '../../lib/records.js';
-import { updateSettingsRecord } from './settings-record.js';
+import { updateSettingsRecord, SHOP_CONTACT_FIELDS } from './settings-record.js';
 import { updateCurrencyDisplay } from './currency.js';
 import { refreshBusinessTitle } from './business-names.js';
 
@@ -19,11 +19,14 @@ export async function saveBusinessSettings() {
   const name = fieldValue('setting-business-name').trim();
   const slogan = fieldValue('setting-business-slogan').trim();
   const symbol = fieldValue('setting-currency-symbol').trim();
+  const contact = SHOP_CONTACT_FIELDS.map(([field, id]) => [field, fieldValue(id).trim()]);
   await updateSettingsRecord((rec) => {
     rec.businessName = name;
     rec.businessSlogan = slogan;
     rec.currencySymbol = symbol;
+    for (const [field, value] of contact) rec[field] = value;
   });
+  for (const [field, value] of contact) state[field] = value;
   state.currentBusinessSlogan = slogan || DEFAULT_BUSINESS_SLOGAN;
   state.currencySymbol = symbol;
   // Without a name of its own the title falls back as it does at start-up.

@@ -52,6 +52,13 @@ export function taxConfigOf(rec) {
 }
 
 /** Working state of the archive: enabled, age in years and months. */
+/** The shop's contact fields ([record and state field, Settings input id]). */
+export const SHOP_CONTACT_FIELDS = Object.freeze([
+  ['businessAddress', 'setting-business-address'],
+  ['businessPhone', 'setting-business-phone'],
+  ['businessTaxNumber', 'setting-business-tax-number'],
+]);
+
 function ensureArchiveSettings() {
   if (!state.archiveSettings) state.archiveSettings = { enabled: true, years: 1, months: 12 };
   return state.archiveSettings;
@@ -66,6 +73,7 @@ export function applySettingsRecord(rec) {
   if (!rec) return;
   if (rec.businessName) state.currentBusinessTitle = rec.businessName;
   if (rec.businessSlogan) state.currentBusinessSlogan = rec.businessSlogan;
+  for (const [field] of SHOP_CONTACT_FIELDS) state[field] = String(rec[field] ?? '');
   if (rec.invoiceNote !== undefined) state.defaultInvoiceNote = rec.invoiceNote;
   if (rec.statementNote !== undefined) state.defaultStatementNote = rec.statementNote;
   const archive = ensureArchiveSettings();

@@ -5,7 +5,7 @@ import { loadSavedTheme, loadSoundSetting } from '../../shell/theme.js';
 import { makeSearchableDropdown } from '../../shell/searchable-dropdown.js';
 import { zavApplyFontSettings } from '../../printing/index.js';
 import { getAllUsers } from '../../auth/accounts.js';
-import { getSettingsRecord, applySettingsRecord } from './settings-record.js';
+import { getSettingsRecord, applySettingsRecord, SHOP_CONTACT_FIELDS } from './settings-record.js';
 import { updateSidebarBrand } from './brand.js';
 import { updateBackupInfoDisplay } from './backup-reminder.js';
 import { renderBranchesSettings } from './branches.js';
@@ -24,6 +24,7 @@ export async function loadSettingsFromDB() {
     applySettingsRecord(rec);
     setField('setting-business-name', rec.businessName);
     setField('setting-business-slogan', rec.businessSlogan);
+    for (const [field, id] of SHOP_CONTACT_FIELDS) setField(id, rec[field] ?? '');
     setField('setting-currency-symbol', rec.currencySymbol);
     setField('setting-invoice-note', rec.invoiceNote);
     setField('setting-statement-note', rec.statementNote);

@@ -5,10 +5,11 @@ import { zavSingleRun } from '../../shell/save-guard.js';
 import { renderPOS, saveDraft } from '../pos-screen.js';
 import { completeSale } from '../pos-complete-sale.js';
 import { populateCategoryFilter, filterPOSProducts, handleMergedSearchEnter } from '../pos-products.js';
-import { loadSaleTypePreference, toggleTenderedInput } from '../pos-modes.js';
+import { loadSaleTypePreference, toggleTenderedInput, showCashChange } from '../pos-modes.js';
 import { calculateCartTotals, zavApplyTaxSwitch } from '../cart-totals.js';
 import { POS_IDS } from '../pos-state.js';
 import { on, EVENTS } from '../../lib/events.js';
+import { onPosKey, focusPosSearchSoon, showKeysInTitles, isTextField } from '../pos-keys.js';
 
 // The category choice follows the products, whenever the shared lists load.
 on(EVENTS.listsLoaded, () => populateCategoryFilter());
@@ -17,6 +18,13 @@ on(EVENTS.listsLoaded, () => populateCategoryFilter());
 const wiredInline = (el, attr) => el.hasAttribute(attr);
 
 function onClick(event) {
+  const taken = onPosClick(event);
+  // A click that leaves no field in use hands the focus back to the search.
+  if (event.target.closest?.('#view-pos') && !isTextField(event.target)) focusPosSearchSoon();
+  return taken;
+}
+
+function onPosClick(event) {
   const t = event.target;
   const draft = t.closest('#' + POS_IDS.saveDraft);
   if (draft && !wiredInline(draft, 'onclick')) {
@@ -48,7 +56,14 @@ function onChange(event) {
   return false;
 }
 
+function onInput(event) {
+  if (event.target.id !== POS_IDS.cashTendered) return false;
+  showCashChange();
+  return true;
+}
+
 function onKeyDown(event) {
+  if (onPosKey(event)) return true;
   if (event.key !== 'Enter') return false;
   const t = event.target;
   if (t.id === POS_IDS.search) {
@@ -71,12 +86,14 @@ export default {
   roles: 'any',
   enter() {
     renderPOS();
+    showKeysInTitles();
     staggerCards('#view-pos .product-card', 30);
+    focusPosSearchSoon();
   },
   // The tax switch's page class applies from the first screen on.
   start() {
     loadSaleTypePreference();
     zavApplyTaxSwitch();
   },
-  bindings: { click: onClick, change: onChange, keydown: onKeyDown },
+  bindings: { click: onClick, change: onChange, input: onInput, keydown: onKeyDown },
 };

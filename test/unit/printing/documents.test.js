@@ -203,6 +203,27 @@ describe('the printed invoice', () => {
     assert.match(html, /<th class="zav-line">Product Description<\/th>/);
   });
 
+  test("the shop's address, phone and tax number, cash tendered, change and the cashier", () => {
+    Object.assign(state, {
+      businessAddress: '12 Market Rd',
+      businessPhone: '0300 1234567',
+      businessTaxNumber: 'NTN-77',
+    });
+    try {
+      const t = text(invoiceHtml(sale({ cashTendered: 500, changeGiven: 293, user: 'Amina' }), 41, WALK_IN_CUSTOMER));
+      assert.match(t, /12 Market Rd Phone: 0300 1234567 Tax No: NTN-77/);
+      assert.match(t, /Cash tendered: Rs 500\.00 Change: Rs 293\.00/);
+      assert.match(t, /Cashier: Amina/);
+      // An older cash sale was paid exactly; a credit sale counts no cash.
+      assert.match(text(invoiceHtml(sale(), 41, WALK_IN_CUSTOMER)), /Cash tendered: Rs 207\.00 Change: Rs 0\.00/);
+      assert.doesNotMatch(text(invoiceHtml(sale({ paymentMethod: 'Credit' }), 41, WALK_IN_CUSTOMER)), /Cash tendered/);
+      Object.assign(state, { businessAddress: '', businessPhone: '', businessTaxNumber: '' });
+      assert.doesNotMatch(text(invoiceHtml(sale(), 41, WALK_IN_CUSTOMER)), /Phone: 0300|Tax No:/);
+    } finally {
+      Object.assign(state, { businessAddress: '', businessPhone: '', businessTaxNumber: '' });
+    }
+  });
+
   test('names are escaped', () => {
     const s = sale({ items: [{ product: product({ name: '<img src=x onerror=alert(1)>' }), ctn: 1, pcs: 0 }] });
     const html = invoiceHtml(s, 1, { ...WALK_IN_CUSTOMER, name: 'A&B <b>' });

@@ -20,6 +20,17 @@ describe('the stored record', () => {
       assert.deepEqual(parsePrintSettings(bad), PRINT_DEFAULTS, bad);
   });
 
+  test('the signature starts off on thermal paper and stays as set', () => {
+    const cases = [
+      ['{"paperSize":"Thermal-80"}', false],
+      ['{"paperSize":"Thermal-58"}', false],
+      ['{"paperSize":"A6"}', true],
+      ['{"paperSize":"Thermal-80","showSignature":true}', true],
+      ['{"paperSize":"A4","showSignature":false}', false],
+    ];
+    for (const [stored, shown] of cases) assert.equal(parsePrintSettings(stored).showSignature, shown, stored);
+  });
+
   test('save merges and keeps, reset removes the key; both only for an administrator', () => {
     globalThis.localStorage = new MemoryStorage();
     try {

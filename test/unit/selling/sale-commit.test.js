@@ -14,6 +14,8 @@ import {
   zavBuildSaleRecord,
   zavSaleDate,
   MSG_NEGATIVE_PAID,
+  zavCashChange,
+  MSG_CASH_SHORT,
 } from '../../../app/selling/pos-sale-plan.js';
 import { MemoryStorage } from '../store/memory-storage.js';
 import { freshDb } from '../../support/fresh-db.js';
@@ -418,6 +420,20 @@ test('amount paid now', () => {
     ['credit, negative is refused', [500, 'Credit', '-50'], { ok: false, message: MSG_NEGATIVE_PAID }],
   ];
   for (const [name, args, expected] of cases) assert.deepEqual(zavSaleAmounts(...args), expected, name);
+});
+
+test('cash tendered and change', () => {
+  const short = { ok: false, message: MSG_CASH_SHORT };
+  const cases = [
+    ['empty is the exact amount', [207.5, 'Cash', ''], { ok: true, tendered: 207.5, change: 0 }],
+    ['exactly the total', [207.5, 'Cash', '207.50'], { ok: true, tendered: 207.5, change: 0 }],
+    ['a cent short is refused', [207.5, 'Cash', '207.49'], short],
+    ['a note over gives change', [207.5, 'Cash', '500'], { ok: true, tendered: 500, change: 292.5 }],
+    ['not a number is short', [207.5, 'Cash', 'abc'], short],
+    ['no cash counted on credit', [207.5, 'Credit', '500'], { ok: true, tendered: null, change: null }],
+    ['nor on digital', [207.5, 'Digital', ''], { ok: true, tendered: null, change: null }],
+  ];
+  for (const [name, args, expected] of cases) assert.deepEqual(zavCashChange(...args), expected, name);
 });
 
 test('invoice date', () => {
