@@ -21,6 +21,7 @@ const FEATURES = [
   'backoffice/users',
   'backoffice/tax',
   'safety',
+  'updates',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];
 

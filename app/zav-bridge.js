@@ -320,13 +320,23 @@
     setPrinter: setPrinter,
     silentPrint: silentPrint,
     btPrint: btPrint,
-    // `sha256` is the installer's digest from the update manifest; the host
-    // starts nothing whose download does not match it.
-    installUpdate: function (url, sha256) {
+    // `sha256` and `sig` are the installer's digest and signature from the
+    // update manifest; the host starts nothing whose download does not match
+    // both.
+    installUpdate: function (url, sha256, sig) {
       var args = { u: url };
       if (sha256 != null) args.h = sha256;
+      if (sig != null) args.s = sig;
       openEvents();
       call('installUpdate', args);
+    },
+    // Browser mode downloads nothing to start: a page in a browser cannot
+    // replace the program it runs in.
+    installsUpdates: BASE.charAt(0) !== '/',
+    // The outside origin the page may reach for `purpose` ("cloud",
+    // "updates"; "" forgets it). It counts from the next page load.
+    setConnectOrigin: function (purpose, origin) {
+      return ok('setConnectOrigin', { p: purpose, o: origin == null ? '' : origin });
     },
   };
 

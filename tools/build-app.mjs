@@ -23,6 +23,7 @@ export const COPIED = {
   '/libs/fa/webfonts/fa-solid-900.woff2': nm('@fortawesome/fontawesome-free/webfonts/fa-solid-900.woff2'),
   '/libs/fa/webfonts/fa-regular-400.woff2': nm('@fortawesome/fontawesome-free/webfonts/fa-regular-400.woff2'),
   '/libs/fa/webfonts/fa-brands-400.woff2': nm('@fortawesome/fontawesome-free/webfonts/fa-brands-400.woff2'),
+  '/icons/zav-pos.svg': join(root, 'app', 'icons', 'zav-pos.svg'),
 };
 
 function put(key, data) {
@@ -34,8 +35,12 @@ function put(key, data) {
 const appDir = join(root, 'app');
 const rel = (p) => relative(appDir, p).split(sep).join('/');
 
+// The project's one version number, which the host and the package carry too.
+const VERSION = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')).version;
+
 async function bundleScript() {
   const result = await build({
+    define: { ZAV_APP_VERSION: JSON.stringify(VERSION) },
     entryPoints: [join(appDir, 'main.js')],
     bundle: true,
     format: 'iife',

@@ -2,6 +2,7 @@
 // of 1,000 and handed to `write` in pieces of about 1 MiB, then `_meta`.
 // At most one batch and one piece are held at a time. Accounts are written
 // without their sign-in secrets.
+import { APP_VERSION } from '../lib/version.js';
 import { DB_NAME, DB_VERSION } from '../store/db-schema.js';
 import { ZAV_RC_STORES, ZAV_RC_BATCH, backupMeta, backupRecord } from '../lib/backup-format.js';
 import { dbHasStore, zavRcCountAll, zavRcReadBatch } from './backup-io.js';
@@ -12,9 +13,8 @@ const PAUSE_MS = 10;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/** The version the backup names; "1.0" where the page does not define one. */
-export const appVersion = () =>
-  typeof globalThis.APP_VERSION === 'string' && globalThis.APP_VERSION ? globalThis.APP_VERSION : '1.0';
+/** The version the backup names: this program's. */
+export const appVersion = () => APP_VERSION;
 
 function abortError() {
   const err = new Error('Export cancelled');

@@ -11,15 +11,16 @@ namespace zav::assets {
 namespace {
 
 // The ten served files and the build's script hash list (kept, never served).
-TEST(AssetTable, HoldsExactlyTheTenFilesAndTheScriptHashes) {
+TEST(AssetTable, HoldsExactlyTheAppFilesAndTheScriptHashes) {
   std::set<std::string> keys;
   for (const Asset& a : AllAssets()) keys.insert(a.path);
-  EXPECT_EQ(keys,
-            (std::set<std::string>{
-                "/index.html", "/zav-bridge.js", "/libs/qrcode.min.js", "/libs/supabase.js",
-                "/libs/FileSaver.min.js", "/libs/html2canvas.min.js", "/libs/fa/css/all.min.css",
-                "/libs/fa/webfonts/fa-solid-900.woff2", "/libs/fa/webfonts/fa-regular-400.woff2",
-                "/libs/fa/webfonts/fa-brands-400.woff2", "/script-hashes.txt"}));
+  EXPECT_EQ(
+      keys,
+      (std::set<std::string>{
+          "/index.html", "/zav-bridge.js", "/libs/qrcode.min.js", "/libs/supabase.js",
+          "/libs/FileSaver.min.js", "/libs/html2canvas.min.js", "/libs/fa/css/all.min.css",
+          "/libs/fa/webfonts/fa-solid-900.woff2", "/libs/fa/webfonts/fa-regular-400.woff2",
+          "/libs/fa/webfonts/fa-brands-400.woff2", "/icons/zav-pos.svg", "/script-hashes.txt"}));
 }
 
 TEST(AssetTable, EveryAssetDecompressesToTheBuiltFile) {

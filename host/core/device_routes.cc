@@ -6,6 +6,7 @@
 
 #include "core/arg_decode.h"
 #include "core/base64.h"
+#include "core/connect_origins.h"
 #include "core/external_url.h"
 #include "core/update_installer.h"
 #include "core/utf8.h"
@@ -94,6 +95,8 @@ bool DeviceRoutes::Handle(std::string_view route, std::string_view query, std::s
     *reply = OpenExternal(query);
   } else if (route == "installUpdate") {
     *reply = InstallUpdate(query);
+  } else if (route == "setConnectOrigin") {
+    *reply = SetConnectOrigin(query);
   } else {
     return false;
   }
@@ -157,6 +160,17 @@ std::string DeviceRoutes::OpenExternal(std::string_view query) {
   return "true";
 }
 
+std::string DeviceRoutes::SetConnectOrigin(std::string_view query) {
+  std::string purpose = DecodeArg(query, 'p');
+  std::string origin = DecodeArg(query, 'o');
+  if (!IsConnectPurpose(purpose)) return "false";
+  if (!origin.empty() && !IsConnectOrigin(origin, platform_.AllowsLoopbackUpdates())) {
+    return "false";
+  }
+  bool stored = LogFailure("setConnectOrigin", core::SetConnectOrigin(config_, purpose, origin));
+  return stored ? "true" : "false";
+}
+
 std::string DeviceRoutes::InstallUpdate(std::string_view query) {
   if (!platform_.CanInstallUpdates()) {
     platform_.CallPage("zavUpdFail", nlohmann::json(kNoInstallerHere).dump());
@@ -164,8 +178,9 @@ std::string DeviceRoutes::InstallUpdate(std::string_view query) {
   }
   std::string url = DecodeArg(query, 'u');
   if (!IsUpdateUrl(url, platform_.AllowsLoopbackUpdates())) return "false";
-  // `h`: the installer's SHA-256 as the update manifest names it.
-  updates_->Start(url, DecodeArg(query, 'h'));
+  // `h` and `s`: the installer's SHA-256 and signature as the update
+  // manifest names them.
+  updates_->Start(url, DecodeArg(query, 'h'), DecodeArg(query, 's'));
   return "true";
 }
 

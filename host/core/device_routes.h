@@ -36,9 +36,14 @@ class DeviceRoutes {
   DeviceRoutes& operator=(const DeviceRoutes&) = delete;
 
   // True when `route` is one of printers, printCfg, setPrinter, prepPrint,
-  // rawPrint, openExternal, installUpdate; *reply then holds the reply text.
-  // installUpdate takes `h`, the installer's SHA-256 in hex, beside `u`; a
+  // rawPrint, openExternal, installUpdate, setConnectOrigin; *reply then
+  // holds the reply text.
+  // installUpdate takes `h`, the installer's SHA-256 in hex, and `s`, its
+  // Ed25519 signature in base64, beside `u`; a
   // `u` that IsUpdateUrl refuses is answered "false" before any download.
+  // setConnectOrigin keeps `o` as the origin the page may reach for the
+  // purpose `p` ("cloud", "updates"; an empty `o` forgets it); the page
+  // reloads to take it in.
   // prepPrint takes, beside `f`, the page of the coming window print: `w`,
   // `h` (paper after orientation) and `t`, `r`, `b`, `l` (margins) in mm;
   // unless all six are present and sane, that print uses the default page.
@@ -53,6 +58,7 @@ class DeviceRoutes {
   std::string RawPrint(std::string_view body);
   std::string OpenExternal(std::string_view query);
   std::string InstallUpdate(std::string_view query);
+  std::string SetConnectOrigin(std::string_view query);
 
   platform::Platform& platform_;
   ConfigStore& config_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base64.h"
+#include "core/connect_origins.h"
 #include "core/test_support.h"
 
 namespace zav::core {
@@ -264,6 +265,26 @@ TEST_F(DeviceRoutesTest, InstallUpdateRefusedWhereNothingMayBeStarted) {
   ASSERT_EQ(platform_.scripts.size(), 1U);
   EXPECT_NE(platform_.scripts[0].find("zavUpdFail(\"Updates cannot be installed from the browser."),
             std::string::npos);
+}
+
+TEST_F(DeviceRoutesTest, SetConnectOriginKeepsOnlyCheckedOriginsPerPurpose) {
+  struct Case {
+    const char* query;
+    const char* reply;
+  } cases[] = {
+      {"p=updates&o=https%3A%2F%2Fupdates.example.com", "true"},
+      {"p=cloud&o=https%3A%2F%2Fcloud.example.com", "true"},
+      {"p=updates&o=http%3A%2F%2Fupdates.example.com", "false"},
+      {"p=updates&o=https%3A%2F%2Fx.example%20*", "false"},
+      {"p=updates&o=http%3A%2F%2F127.0.0.1%3A8080", "false"},  // no test asked for loopback
+      {"p=connectOrigins&o=https%3A%2F%2Fa.example", "false"},
+      {"o=https%3A%2F%2Fa.example", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Call("setConnectOrigin", c.query), c.reply) << c.query;
+  EXPECT_EQ(ConnectOrigins(config_, true),
+            (std::vector<std::string>{"https://cloud.example.com", "https://updates.example.com"}));
+  EXPECT_EQ(Call("setConnectOrigin", "p=updates&o="), "true");
+  EXPECT_EQ(ConnectOrigins(config_, true), std::vector<std::string>{"https://cloud.example.com"});
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 namespace zav::identity {
 
 inline constexpr const char kProductName[] = "ZAV POS";
-inline constexpr const char kVersion[] = "1.1.6";
+// From package.json through CMake, as the page's APP_VERSION.
+inline constexpr const char kVersion[] = ZAV_VERSION_TEXT;
 inline constexpr const char kAppId[] = "com.zav.pos.desktop";
 inline constexpr const char kWindowLabel[] = "main";
 inline constexpr const char kWindowTitle[] = "ZAV POS";

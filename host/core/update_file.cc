@@ -20,6 +20,25 @@ std::string PrivateUpdateDir(const std::string& temp_dir) {
   return dir;
 }
 
+std::optional<std::string> ReadInstallerFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return content;
+}
+
 InstallerFile::~InstallerFile() {
   if (fd_ >= 0) close(fd_);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace zav::core {
 // cannot be made, or exists as something other than a folder of this user
 // that no one else may use.
 std::string PrivateUpdateDir(const std::string& temp_dir);
+
+// The whole downloaded file, read without following a link; nullopt when
+// it cannot be read.
+std::optional<std::string> ReadInstallerFile(const std::string& path);
 
 class InstallerFile {
  public:

@@ -7,13 +7,11 @@
 #include "core/fs.h"
 #include "core/sha256.h"
 #include "core/update_file.h"
+#include "core/update_signature.h"
 
 namespace zav::core {
 
 namespace {
-
-constexpr char kStartFailed[] =
-    "Could not start the installer. Open ZAV-POS-Setup.exe from your temp folder.";
 
 // Writes the body to the installer file, hashing it and reporting whole
 // percentages as they change. 100 is kept back: it means "complete and good"
@@ -80,7 +78,7 @@ UpdateInstaller::~UpdateInstaller() {
 
 std::string UpdateInstaller::InstallerPath() {
   std::string dir = PrivateUpdateDir(platform_.TempDir());
-  return dir.empty() ? "" : JoinPath(dir, kInstallerFileName);
+  return dir.empty() ? "" : JoinPath(dir, platform_.UpdateFileName());
 }
 
 void UpdateInstaller::Fail(const std::string& message) {
@@ -98,10 +96,15 @@ void UpdateInstaller::FreeSlot() {
   busy_ = false;
 }
 
-void UpdateInstaller::Start(const std::string& url, const std::string& sha256) {
-  std::string digest = NormalizeSha256Hex(sha256);
-  if (digest.empty()) {
+void UpdateInstaller::Start(const std::string& url, const std::string& sha256,
+                            const std::string& signature) {
+  Expected expected{NormalizeSha256Hex(sha256), signature};
+  if (expected.sha256.empty()) {
     Fail(kUpdateDownloadFailed);
+    return;
+  }
+  if (!IsUpdateSignatureText(signature)) {
+    Fail(kUpdateNotVerified);
     return;
   }
   std::lock_guard lock(mu_);
@@ -109,12 +112,12 @@ void UpdateInstaller::Start(const std::string& url, const std::string& sha256) {
   // The previous thread has freed the slot and is ending.
   if (thread_.joinable()) thread_.join();
   busy_ = true;
-  thread_ = std::thread(&UpdateInstaller::Run, this, url, digest);
+  thread_ = std::thread(&UpdateInstaller::Run, this, url, std::move(expected));
 }
 
-void UpdateInstaller::Run(const std::string& url, const std::string& sha256) {
+void UpdateInstaller::Run(const std::string& url, const Expected& expected) {
   std::string path = InstallerPath();
-  Outcome outcome = path.empty() ? Outcome::kDownloadFailed : Download(url, sha256, path);
+  Outcome outcome = path.empty() ? Outcome::kDownloadFailed : Download(url, expected, path);
   switch (outcome) {
     case Outcome::kCancelled:
       FreeSlot();
@@ -123,9 +126,14 @@ void UpdateInstaller::Run(const std::string& url, const std::string& sha256) {
       FreeSlot();
       Fail(kUpdateDownloadFailed);
       return;
+    case Outcome::kNotVerified:
+      FreeSlot();
+      Fail(kUpdateNotVerified);
+      return;
     case Outcome::kStartFailed:
       FreeSlot();
-      Fail(kStartFailed);
+      Fail("Could not start the installer. Open " + platform_.UpdateFileName() +
+           " from your temp folder.");
       return;
     case Outcome::kStarted:
       break;
@@ -137,8 +145,7 @@ void UpdateInstaller::Run(const std::string& url, const std::string& sha256) {
   platform_.Quit(0);
 }
 
-UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
-                                                   const std::string& sha256,
+UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url, const Expected& expected,
                                                    const std::string& path) {
   InstallerFile file;
   InstallerSink sink(file, path, [this](int percent) { Progress(percent); });
@@ -148,7 +155,7 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
   FetchResult result = HttpGet(url, limits_.fetch, sink, cancel_);
   bool good = result == FetchResult::kOk && file.is_open() &&
               (sink.length() == 0 || sink.received() == sink.length()) &&
-              file.Size() >= limits_.min_size && sink.DigestHex() == sha256;
+              file.Size() >= limits_.min_size && sink.DigestHex() == expected.sha256;
   if (!good) {
     // Cut short, refused or not what the manifest promised: leave nothing
     // that could be opened, whatever its size.
@@ -161,8 +168,16 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url,
     return Outcome::kDownloadFailed;
   }
 
+  // The signature is checked on the file as it now lies on disk, the very
+  // bytes the installer will read.
+  std::optional<std::string> written = ReadInstallerFile(path);
+  if (!written || !IsSignedUpdate(*written, expected.signature)) {
+    (void)std::remove(path.c_str());
+    return Outcome::kNotVerified;
+  }
+
   Progress(100);
-  if (!platform_.StartProcess(path, {"/P", "/R", "/UPDATE"})) return Outcome::kStartFailed;
+  if (!platform_.StartInstaller(path)) return Outcome::kStartFailed;
   return Outcome::kStarted;
 }
 

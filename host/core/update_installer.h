@@ -1,7 +1,7 @@
 // Downloads a new installer on its own thread, checks it against the SHA-256
-// its update manifest names, starts it and ends the program so that it can
-// replace us. Progress and failure reach the page's zavUpdProgress and
-// zavUpdFail through Platform::CallPage.
+// its update manifest names and against the release signature, starts it
+// and ends the program so that it can replace us. Progress and failure reach the page's
+// zavUpdProgress and zavUpdFail through Platform::CallPage.
 //
 // Thread rules: Start() may be called from any thread. One download runs at
 // a time. The destructor cancels a running download and waits for its thread.
@@ -20,9 +20,10 @@
 
 namespace zav::core {
 
-inline constexpr char kInstallerFileName[] = "ZAV-POS-Setup.exe";
 inline constexpr char kUpdateDownloadFailed[] =
     "Download failed. Check your internet and try again.";
+inline constexpr char kUpdateNotVerified[] =
+    "This update is not signed by ZAV POS, so it was not installed.";
 
 struct UpdateLimits {
   FetchLimits fetch;
@@ -37,20 +38,25 @@ class UpdateInstaller {
   UpdateInstaller(const UpdateInstaller&) = delete;
   UpdateInstaller& operator=(const UpdateInstaller&) = delete;
 
-  // Begins downloading `url`. `sha256` is the installer's digest in hex; when
-  // it is missing or malformed the page hears of a failed download and
-  // nothing is fetched. Ignored while another download runs: that one keeps
-  // reporting to the same page dialog.
-  void Start(const std::string& url, const std::string& sha256);
+  // Begins downloading `url`. `sha256` is the installer's digest in hex and
+  // `signature` its Ed25519 signature in base64; when either is missing or
+  // malformed the page hears of the failure and nothing is fetched. Ignored
+  // while another download runs: that one keeps reporting to the same page
+  // dialog.
+  void Start(const std::string& url, const std::string& sha256, const std::string& signature);
 
   // Where the installer is written; empty when the folder is unusable.
   std::string InstallerPath();
 
  private:
-  enum class Outcome { kStarted, kDownloadFailed, kStartFailed, kCancelled };
+  enum class Outcome { kStarted, kDownloadFailed, kNotVerified, kStartFailed, kCancelled };
+  struct Expected {
+    std::string sha256;
+    std::string signature;
+  };
 
-  void Run(const std::string& url, const std::string& sha256);
-  Outcome Download(const std::string& url, const std::string& sha256, const std::string& path);
+  void Run(const std::string& url, const Expected& expected);
+  Outcome Download(const std::string& url, const Expected& expected, const std::string& path);
   void Fail(const std::string& message);
   void Progress(int percent);
   void FreeSlot();

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/base64.h"
 #include "core/sha256.h"
 #include "core/test_support.h"
 
@@ -31,6 +33,29 @@ using testing::Slurp;
 constexpr char kFail[] =
     "try{zavUpdFail(\"Download failed. Check your internet and try again.\")}catch(e){}";
 constexpr char kDone[] = "try{zavUpdProgress(100)}catch(e){}";
+constexpr char kUnsigned[] =
+    "try{zavUpdFail(\"This update is not signed by ZAV POS, so it was not installed.\")}catch(e){}";
+
+// The seed of the test key pair in test/support/update-key, which only a
+// test build trusts; any other seed makes a key nobody trusts.
+constexpr char kTestSeedHex[] = "46f329754cafb8577332ad89856795dd5df2e19d601ee324d9e504a0ec2345b1";
+
+std::string SignWith(std::string_view seed_hex, std::string_view bytes) {
+  EXPECT_GE(sodium_init(), 0);
+  unsigned char seed[crypto_sign_SEEDBYTES];
+  for (size_t i = 0; i < sizeof seed; ++i) {
+    seed[i] =
+        static_cast<unsigned char>(std::stoi(std::string(seed_hex.substr(i * 2, 2)), nullptr, 16));
+  }
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_seed_keypair(pk, sk, seed);
+  unsigned char sig[crypto_sign_BYTES];
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size(), sk);
+  return EncodeBase64(std::string_view(reinterpret_cast<const char*>(sig), sizeof sig));
+}
+std::string Sign(std::string_view bytes) { return SignWith(kTestSeedHex, bytes); }
 
 // A small HTTP/1.1 server on 127.0.0.1, one thread per connection.
 class HttpServer {
@@ -224,16 +249,17 @@ class UpdateInstallerTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(platform_->TempDir()); }
 
-  std::string installer_path() { return PrivateDir() + "/" + kInstallerFileName; }
+  std::string installer_path() { return PrivateDir() + "/ZAV-POS-Setup.exe"; }
   std::string PrivateDir() {
     return platform_->TempDir() + "/zav-update-" + std::to_string(geteuid());
   }
 
   // Runs one download to its end and returns the scripts the page saw.
-  std::vector<std::string> Download(const std::string& url, const std::string& sha256) {
+  std::vector<std::string> Download(const std::string& url, const std::string& sha256,
+                                    const std::string& signature) {
     {
       UpdateInstaller installer(*platform_);
-      installer.Start(url, sha256);
+      installer.Start(url, sha256, signature);
       platform_->WaitForOutcome();
     }  // joins the download thread
     platform_->WaitForChildren();
@@ -250,6 +276,7 @@ class UpdateInstallerTest : public ::testing::Test {
 TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
   const std::string good = InstallerScript(out_, 600000);
   const std::string good_hash = Sha256Hex(good);
+  const std::string good_sig = Sign(good);
   const std::string small = InstallerScript(out_, 300000);
   server_.Add("/small", {200, small});
   server_.Add("/cut", {200, good, true, 550000});
@@ -261,27 +288,37 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
     const char* name;
     std::string path;
     std::string hash;
+    std::string sig;
     bool fetched;       // the server was asked at all
     bool only_failure;  // the page heard nothing but the failure
+    const char* failure = kFail;
   } cases[] = {
-      {"404", "/missing", good_hash, true, true},
-      {"500", "/error", good_hash, true, true},
-      {"300000 bytes", "/small", Sha256Hex(small), true, false},
-      {"body shorter than Content-Length", "/cut", good_hash, true, false},
-      {"cut off after 1000 bytes", "/cut-early", good_hash, true, false},
-      {"hash mismatch", "/good", Sha256Hex("something else"), true, false},
-      {"no hash", "/good", "", false, true},
-      {"malformed hash", "/good", "not-a-digest", false, true},
+      {"404", "/missing", good_hash, good_sig, true, true},
+      {"500", "/error", good_hash, good_sig, true, true},
+      {"300000 bytes", "/small", Sha256Hex(small), Sign(small), true, false},
+      {"body shorter than Content-Length", "/cut", good_hash, good_sig, true, false},
+      {"cut off after 1000 bytes", "/cut-early", good_hash, good_sig, true, false},
+      {"hash mismatch", "/good", Sha256Hex("something else"), good_sig, true, false},
+      {"no hash", "/good", "", good_sig, false, true},
+      {"malformed hash", "/good", "not-a-digest", good_sig, false, true},
+      {"signed by an unknown key", "/good", good_hash, SignWith(std::string(64, '7'), good), true,
+       false, kUnsigned},
+      {"signature of other bytes", "/good", good_hash, Sign(small), true, false, kUnsigned},
+      {"no signature", "/good", good_hash, "", false, true, kUnsigned},
+      {"signature of the wrong length", "/good", good_hash, EncodeBase64("short"), false, true,
+       kUnsigned},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform_ = std::make_unique<RecordingPlatform>(scratch_.path());
     size_t asked_before = server_.Requests().size();
-    std::vector<std::string> scripts = Download(server_.Url(c.path), c.hash);
+    std::vector<std::string> scripts = Download(server_.Url(c.path), c.hash, c.sig);
 
     ASSERT_FALSE(scripts.empty());
-    EXPECT_EQ(scripts.back(), kFail);
-    EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kFail), 1);
+    EXPECT_EQ(scripts.back(), c.failure);
+    EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
+                            [](const std::string& s) { return s.find("zavUpdFail") != s.npos; }),
+              1);
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), kDone), 0);
     if (c.only_failure) {
       EXPECT_EQ(scripts.size(), 1U);
@@ -301,7 +338,7 @@ TEST_F(UpdateInstallerTest, GoodDownloadStartsTheInstallerAndQuits) {
   const std::string body = InstallerScript(out_, size_t{12} * 1024 * 1024);
   server_.Add("/setup", {200, body});
 
-  std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body));
+  std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body), Sign(body));
 
   ASSERT_GE(scripts.size(), 3U);
   EXPECT_EQ(scripts.back(), kDone);
@@ -335,7 +372,8 @@ TEST_F(UpdateInstallerTest, UnknownLengthReportsOnlyTheEnd) {
   const std::string body = InstallerScript(out_, 700000);
   server_.Add("/setup", {200, body, /*content_length=*/false});
 
-  EXPECT_EQ(Download(server_.Url("/setup"), Sha256Hex(body)), std::vector<std::string>{kDone});
+  EXPECT_EQ(Download(server_.Url("/setup"), Sha256Hex(body), Sign(body)),
+            std::vector<std::string>{kDone});
   EXPECT_EQ(platform_->starts().size(), 1U);
 }
 
@@ -343,7 +381,7 @@ TEST_F(UpdateInstallerTest, InstallerThatCannotStartIsReported) {
   const std::string body = "MZ" + std::string(600000, 'x');  // not a program here
   server_.Add("/setup", {200, body});
 
-  std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body));
+  std::vector<std::string> scripts = Download(server_.Url("/setup"), Sha256Hex(body), Sign(body));
 
   ASSERT_FALSE(scripts.empty());
   EXPECT_EQ(scripts.back(),
@@ -359,9 +397,9 @@ TEST_F(UpdateInstallerTest, OneDownloadAtATime) {
   server_.Add("/other", {200, body});
   {
     UpdateInstaller installer(*platform_);
-    installer.Start(server_.Url("/slow"), Sha256Hex(body));
+    installer.Start(server_.Url("/slow"), Sha256Hex(body), Sign(body));
     server_.WaitForRequests(1);
-    installer.Start(server_.Url("/other"), Sha256Hex(body));
+    installer.Start(server_.Url("/other"), Sha256Hex(body), Sign(body));
     server_.Release();
     platform_->WaitForOutcome();
   }
@@ -374,7 +412,7 @@ TEST_F(UpdateInstallerTest, ClosingDuringADownloadCancelsIt) {
   server_.Add("/slow", {200, InstallerScript(out_, 600000), true, std::string::npos, true});
   {
     UpdateInstaller installer(*platform_);
-    installer.Start(server_.Url("/slow"), Sha256Hex("x"));
+    installer.Start(server_.Url("/slow"), Sha256Hex("x"), Sign("x"));
     server_.WaitForRequests(1);
   }  // must return while the server still holds the body back
   server_.Release();

@@ -73,6 +73,13 @@ class Platform {
   virtual void CallPage(const std::string& name, const std::string& json_arg) {
     RunScriptInWindow("try{" + name + "(" + json_arg + ")}catch(e){}");
   }
+  // The downloaded update's file name and how it is installed: the setup
+  // program started with "/P", "/R", "/UPDATE" unless the system has its own
+  // package installer. Never through a shell; does not wait.
+  virtual std::string UpdateFileName() { return "ZAV-POS-Setup.exe"; }
+  virtual bool StartInstaller(const std::string& path) {
+    return StartProcess(path, {"/P", "/R", "/UPDATE"});
+  }
   // False where nothing downloaded may be started (browser mode).
   virtual bool CanInstallUpdates() { return true; }
   // True only when a test asks for it: installer URLs on http://127.0.0.1.

@@ -125,8 +125,9 @@ void Handle(SoupServer* /*server*/, SoupServerMessage* msg, const char* /*path*/
   // Never reuse a cached bridge script: it holds an older launch's token.
   soup_message_headers_append(h, "Cache-Control", "no-store");
   if (r.is_document) {
-    soup_message_headers_append(h, "Content-Security-Policy",
-                                IndexContentPolicy(s->bridge->config(), "").c_str());
+    soup_message_headers_append(
+        h, "Content-Security-Policy",
+        IndexContentPolicy(s->bridge->config(), "", s->platform.AllowsLoopbackUpdates()).c_str());
   }
   soup_server_message_set_response(msg,
                                    r.content_type.empty() ? "text/plain" : r.content_type.c_str(),

@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "core/config_store.h"
+#include "core/connect_origins.h"
 
 namespace zav::shell {
-
-// The one place the outside origins the page may connect to are read from:
-// the configuration file's "connectOrigins" (the cloud store and update
-// manifest hosts). Only https origins ("https://host[:port]") count; the
-// page uses none today, so the list is empty until a feature stores them.
-std::vector<std::string> OutsideConnectOrigins(core::ConfigStore& config);
-
-// "https://host[:port]" with a host of letters, digits, dots and dashes.
-bool IsHttpsOrigin(std::string_view origin);
 
 // `bridge_origin`: the bridge's origin where it is not the page's own
 // (desktop: zavbridge://localhost); empty in browser mode. `script_hashes`
@@ -28,7 +20,9 @@ bool IsHttpsOrigin(std::string_view origin);
 std::string ContentPolicy(std::string_view script_hashes, std::string_view bridge_origin,
                           const std::vector<std::string>& outside);
 
-// ContentPolicy() with the build's hashes and the configured origins.
-std::string IndexContentPolicy(core::ConfigStore& config, std::string_view bridge_origin);
+// ContentPolicy() with the build's hashes and the configured origins
+// (core/connect_origins.h); `allow_loopback`: tests' http://127.0.0.1 ones.
+std::string IndexContentPolicy(core::ConfigStore& config, std::string_view bridge_origin,
+                               bool allow_loopback);
 
 }  // namespace zav::shell

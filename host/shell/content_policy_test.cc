@@ -2,31 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/test_support.h"
 #include "shell/asset_response.h"
 
 namespace zav::shell {
 namespace {
-
-TEST(ContentPolicy, OnlyHttpsOriginsMayBeAdded) {
-  struct Case {
-    const char* origin;
-    bool ok;
-  } cases[] = {
-      {"https://cloud.example.com", true},
-      {"https://cloud.example.com:8443", true},
-      {"http://cloud.example.com", false},
-      {"https://", false},
-      {"https://cloud.example.com/rest", false},
-      {"https://a.example 'unsafe-inline'", false},
-      {"https://a.example;script-src *", false},
-      {"https://*.example.com", false},
-      {"https://a.example:", false},
-      {"https://a.example:99999x", false},
-      {"*", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsHttpsOrigin(c.origin), c.ok) << c.origin;
-}
 
 TEST(ContentPolicy, ScriptsByHashConnectionsToTheBridgeAndConfiguredHosts) {
   std::string p = ContentPolicy("'sha256-AAA=' 'sha256-BBB='", "zavbridge://localhost",
@@ -40,19 +19,6 @@ TEST(ContentPolicy, ScriptsByHashConnectionsToTheBridgeAndConfiguredHosts) {
   EXPECT_EQ(p.find("script-src 'self' 'unsafe-inline'"), std::string::npos);
   EXPECT_EQ(p.find("unsafe-eval"), std::string::npos);
   EXPECT_NE(p.find("object-src 'none'"), std::string::npos);
-}
-
-TEST(ContentPolicy, ConfiguredOriginsAreReadFromOnePlaceAndChecked) {
-  core::testing::ScratchDir scratch;
-  core::ConfigStore config(core::PosixFileSystem(), scratch / "config");
-  EXPECT_TRUE(OutsideConnectOrigins(config).empty());
-  ASSERT_TRUE(config
-                  .Update([](nlohmann::json& c) {
-                    c["connectOrigins"] = {"https://cloud.example.com", "http://plain.example", 7,
-                                           "https://x.example; script-src *"};
-                  })
-                  .ok());
-  EXPECT_EQ(OutsideConnectOrigins(config), std::vector<std::string>{"https://cloud.example.com"});
 }
 
 TEST(ContentPolicy, TheBuildHashedTheDocumentAndItsListIsNotServed) {

@@ -22,6 +22,7 @@
 #include "shell/modes.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
+#include "shell/window_icon.h"
 
 namespace zav::shell {
 
@@ -80,7 +81,9 @@ void OnAppScheme(WebKitURISchemeRequest* req, gpointer data) {
   bridge_origin.pop_back();  // the origin has no trailing slash
   FinishWithText(req, r.status, r.body,
                  r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false,
-                 r.is_document ? IndexContentPolicy(d->bridge->config(), bridge_origin) : "");
+                 r.is_document ? IndexContentPolicy(d->bridge->config(), bridge_origin,
+                                                    d->platform.AllowsLoopbackUpdates())
+                               : "");
 }
 
 std::string ReadAll(GInputStream* in) {
@@ -261,6 +264,7 @@ int RunDesktop(const DesktopOptions& options) {
   gtk_widget_set_name(d.window, identity::kWindowLabel);
   gtk_window_set_role(GTK_WINDOW(d.window), identity::kWindowLabel);
   gtk_window_set_title(GTK_WINDOW(d.window), identity::kWindowTitle);
+  if (!SetWindowIcon(GTK_WINDOW(d.window))) std::fprintf(stderr, "window icon not loaded\n");
   gtk_window_set_default_size(GTK_WINDOW(d.window), identity::kInitialWidth,
                               identity::kInitialHeight);
   GdkGeometry geometry{};

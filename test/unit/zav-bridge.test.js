@@ -53,6 +53,21 @@ describe('synchronous calls', () => {
     ],
     [
       'installUpdate',
+      ['https://x.test/z.deb', 'ab12', 'c2ln'],
+      { route: 'installUpdate', args: { u: 'https://x.test/z.deb', h: 'ab12', s: 'c2ln' } },
+      'true',
+      undefined,
+    ],
+    [
+      'setConnectOrigin',
+      ['updates', 'https://u.test'],
+      { route: 'setConnectOrigin', args: { p: 'updates', o: 'https://u.test' } },
+      'true',
+      true,
+    ],
+    ['setConnectOrigin', ['updates', ''], { route: 'setConnectOrigin', args: { p: 'updates', o: '' } }, 'false', false],
+    [
+      'installUpdate',
       ['https://x.test/s.exe'],
       { route: 'installUpdate', args: { u: 'https://x.test/s.exe' } },
       'true',

@@ -42,4 +42,11 @@ expose({
 });
 
 // What other features use of the settings.
-export { refreshAllData, updateSettingsRecord, updateBackupInfoDisplay, loadTaxConfig, saveTaxConfig };
+export {
+  refreshAllData,
+  getSettingsRecord,
+  updateSettingsRecord,
+  updateBackupInfoDisplay,
+  loadTaxConfig,
+  saveTaxConfig,
+};

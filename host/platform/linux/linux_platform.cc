@@ -141,6 +141,20 @@ void LinuxPlatform::CallPage(const std::string& name, const std::string& json_ar
   Platform::CallPage(name, json_arg);
 }
 
+bool LinuxPlatform::StartInstaller(const std::string& path) {
+#ifdef ZAV_TEST_BUILD
+  // Tests put a recording command in the installer's place. Only the
+  // environment names it, only a test build reads it: no setting can.
+  if (const char* stand_in = std::getenv("ZAV_TEST_INSTALLER"); stand_in && *stand_in) {
+    return StartProcess(stand_in, {path});
+  }
+#endif
+  // apt-get as root through polkit's prompt; where that is missing, the
+  // desktop's software installer opens the package for the user.
+  if (StartProcess("pkexec", {"apt-get", "install", "-y", path})) return true;
+  return StartProcess("gnome-software", {"--local-filename=" + path});
+}
+
 bool LinuxPlatform::CanInstallUpdates() {
   std::lock_guard<std::mutex> lock(mu_);
   return !hooks_.page_call;

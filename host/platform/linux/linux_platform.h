@@ -42,6 +42,9 @@ class LinuxPlatform final : public Platform {
   bool StartProcess(const std::string& path, const std::vector<std::string>& args) override;
   void RunScriptInWindow(const std::string& script) override;
   void CallPage(const std::string& name, const std::string& json_arg) override;
+  // A Debian package, installed through the system's package installer.
+  std::string UpdateFileName() override { return "zav-pos-update.deb"; }
+  bool StartInstaller(const std::string& path) override;
   bool CanInstallUpdates() override;
   // ZAV_TEST_LOOPBACK_UPDATES=1 in the environment, for tests only.
   bool AllowsLoopbackUpdates() override;
