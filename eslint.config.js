@@ -22,6 +22,7 @@ const FEATURES = [
   'backoffice/tax',
   'safety',
   'updates',
+  'cloud',
 ];
 const TOP = ['./app/main.js', './app/screens.js', './app/startup.js'];
 
