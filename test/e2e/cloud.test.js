@@ -1,0 +1,201 @@
+// Publishing to a real cloud store in browser mode, with the page's content
+// policy enforced: the store's address is saved in Settings and reaches the
+// policy; products, customers and offers are published; an edit and a delete
+// go out on the next run; changes made while the store is away go out once
+// it is back; two tabs send each change once per run.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
+import { OWNER, putRecords, waitToast } from '../support/app-page.js';
+import { startCloudStore } from '../support/cloud-store.js';
+
+const TENANT = 'shop&co+1';
+
+let host;
+let browser;
+let store;
+before(async () => {
+  store = await startCloudStore();
+  ({ host, browser } = await startHostAndBrowser({ env: { ZAV_TEST_LOOPBACK_CLOUD: '1' } }));
+});
+after(async () => {
+  await stopHostAndBrowser({ host, browser });
+  await store?.close();
+});
+
+async function waitRows(sql, args, ok, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const rows = await store.rows(sql, args);
+    if (ok(rows)) return rows;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(rows)}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Under the page's policy the test polls with until(), never waitForFunction.
+const signedIn = (page) =>
+  until(
+    page,
+    () => window.zavBoot?.phase === 'signed-in' && !document.getElementById('login-overlay').classList.contains('open'),
+  );
+
+async function openAsNewOwner(page, url) {
+  await page.goto(url);
+  await until(page, () =>
+    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
+  );
+  await page.fill('#create-username', OWNER.username);
+  await page.fill('#create-password', OWNER.password);
+  await page.fill('#create-confirm-password', OWNER.password);
+  await page.press('#create-confirm-password', 'Enter');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await page.click('text=Great, Continue to POS');
+  await signedIn(page);
+}
+
+async function signInAgain(page) {
+  await until(
+    page,
+    () => window.zavBoot?.phase === 'signed-in' || document.getElementById('login-username')?.offsetParent,
+  );
+  if (!(await page.evaluate(() => window.zavBoot.phase === 'signed-in'))) {
+    await page.fill('#login-username', OWNER.username);
+    await page.fill('#login-password', OWNER.password);
+    await page.press('#login-password', 'Enter');
+  }
+  await signedIn(page);
+}
+
+const products = [
+  { id: 1, name: 'Tea <b>', barcode: '111', piecesPerCarton: 12, basePricePiece: 10, desiredPriceCarton: 0, stock: 24 },
+  { id: 2, name: 'Cup', barcode: '222', piecesPerCarton: 6, basePricePiece: 5, desiredPriceCarton: 33, stock: 12 },
+];
+const customers = [
+  { id: 100001, name: 'Ali', phone: '03001234567', soPassword: 'ali-pw', balance: 0 },
+  { id: 100002, name: 'Bea', phone: '03007654321', balance: 50 },
+];
+const lto = [{ id: 5, productId: 1, type: 'FreePieces', freeProductId: 2, requiredCartons: 2, freePiecesQty: 3 }];
+
+test('the store address is saved in Settings; the catalogue is published and stays current', async () => {
+  await store.bind(TENANT);
+  const page = await newPage(browser, { bypassCSP: false });
+  const violations = [];
+  page.on('console', (m) => /Content Security Policy|Refused to/i.test(m.text()) && violations.push(m.text()));
+  await openAsNewOwner(page, host.url);
+  await putRecords(page, { products, customers, lto });
+
+  // Before the address is saved the page may not reach the store.
+  const blocked = await page.evaluate(
+    (u) =>
+      fetch(u + '/rest/v1/tenant_bindings').then(
+        () => 'reached',
+        () => 'blocked',
+      ),
+    store.url,
+  );
+  assert.equal(blocked, 'blocked');
+  assert.ok(violations.length > 0, 'the policy refused it');
+  violations.length = 0;
+
+  await page.click('.menu-item[data-view="settings"]');
+  await page.fill('#setting-cloud-base-url', 'http://store.example.com');
+  await page.click('#settings-cloud-save');
+  await waitToast(page, 'Enter an https address');
+  await page.fill('#setting-cloud-base-url', store.url);
+  await page.fill('#setting-cloud-api-key', store.key);
+  await page.fill('#setting-cloud-tenant', TENANT);
+  await Promise.all([page.waitForEvent('load', { timeout: 15000 }), page.click('#settings-cloud-save')]);
+  await signInAgain(page);
+
+  const published = await waitRows(
+    'select * from products_cloud where tenant_id = $1 order by id',
+    [TENANT],
+    (r) => r.length === 2,
+    'the products',
+  );
+  assert.deepEqual(
+    published.map((r) => [r.id, r.name, r.price_per_carton, r.price_per_piece, r.is_active]),
+    [
+      [1, 'Tea <b>', 120, 10, true],
+      [2, 'Cup', 33, 5.5, true],
+    ],
+  );
+  const custs = await waitRows('select * from customers_cloud order by id', [], (r) => r.length === 2, 'customers');
+  assert.equal(custs[0].password_hash, Buffer.from('ali-pw').toString('base64'));
+  const guessable = Buffer.from('4321').toString('base64').slice(0, 4);
+  assert.ok(custs[1].password_hash.length >= 32 && !custs[1].password_hash.startsWith(guessable));
+  const offers = await waitRows('select * from lto_cloud', [], (r) => r.length === 1, 'offers');
+  assert.deepEqual([offers[0].product_name, offers[0].free_item_name, offers[0].tenant_id], ['Tea <b>', 'Cup', TENANT]);
+
+  // An edit and a delete go out a few seconds later: one upsert, one deactivation.
+  const mark = store.requests.length;
+  await page.evaluate(async () => {
+    const p = await window.dbTx('products', 'readonly', (s) => s.get(2));
+    await window.dbTx('products', 'readwrite', (s) => s.put({ ...p, stock: 7 }));
+    await window.dbTx('customers', 'readwrite', (s) => s.delete(100002));
+  });
+  await waitRows('select stock_pieces from products_cloud where id = 2', [], (r) => r[0].stock_pieces === 7, 'edit');
+  const gone = await waitRows('select * from customers_cloud where id = 100002', [], (r) => !r[0].is_active, 'delete');
+  assert.equal(gone.length, 1, 'the cloud row stays, deactivated');
+  const sent = store.requests.slice(mark).filter((r) => r.method !== 'GET');
+  const productUpserts = sent.filter((r) => r.path.endsWith('/products_cloud') && r.method === 'POST');
+  assert.equal(productUpserts.length, 1);
+  assert.equal(productUpserts[0].prefer, 'resolution=merge-duplicates');
+  assert.deepEqual(
+    productUpserts[0].body.map((r) => r.id),
+    [2],
+  );
+  const deact = sent.find((r) => r.method === 'PATCH' && r.path.endsWith('/customers_cloud'));
+  assert.equal(deact.prefer, 'return=minimal');
+  assert.match(deact.query, /tenant_id=eq\.shop%26co%2B1&id=in\.\(100002\)/);
+  assert.equal(await page.locator('#so-auto-sync-indicator').innerText(), 'Auto-Sync Active');
+
+  // The store goes away and the network with it: edits wait, then all go out.
+  await store.stop();
+  await page.context().setOffline(true);
+  await page.evaluate(async () => {
+    const p = await window.dbTx('products', 'readonly', (s) => s.get(1));
+    await window.dbTx('products', 'readwrite', (s) => s.put({ ...p, name: 'Green Tea' }));
+    await window.dbTx('products', 'readwrite', (s) =>
+      s.put({ id: 3, name: 'Jam', piecesPerCarton: 1, basePricePiece: 2 }),
+    );
+    await window.dbTx('lto', 'readwrite', (s) => s.delete(5));
+  });
+  await page.waitForTimeout(4500);
+  await store.start();
+  await page.context().setOffline(false);
+  await waitRows(
+    'select name, is_active from products_cloud order by id',
+    [],
+    (r) => r.length === 3 && r[0].name === 'Green Tea' && r[2].name === 'Jam',
+    'the offline edits',
+  );
+  await waitRows('select status from lto_cloud', [], (r) => r[0].status === 'Disabled', 'the deleted offer');
+  assert.deepEqual(violations, []);
+
+  // A second tab: each change goes out once per run.
+  const second = await page.context().newPage();
+  await second.goto(host.url);
+  await signInAgain(second);
+  const mark2 = store.requests.length;
+  await page.evaluate(async () => {
+    const p = await window.dbTx('products', 'readonly', (s) => s.get(3));
+    await window.dbTx('products', 'readwrite', (s) => s.put({ ...p, stock: 9 }));
+  });
+  await waitRows(
+    'select stock_pieces from products_cloud where id = 3',
+    [],
+    (r) => r[0].stock_pieces === 9,
+    'tab edit',
+  );
+  await page.waitForTimeout(1000);
+  const runs = store.requests.slice(mark2).filter((r) => r.method === 'POST' && r.path.endsWith('/products_cloud'));
+  for (const run of runs) {
+    assert.equal(run.body.filter((r) => r.id === 3).length, 1, 'once in a run');
+  }
+  await second.close();
+  await page.context().close();
+});
