@@ -79,6 +79,15 @@ const customers = [
 ];
 const lto = [{ id: 5, productId: 1, type: 'FreePieces', freeProductId: 2, requiredCartons: 2, freePiecesQty: 3 }];
 
+async function connect(page, tenant) {
+  await page.click('.menu-item[data-view="settings"]');
+  await page.fill('#setting-cloud-base-url', store.url);
+  await page.fill('#setting-cloud-api-key', store.key);
+  await page.fill('#setting-cloud-tenant', tenant);
+  await Promise.all([page.waitForEvent('load', { timeout: 15000 }), page.click('#settings-cloud-save')]);
+  await signInAgain(page);
+}
+
 test('the store address is saved in Settings; the catalogue is published and stays current', async () => {
   await store.bind(TENANT);
   const page = await newPage(browser, { bypassCSP: false });
@@ -197,5 +206,53 @@ test('the store address is saved in Settings; the catalogue is published and sta
     assert.equal(run.body.filter((r) => r.id === 3).length, 1, 'once in a run');
   }
   await second.close();
+  await page.context().close();
+});
+
+test('backup passwords queued while the store is away reach its procedure once it is back', async () => {
+  const tenant = 'second-shop';
+  await store.bind(tenant);
+  const page = await newPage(browser, { bypassCSP: false });
+  await openAsNewOwner(page, host.url);
+  await connect(page, tenant);
+  const bp = (name) =>
+    store.rows('select * from backup_passwords where tenant_id = $1 and username = $2', [tenant, name]);
+  await waitRows(
+    'select username from backup_passwords where tenant_id = $1',
+    [tenant],
+    (r) => r.length === 1,
+    'owner',
+  );
+  const owner = (await bp(OWNER.username))[0];
+  const synced = await page.evaluate(() => JSON.parse(localStorage.getItem('zav_bp_synced_v1')));
+  assert.match(synced[OWNER.username], /^[0-9a-f]{64}$/, 'a fingerprint is kept');
+  assert.notEqual(synced[OWNER.username], owner.backup_password, 'never the password');
+
+  await store.stop();
+  await page.context().setOffline(true);
+  await page.click('.menu-item[data-view="users"]');
+  await page.locator('#view-users.active').waitFor();
+  await page.click('#btn-add-user');
+  await page.fill('#u-username', 'clerk');
+  await page.fill('#u-password', 'clerk-pass');
+  await page.selectOption('#u-role', 'cashier');
+  await page.click('#u-save');
+  await page.locator('#backup-pass-modal.open').waitFor();
+  const clerkBackup = await page.inputValue('#backup-pass-value');
+  await page.check('#backup-pass-confirm');
+  await page.click('#backup-pass-modal .auth-primary');
+  await until(page, () => JSON.parse(localStorage.getItem('zav_bp_queue_v1') || '{}').clerk);
+  assert.equal((await bp('clerk')).length, 0);
+
+  await store.start();
+  await page.context().setOffline(false);
+  const rows = await waitRows(
+    'select * from backup_passwords where tenant_id = $1 and username = $2',
+    [tenant, 'clerk'],
+    (r) => r.length === 1,
+    'the clerk',
+  );
+  assert.deepEqual([rows[0].backup_password, rows[0].role], [clerkBackup, 'cashier']);
+  await until(page, () => Object.keys(JSON.parse(localStorage.getItem('zav_bp_queue_v1') || '{}')).length === 0);
   await page.context().close();
 });
