@@ -7,6 +7,8 @@ import { getTenantId, soHeaders, soFetch, zavSupaRPC, isTenantBound } from './cl
 import { autoSyncAll, manualSyncNow } from './publish.js';
 import { startAutoSyncEngine, zavSoNotifyChange, zavSoRunChangeSync } from './engine.js';
 import { updateAutoSyncUI } from './sync-status.js';
+import { zavMsgOpenManager, zavMsgCloseManager, startMessageSweep } from './msg-manager.js';
+import { cardHTML, colors, contrast, mount, pick } from './msg-engine.js';
 import {
   onBackupPasswordSet,
   startBackupCopy,
@@ -43,17 +45,25 @@ expose({
   zavBpRemove,
   zavBpFlush,
   zavBpSyncAll,
+  zavMsgOpenManager,
+  zavMsgCloseManager,
+  // The display engine, one object as the customers' app has it.
+  zavMsgEngine: Object.freeze({ mount, pick, colors, contrast, cardHTML }),
 });
 
 async function afterSignIn() {
   await loadCloudSettings();
   startAutoSyncEngine();
   startBackupCopy();
+  startMessageSweep();
   await showCloudSettings();
 }
 
 if (typeof document !== 'undefined') {
   bindCloudSettings(manualSyncNow);
+  document.getElementById('so-open-messages')?.addEventListener('click', () => {
+    zavMsgOpenManager().catch((err) => console.error('Messages window failed:', err));
+  });
   on(EVENTS.signedIn, afterSignIn);
   on(EVENTS.storeWritten, (names) => zavSoNotifyChange(names));
   // The notice names the user only; the record holds what is copied.

@@ -256,3 +256,51 @@ test('backup passwords queued while the store is away reach its procedure once i
   await until(page, () => Object.keys(JSON.parse(localStorage.getItem('zav_bp_queue_v1') || '{}')).length === 0);
   await page.context().close();
 });
+
+test('a message is posted, previewed as text and removed from the cloud once it has expired', async () => {
+  const tenant = 'message-shop';
+  await store.bind(tenant);
+  const page = await newPage(browser, { bypassCSP: false });
+  await openAsNewOwner(page, host.url);
+  await connect(page, tenant);
+  await page.click('.menu-item[data-view="settings"]');
+  await page.click('#so-open-messages');
+  await page.locator('#zav-msg-manager').waitFor();
+  await page.click('#msg-post');
+  await page.locator('#msg-status', { hasText: 'Add a title or message details first.' }).waitFor();
+
+  await page.fill('#msg-f-title', 'Eid Mubarak <img src=x id=evil>');
+  await page.fill('#msg-f-details', 'Best wishes\nfrom all of us');
+  await page.fill('#msg-f-bg_color', '#abc');
+  const card = page.locator('#msg-preview .msg-card.is-active');
+  await card.waitFor();
+  assert.equal(await card.getAttribute('data-style'), 'holographic', 'a greeting for eid');
+  assert.ok((await card.innerText()).includes('Eid Mubarak <img src=x id=evil>'));
+  assert.equal(await page.locator('#evil').count(), 0, 'the title stays text');
+  assert.match(await card.getAttribute('style'), /--msg-bg:#AABBCC/);
+  assert.equal(await page.locator('#msg-contrast').isHidden(), false, 'white on light grey is hard to read');
+
+  await page.click('#msg-post');
+  await page.locator('#msg-status', { hasText: 'Posted! Customers will see it now.' }).waitFor();
+  const rows = await waitRows(
+    'select * from zav_messages where tenant_id = $1',
+    [tenant],
+    (r) => r.length === 1,
+    'post',
+  );
+  assert.deepEqual(
+    [rows[0].title, rows[0].details, rows[0].bg_color, rows[0].is_active],
+    ['Eid Mubarak <img src=x id=evil>', 'Best wishes\nfrom all of us', '#abc', true],
+  );
+  const posted = store.requests.filter((r) => r.path.endsWith('/zav_messages') && r.method === 'POST').at(-1);
+  assert.equal(posted.prefer, 'resolution=merge-duplicates,return=minimal');
+  assert.match(posted.query, /on_conflict=id/);
+  await page.click('#msg-close');
+
+  // Time passes while the manager is closed: the cloud row's expiry is behind us.
+  await store.rows("update zav_messages set expires_at = now() - interval '1 second' where tenant_id = $1", [tenant]);
+  await page.click('#so-open-messages');
+  await waitRows('select * from zav_messages where tenant_id = $1', [tenant], (r) => r.length === 0, 'the removal');
+  await page.locator('#msg-list .msg-st-expired').waitFor();
+  await page.context().close();
+});
