@@ -10,17 +10,17 @@ import { on, EVENTS } from '../lib/events.js';
 import { POS_IDS } from './pos-state.js';
 import { handleMergedSearchEnter } from './pos-products.js';
 
-/** The POS keys: [key, control id, what it does]. */
+/** The POS keys: [key, control id, its name, what the help says]. */
 export const POS_KEYS = Object.freeze([
-  ['F2', POS_IDS.search, 'Product search'],
-  ['F4', POS_IDS.customerSearch, 'Customer'],
-  ['F8', POS_IDS.payment, 'Payment method (again: the next one)'],
-  ['F9', POS_IDS.complete, 'Complete & Print'],
-  ['F10', POS_IDS.saveDraft, 'Save Draft'],
+  ['F2', POS_IDS.search, 'Product search', 'Product search'],
+  ['F4', POS_IDS.customerSearch, 'Customer', 'Customer'],
+  ['F8', POS_IDS.payment, 'Payment method', 'Payment method (again: the next one)'],
+  ['F9', POS_IDS.complete, 'Complete & Print', 'Complete & Print'],
+  ['F10', POS_IDS.saveDraft, 'Save Draft', 'Save Draft'],
 ]);
 
 addShortcutHelp('POS Terminal', [
-  ...POS_KEYS.map(([key, , what]) => [key, what]),
+  ...POS_KEYS.map(([key, , , help]) => [key, help]),
   ['Scanner', 'Adds the product, wherever the focus is'],
 ]);
 
@@ -50,13 +50,14 @@ export function focusPosSearchSoon() {
 
 on(EVENTS.dialogClosed, focusPosSearchSoon);
 
-// Titles name the keys, so a cashier finds them by pointing.
+// Titles name the keys, so a cashier finds them by pointing; screen readers read them too.
 export function showKeysInTitles() {
-  for (const [key, id, what] of POS_KEYS) {
+  for (const [key, id, name] of POS_KEYS) {
     const el = byId(id);
     if (el && !el.dataset.keyTitle) {
       el.dataset.keyTitle = key;
-      el.title = `${el.title || what} (${key})`;
+      el.title = `${el.title || name} (${key})`;
+      el.setAttribute('aria-keyshortcuts', key);
     }
   }
 }

@@ -1,6 +1,6 @@
 // The real desktop window under Xvfb, driven through its test-only control
 // socket (present only when the host is started with --test-control).
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { createConnection } from 'node:net';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
@@ -94,6 +94,21 @@ export async function startDesktop(opts = {}) {
         await sleep(150);
       }
     },
+    /**
+     * Real key presses through the X server into the focused window (xdotool):
+     * `type` the text `delayMs` apart, or press one named key ("Return", "F9").
+     */
+    keys(args) {
+      const xenv = { ...process.env, DISPLAY: x.display };
+      const win = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^ZAV POS$'], { env: xenv })
+        .toString()
+        .trim()
+        .split('\n')[0];
+      execFileSync('xdotool', ['windowfocus', '--sync', win], { env: xenv });
+      execFileSync('xdotool', args, { env: xenv });
+    },
+    type: (text, delayMs = 5) => desk.keys(['type', '--delay', String(delayMs), text]),
+    key: (name) => desk.keys(['key', name]),
     /** Runs the host again with the same folders; resolves with its exit code. */
     second(args = []) {
       return new Promise((resolve) => {

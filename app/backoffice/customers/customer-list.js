@@ -63,7 +63,7 @@ function rowHtml(c) {
   const owes = balance > 0;
   const { overdue, count } = getCustomerOverdueInfo(c);
   const lock = owes
-    ? ' <i class="fa-solid fa-lock" title="Outstanding credit" aria-label="Outstanding credit"></i>'
+    ? ' <i class="fa-solid fa-lock" role="img" title="Outstanding credit" aria-label="Outstanding credit"></i>'
     : '';
   const overdueBadge =
     overdue > 0
