@@ -264,7 +264,7 @@ int RunDesktop(const DesktopOptions& options) {
   gtk_widget_set_name(d.window, identity::kWindowLabel);
   gtk_window_set_role(GTK_WINDOW(d.window), identity::kWindowLabel);
   gtk_window_set_title(GTK_WINDOW(d.window), identity::kWindowTitle);
-  if (!SetWindowIcon(GTK_WINDOW(d.window))) std::fprintf(stderr, "window icon not loaded\n");
+  if (!SetWindowIcon(GTK_WINDOW(d.window))) (void)std::fputs("window icon not loaded\n", stderr);
   gtk_window_set_default_size(GTK_WINDOW(d.window), identity::kInitialWidth,
                               identity::kInitialHeight);
   GdkGeometry geometry{};

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "assets/asset_table.h"
 
@@ -13,10 +14,11 @@ bool SetWindowIcon(GtkWindow* window) {
   const assets::Asset* asset = assets::FindAsset("/icons/zav-pos.svg");
   std::optional<std::string> svg = asset ? assets::Decompress(*asset) : std::nullopt;
   if (!svg) return false;
+  const std::string bytes = std::move(*svg);
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   gdk_pixbuf_loader_set_size(loader, 256, 256);
-  bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg->data()),
-                                         svg->size(), nullptr);
+  bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
+                                         bytes.size(), nullptr);
   // Closed in every case, so the loader never complains of being dropped open.
   bool closed = gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;

@@ -52,7 +52,6 @@ async function openAsNewOwner(page, url) {
   await page.locator('#backup-pass-modal.open').waitFor();
   await page.check('#backup-pass-confirm');
   await page.click('#backup-pass-modal .auth-primary');
-  await page.click('text=Great, Continue to POS');
   await signedIn(page);
 }
 

@@ -1,7 +1,12 @@
 // Debian's chromium driven by playwright-core; never a downloaded browser.
 import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startServe } from './serve.js';
+import { ROOT } from './paths.js';
+
+const APP_VERSION = JSON.parse(readFileSync(join(ROOT, 'package.json'), 'utf8')).version;
 
 export function findChromium() {
   if (process.env.ZAV_CHROMIUM) return process.env.ZAV_CHROMIUM;
@@ -37,9 +42,14 @@ export async function launchBrowser() {
  * waitForFunction evaluates strings in the page, which the page's content
  * policy forbids; tests that check the policy itself pass
  * `{ bypassCSP: false }` and wait with locators and `until`.
+ * `whatsNew: true` keeps the what's-new notice of a fresh profile.
  */
 export async function newPage(browser, options = {}) {
-  const context = await browser.newContext({ bypassCSP: true, ...options });
+  const { whatsNew, ...contextOptions } = options;
+  const context = await browser.newContext({ bypassCSP: true, ...contextOptions });
+  // The once-per-version notice covers the screens on a fresh profile; only
+  // the tests of the notice itself ask for it (`whatsNew: true`).
+  if (!whatsNew) await context.addInitScript((v) => localStorage.setItem('zav_seen_app_version', v), APP_VERSION);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
