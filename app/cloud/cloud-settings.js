@@ -16,6 +16,7 @@ import {
   isTenantBound,
   setCloudConfig,
 } from './cloud-request.js';
+import { forgetPublished } from './publish.js';
 
 const IDS = Object.freeze({
   base: 'setting-cloud-base-url',
@@ -105,6 +106,7 @@ export async function saveCloudSettings() {
     rec.cloudBaseUrl = base;
     rec.cloudApiKey = key;
   }, 'cloud settings');
+  if (tenant !== (getTenantId() === 'UNKNOWN' ? '' : getTenantId())) forgetPublished();
   storeTenant(tenant);
   setCloudConfig({ base, key });
   loadTenantIdInSettings();

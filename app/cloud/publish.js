@@ -38,6 +38,13 @@ const secretFor = (c) => {
 
 export const isPublishing = () => run.running;
 
+// Everything goes out again, and cloud rows without a record here are
+// deactivated: the next run is a first one (another tenant id, a manual run).
+export function forgetPublished() {
+  for (const map of signatures.values()) map.clear();
+  run.firstDone = false;
+}
+
 async function upsert(table, rows) {
   for (const part of chunks(rows, PUBLISH_TIMES.upsertChunk)) {
     const res = await soRequest(table, 'POST', part, 'resolution=merge-duplicates');
@@ -76,10 +83,7 @@ export async function autoSyncAll(silent) {
     return;
   }
   if (run.running) return;
-  if (!silent) {
-    for (const map of signatures.values()) map.clear();
-    run.firstDone = false;
-  }
+  if (!silent) forgetPublished();
   run.running = true;
   updateAutoSyncUI('syncing');
   try {

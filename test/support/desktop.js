@@ -138,7 +138,9 @@ export const signUpShown = (desk) =>
  */
 export async function createOwnerInWindow(desk) {
   await signUpShown(desk);
+  // The once-per-version notice would cover the screens the tests drive.
   await desk.eval(`
+    if (window.APP_VERSION) localStorage.setItem('zav_seen_app_version', window.APP_VERSION);
     const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
     set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
     document.getElementById('create-username').form.requestSubmit();`);
