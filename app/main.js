@@ -14,9 +14,11 @@ import './backoffice/inventory/index.js';
 import './registers/credit-notes/index.js';
 import './backoffice/customers/index.js';
 import './backoffice/suppliers/index.js';
+import './backoffice/promotions/index.js';
 import './safety/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';
+import './backoffice/search/index.js';
 import './backoffice/trash/index.js';
 import './backoffice/users/index.js';
 import './backoffice/tax/index.js';
@@ -24,23 +26,24 @@ import './updates/index.js';
 import './cloud/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
-import { expose, exposeFields } from './lib/expose.js';
+import { expose, exposeReadOnly } from './lib/expose.js';
 import { zavStartup, boot, seedDefaults, initAppAfterAuth } from './startup.js';
 import { setScreens } from './shell/views.js';
 import { renderMenu } from './shell/menu.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { toggleTheme } from './shell/theme.js';
-import { onModalBackdropClick } from './shell/modal.js';
+import { onModalBackdropClick, closeModal } from './shell/modal.js';
 import { bindConfirmDialog } from './shell/confirm.js';
 import { zavLoadCancel } from './shell/load-cancel.js';
 
-// The console, markup handlers and older modules read shared state by name.
-exposeFields(state, SHARED_STATE_KEYS);
+// The console reads the shared state by name; only its owners change it.
+exposeReadOnly(state, SHARED_STATE_KEYS);
 expose({ UI_PAGE_SIZE, zavBoot: boot, seedDefaults, initAppAfterAuth, setupEventListeners });
 
 function bindAtLoad() {
   document.getElementById('theme-toggle')?.addEventListener('click', toggleTheme);
   document.getElementById('modal')?.addEventListener('click', onModalBackdropClick);
+  document.querySelector('#modal .modal-close')?.addEventListener('click', () => closeModal());
   document.getElementById('zav-search-pill-cancel')?.addEventListener('click', () => zavLoadCancel(true));
   document.getElementById('zav-progress-cancel')?.addEventListener('click', () => zavLoadCancel(true));
   bindConfirmDialog();

@@ -13,6 +13,7 @@ import reports from './backoffice/reports/screen.js';
 import creditNotes from './registers/credit-notes/screen.js';
 import customers from './backoffice/customers/screen.js';
 import suppliers from './backoffice/suppliers/screen.js';
+import promotions from './backoffice/promotions/screen.js';
 import trash from './backoffice/trash/screen.js';
 import users from './backoffice/users/screen.js';
 import tax from './backoffice/tax/screen.js';
@@ -31,7 +32,7 @@ export const SCREENS = [
   dashboard,
   products,
   inventory,
-  later('lto', 'LTO & Promos', 'fa-tags', 'admin'),
+  promotions,
   customers,
   suppliers,
   reports,

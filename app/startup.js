@@ -13,7 +13,7 @@ import { say, afterPaint } from './shell/dom.js';
 import { setupEventListeners } from './shell/bindings.js';
 import { openSidebar } from './shell/sidebar.js';
 import { loadSavedTheme, loadSoundSetting } from './shell/theme.js';
-import { allScreens, switchView } from './shell/views.js';
+import { activeView, allScreens, switchView } from './shell/views.js';
 import { setDefaultDateFilters } from './shell/date-filters.js';
 import { scheduleBackgroundArchive, scheduleSlimmingCheck, startPromoExpiryWatcher } from './shell/timers.js';
 
@@ -153,10 +153,12 @@ function guarded(what, fn) {
 export function initAppAfterAuth() {
   boot.phase = 'signed-in';
   guarded('Sidebar', () => openSidebar());
-  // Signed in before the shared lists arrived: the POS opens once they have.
+  // Signed in before the shared lists arrived: the POS opens once they have,
+  // unless the user opened a screen meanwhile; that one stays.
+  const shown = activeView();
   guarded('POS view', () =>
     lists.then(() => {
-      if (boot.phase === 'signed-in') return switchView('pos');
+      if (boot.phase === 'signed-in' && activeView() === shown) return switchView('pos');
       return undefined;
     }),
   );

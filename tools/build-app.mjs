@@ -109,50 +109,21 @@ function screenSections(screens) {
     .join('\n');
 }
 
-// Names the modules put on window: the keys of their expose({...}) calls
-// and the fields of the objects they expose field by field.
-export function exposedNames(files) {
-  const names = new Set();
-  for (const f of files) {
-    const src = readFileSync(join(appDir, f), 'utf8');
-    for (const m of src.matchAll(/\bexpose\(\{([^}]*)\}\)/g)) {
-      for (const item of m[1].split(',')) {
-        const key = item.split(':')[0].trim();
-        if (key) names.add(key);
-      }
-    }
-  }
-  return names;
+// Markup names its controls' operations in data-click, data-change,
+// data-input or data-submit; a screen's bindings hold them as keys of their
+// action maps. Handler attributes (on...="...") are not used at all.
+const ACTION_ATTR = /\sdata-(?:click|change|input|submit)="([^"]*)"/g;
+
+/** The handler attributes (onclick=... and the like) in `texts`. */
+export function markupHandlers(texts) {
+  return texts.flatMap((text) => [...text.matchAll(/\son[a-z]+\s*=\s*\\?["'`]/gi)].map((m) => m[0].trim()));
 }
 
-// Functions a handler calls by bare name: `name(` not after a dot; `${...}`
-// parts of built markup are left out, and `window.name && name()` marks a
-// handler of a later feature that runs only once it exists.
-const KEYWORDS = new Set(['if', 'return', 'function', 'typeof', 'void', 'new', 'while', 'for', 'switch']);
-export function handlerCalls(code) {
-  const plain = code.replace(/\$\{[^}]*\}/g, '').replace(/&amp;/g, '&');
-  const guarded = new Set([...plain.matchAll(/window\.(\w+)\s*&&/g)].map((m) => m[1]));
-  return [...plain.matchAll(/(^|[^.\w$])([A-Za-z_$][\w$]*)\s*\(/g)]
-    .map((m) => m[2])
-    .filter((n) => !KEYWORDS.has(n) && !guarded.has(n));
-}
-
-export function markupHandlers(text) {
-  return [...text.matchAll(/\bon[a-z]+=\\?(["'])([\s\S]*?)\\?\1/g)].map((m) => m[2]);
-}
-
-const PAGE_GLOBALS = new Set(['alert', 'confirm', 'print', 'open', 'close', 'setTimeout', 'clearTimeout', 'event']);
-
-export function missingHandlers(texts, names) {
-  const missing = new Set();
-  for (const text of texts) {
-    for (const handler of markupHandlers(text)) {
-      for (const name of handlerCalls(handler)) {
-        if (!names.has(name) && !PAGE_GLOBALS.has(name)) missing.add(name);
-      }
-    }
-  }
-  return [...missing].sort();
+/** The operations markup names that no module's bindings hold as a key. */
+export function unboundActions(markup, scripts) {
+  const keys = new Set(scripts.flatMap((src) => [...src.matchAll(/[{,\s]([A-Za-z_$][\w$]*)\s*:/g)].map((m) => m[1])));
+  const named = new Set(markup.flatMap((text) => [...text.matchAll(ACTION_ATTR)].map((m) => m[1])));
+  return [...named].filter((name) => !keys.has(name)).sort();
 }
 
 // Styles: the shell's files in name order, then each screen's, in registry order.
@@ -196,35 +167,7 @@ function expandIncludes(html, depth = 0) {
   });
 }
 
-// The few character references the markup uses in attribute values; the
-// policy hashes a handler's text as the browser sees it, decoded.
-function decodeAttr(text) {
-  const named = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
-  return text.replace(/&(#x[0-9a-f]+|#\d+|[a-z]+);/gi, (all, ref) => {
-    if (ref[0] !== '#') return named[ref.toLowerCase()] ?? all;
-    const code = ref[1] === 'x' || ref[1] === 'X' ? parseInt(ref.slice(2), 16) : parseInt(ref.slice(1), 10);
-    return String.fromCodePoint(code);
-  });
-}
-
 const sha256Source = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
-
-// Hash sources for the content policy: every inline script of the document
-// and every markup handler text (on...="..."), each once. The handlers are
-// read from the markup alone, never from inside a script.
-function scriptHashes(markup, inlineScripts) {
-  const sources = new Set(inlineScripts.map(sha256Source));
-  const handler = /\son[a-z]+\s*=\s*(?:"([^"]*)"|'([^']*)')/gi;
-  for (const m of markup.matchAll(handler)) sources.add(sha256Source(decodeAttr(m[1] ?? m[2])));
-  return [...sources].join(' ');
-}
-
-// Inline handlers built by the script would be refused by the policy (no
-// hash can be known for them); the build stops instead of shipping them.
-function checkNoBuiltHandlers(script) {
-  const m = /\son[a-z]+=\\?["'`]/i.exec(script);
-  if (m) throw new Error(`the application script builds an inline handler (${m[0].trim()}): use a listener`);
-}
 
 async function main() {
   mkdirSync(out, { recursive: true });
@@ -239,24 +182,23 @@ async function main() {
   const bundle = await bundleScript();
   const unused = unusedModules(bundle.inputs);
   if (unused.length) throw new Error(`modules imported by nobody: ${unused.join(', ')}`);
-  const names = exposedNames(bundle.inputs);
-  const missing = missingHandlers(
-    [template, ...bundle.inputs.map((f) => readFileSync(join(appDir, f), 'utf8'))],
-    names,
-  );
-  if (missing.length) throw new Error(`markup handlers name what is not on window: ${missing.join(', ')}`);
+  const sources = bundle.inputs.map((f) => readFileSync(join(appDir, f), 'utf8'));
+  const handlers = markupHandlers([template, bundle.text]);
+  if (handlers.length)
+    throw new Error(`markup carries handler attributes (${handlers[0]}): name the operation in data-click`);
+  const unbound = unboundActions([template], sources);
+  if (unbound.length) throw new Error(`markup names operations no screen binds: ${unbound.join(', ')}`);
   const script = bundle.text.replace(/<\/script/gi, '<\\/script');
   const styles = collectStyles(screens).replace(/<\/style/gi, '<\\/style');
   for (const marker of ['<!-- @app-styles -->', '<!-- @app-script -->']) {
     if (!template.includes(marker)) throw new Error(`index.html lacks ${marker}`);
   }
-  checkNoBuiltHandlers(script);
   const inline = `\n${script}\n`;
   const html = template
     .replace('<!-- @app-styles -->', () => `<style>\n${styles}\n</style>`)
     .replace('<!-- @app-script -->', () => `<script>${inline}</script>`);
   put('/index.html', html);
-  put('/script-hashes.txt', scriptHashes(template, [inline]));
+  put('/script-hashes.txt', sha256Source(inline));
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {

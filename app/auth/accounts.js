@@ -10,11 +10,11 @@ import { createUser } from '../lib/records.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { hashPassword, verifyPassword } from './passwords.js';
 import { beginAttempt, clearAttempts, retryText, throttledMessage, waitAfterFailure } from './throttle.js';
-import { generateBackupPassword, matchesBackupPassword, normaliseBackupInput } from './backup-password.js';
+import { generateBackupPassword, matchesBackupPassword, normalizeBackupInput } from './backup-password.js';
 import { state } from '../store/state.js';
 import { startSession, zavRequireAdmin } from './session.js';
 
-export const MIN_PASSWORD_LENGTH = 4;
+const MIN_PASSWORD_LENGTH = 4;
 
 export const MSG = Object.freeze({
   invalidLogin: 'Invalid username or password.',
@@ -53,7 +53,7 @@ export function getAllUsers() {
  * password matches, else the first whose backup password matches.
  * @returns {Promise<null|{user:object, via:'password'|'backup', legacy:boolean}>}
  */
-export async function authenticate(users, username, password) {
+async function authenticate(users, username, password) {
   const name = String(username ?? '').trim();
   const named = (users || []).filter((u) => u && u.username === name);
   for (const user of named) {
@@ -89,7 +89,8 @@ async function updateUser(id, change) {
 function queueCloudCopy(user) {
   if (!user.backupPassword) return;
   try {
-    emit(EVENTS.backupPasswordSet, user.username, user.backupPassword, user.name || user.username, user.role);
+    // The name only: the password itself never travels on the bus.
+    emit(EVENTS.backupPasswordSet, user.username);
   } catch (err) {
     console.error('Backup password copy failed:', err);
   }
@@ -179,7 +180,7 @@ export async function createFirstAccount({ username, password, confirm, displayN
  */
 export async function resetForgottenPassword({ username, backupPassword, newPassword, confirm }) {
   const name = String(username ?? '').trim();
-  const typed = normaliseBackupInput(backupPassword);
+  const typed = normalizeBackupInput(backupPassword);
   const pass = String(newPassword ?? '');
   if (!name || !typed || !pass) return { error: MSG.fillAll };
   if (pass.length < MIN_PASSWORD_LENGTH) return { error: MSG.shortNewPassword };

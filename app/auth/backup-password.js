@@ -19,7 +19,7 @@ export function generateBackupPassword() {
 }
 
 /** What the user typed, as backup passwords are compared. */
-export function normaliseBackupInput(typed) {
+export function normalizeBackupInput(typed) {
   return String(typed ?? '')
     .trim()
     .toUpperCase();
@@ -29,7 +29,7 @@ export function normaliseBackupInput(typed) {
 export function matchesBackupPassword(user, typed) {
   const current = user && user.backupPassword;
   if (!current) return false;
-  const t = normaliseBackupInput(typed);
+  const t = normalizeBackupInput(typed);
   return t !== '' && t === String(current);
 }
 

@@ -1,7 +1,11 @@
-// The sign-in form and the sign-out button, bound once at start-up.
+// The sign-in card's forms and links, the backup password window and the
+// sign-out button, bound once at start-up.
 import { say } from '../shell/dom.js';
 import { playSound } from '../shell/sound.js';
-import { performLogin, zavConfirmSignOut } from './forms.js';
+import { actionHandler } from '../shell/actions.js';
+import { performLogin, zavConfirmSignOut, zavCreateAccountSubmit, zavForgotPasswordSubmit } from './forms.js';
+import { showForgotPasswordPanel, showLoginPanel, togglePassVis } from './overlay.js';
+import { closeBackupPasswordModal, copyBackupPassword, downloadBackupPassword } from './backup-modal.js';
 import { signInReady } from './known-accounts.js';
 
 function fieldOf(form, selectors) {
@@ -44,7 +48,22 @@ async function onSignIn(form) {
   }
 }
 
+const SCOPE = '#login-overlay, #backup-pass-modal';
+const clicks = actionHandler('click', SCOPE, {
+  togglePassVis: () => togglePassVis(),
+  showForgotPasswordPanel: () => showForgotPasswordPanel(),
+  showLoginPanel: () => showLoginPanel(),
+  copyBackupPassword: () => copyBackupPassword(),
+  downloadBackupPassword: () => downloadBackupPassword(),
+  closeBackupPasswordModal: () => closeBackupPasswordModal(),
+});
+const submits = actionHandler('submit', SCOPE, {
+  zavCreateAccountSubmit: (el, event) => zavCreateAccountSubmit(event),
+  zavForgotPasswordSubmit: (el, event) => zavForgotPasswordSubmit(event),
+});
+
 function onSubmit(event) {
+  if (submits(event)) return;
   const form = event.target;
   if (form.id !== 'auth-form') return;
   event.preventDefault();
@@ -56,6 +75,7 @@ function onSubmit(event) {
 }
 
 function onClick(event) {
+  if (clicks(event)) return;
   if (event.target.closest('#logout-btn')) zavConfirmSignOut();
 }
 

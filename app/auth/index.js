@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose } from '../lib/expose.js';
 import {
   showBackupPasswordModal,
@@ -8,13 +8,7 @@ import {
   downloadBackupPassword,
 } from './backup-modal.js';
 import { generateBackupPassword } from './backup-password.js';
-import {
-  performLogin,
-  performLogout,
-  zavCreateAccountSubmit,
-  zavForgotPasswordSubmit,
-  zavChangePasswordSubmit,
-} from './forms.js';
+import { performLogin, performLogout, zavChangePasswordSubmit } from './forms.js';
 import {
   initAuth,
   showLoginScreen,
@@ -32,8 +26,6 @@ expose({
   generateBackupPassword,
   performLogin,
   performLogout,
-  zavCreateAccountSubmit,
-  zavForgotPasswordSubmit,
   zavChangePasswordSubmit,
   initAuth,
   showLoginScreen,

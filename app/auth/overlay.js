@@ -8,7 +8,7 @@ import { restoreSession, watchSession, getCurrentUserName } from './session.js';
 import { getAllUsers } from './accounts.js';
 import { rememberAccounts } from './known-accounts.js';
 
-export const OVERLAY_ID = 'login-overlay';
+const OVERLAY_ID = 'login-overlay';
 const PANELS = ['auth-panel-login', 'auth-panel-create', 'auth-panel-forgot'];
 const FIRST_FIELD = {
   'auth-panel-login': 'login-username',

@@ -7,7 +7,7 @@
 export const HASH_SCHEME = 'pbkdf2-sha256';
 // The current recommendation for PBKDF2-HMAC-SHA-256; older hashes keep
 // the count they were made with.
-export const HASH_ITERATIONS = 600000;
+const HASH_ITERATIONS = 600000;
 const SALT_BYTES = 16;
 const HASH_BITS = 256;
 

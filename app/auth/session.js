@@ -39,7 +39,7 @@ export function zavRequireAdmin(quiet = false) {
 }
 
 /** The session user made from a stored user record. */
-export function sessionUserOf(user) {
+function sessionUserOf(user) {
   return { id: user.id, username: user.username, role: user.role };
 }
 
@@ -65,7 +65,7 @@ function rememberSession(user, secret) {
 }
 
 /** Forgets the signed-in user in this window. */
-export function endSession() {
+function endSession() {
   state.currentUser = null;
   displayName = '';
   try {

@@ -8,8 +8,8 @@
 import { zavCommit, zavIdbReq } from '../store/db.js';
 
 export const FREE_FAILURES = 5;
-export const FIRST_WAIT_MS = 1000;
-export const MAX_WAIT_MS = 5 * 60 * 1000;
+const FIRST_WAIT_MS = 1000;
+const MAX_WAIT_MS = 5 * 60 * 1000;
 /** Names whose count is kept; the fewest failures are forgotten first. */
 export const MAX_NAMES = 200;
 
@@ -24,7 +24,7 @@ export function waitAfter(failures) {
 }
 
 /** When the next attempt for an entry {count, last} may be made (ms). */
-export function retryAt(entry) {
+function retryAt(entry) {
   if (!entry) return 0;
   return (Number(entry.last) || 0) + waitAfter(entry.count);
 }

@@ -165,7 +165,7 @@ export function restoreStoppedText({ reason, replaced, emptied, untouched, fileN
  * statistics' range keys of invoices need nothing here: the data store
  * rebuilds them on every write to `sales`. Returns the record.
  */
-export function normaliseRestoredRecord(store, record) {
+export function normalizeRestoredRecord(store, record) {
   return record;
 }
 

@@ -5,7 +5,7 @@
 // are passed over.
 
 /** Bytes read per slice. */
-export const ZAV_RS_SLICE = 8 * 1024 * 1024;
+const ZAV_RS_SLICE = 8 * 1024 * 1024;
 
 export const INCOMPLETE_FILE =
   'The file is incomplete or is not a valid ZAV backup (it may have been cut off while copying).';

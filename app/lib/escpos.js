@@ -2,11 +2,11 @@
 // No DOM here, so the encoder is tested under Node on fixed images.
 
 /** A pixel is printed black when its luminance is below this. */
-export const ZAV_BT_THRESHOLD = 170;
+const ZAV_BT_THRESHOLD = 170;
 /** Raster lines per GS v 0 block; taller blocks overrun small printer buffers. */
-export const ZAV_BT_BAND_LINES = 200;
+const ZAV_BT_BAND_LINES = 200;
 /** Bytes per slice when building the binary string for btoa. */
-export const ZAV_BT_B64_SLICE = 8192;
+const ZAV_BT_B64_SLICE = 8192;
 
 const GEOMETRY = {
   'Thermal-58': { dots: 384, layoutWidth: 300 },

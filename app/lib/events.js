@@ -9,6 +9,8 @@ export const EVENTS = Object.freeze({
   notice: 'notice',
   /** (storeNames): a write to these stores is about to start */
   storeWritten: 'store:written',
+  /** (marks): a write committed; which keys of which stores it changed (store/db-marks.js) */
+  storeCommitted: 'store:committed',
   /** (): storage changed between the database and the local fallback */
   storageMode: 'store:mode',
   /** (): a user signed in; the work after sign-in may start */
@@ -19,7 +21,7 @@ export const EVENTS = Object.freeze({
   userAdded: 'auth:user-added',
   /** (username): an administrator deleted this user */
   userDeleted: 'auth:user-deleted',
-  /** (username, password, name, role): a user's backup password was set */
+  /** (username): a user's backup password was set; a listener reads the user record for what it needs */
   backupPasswordSet: 'auth:backup-password-set',
   /** (): start-up finished; the sign-in screen is up */
   ready: 'app:ready',
@@ -39,8 +41,6 @@ export const EVENTS = Object.freeze({
   priceModeChanged: 'pos:price-mode',
   /** (): a window of the page closed; the screen under it may take the focus back */
   dialogClosed: 'shell:dialog-closed',
-  /** (tableId, rowId, selected): a row of a multi-select table was toggled */
-  rowSelection: 'row:selection',
 });
 
 const listeners = new Map();

@@ -1,18 +1,15 @@
-// Extension points: operations that a later feature supplies and that an
-// existing one calls when present (credit note completion, the archive and
-// slimming jobs, their texts and rules). The later feature calls `provide`;
-// until then a caller finds nothing and does without.
+// Extension points: the archive and slimming jobs, which the background
+// timers call and which the archive feature will supply with `provide`, and
+// the self-order list, which the global search reads once the self-order
+// screen provides it. Until then they find nothing and run nothing. A
+// feature that exists is imported, not provided.
 
 /** The names that may be provided. */
-export const EXTENSION_POINTS = Object.freeze([
-  'completeCreditNote',
+const EXTENSION_POINTS = Object.freeze([
   'runAutoArchive',
   'zavScheduleBackgroundArchive',
   'zavScheduleSlim',
-  'zavSlimMsg',
-  'zavGetArchiveMonths',
-  'shareInvoiceWhatsApp',
-  'createCreditNoteFromInvoice',
+  'zavSelfOrdersCached',
 ]);
 
 const provided = new Map();

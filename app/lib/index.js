@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose } from './expose.js';
 import { round2, roundQty, formatQtyNumber, formatCtnPcs } from './numbers.js';
 import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from './ranges.js';

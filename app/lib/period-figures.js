@@ -22,10 +22,16 @@ export function purchasesTotal(logs, from, to) {
 export function periodFigures(stats, purchases = 0) {
   const s = stats;
   const netSales = round2(s.totalSales);
+  const revTotal = safeFloat(s.revTotal);
   return {
-    grossSales: round2(netSales + s.cnTotal),
+    // Sales of earlier days reversed in the period come off, like returns.
+    grossSales: round2(netSales + s.cnTotal + revTotal),
     cnTotal: s.cnTotal,
     cnCount: s.cnCount,
+    revTotal,
+    revCount: s.revCount || 0,
+    revCashRefund: safeFloat(s.revCashRefund),
+    revDigitalRefund: safeFloat(s.revDigitalRefund),
     netSales,
     totalInvoices: s.totalInvoices,
     cashSales: s.cashSales,
@@ -94,6 +100,10 @@ export function dashboardTexts(f, symbol) {
     'dash-digital-pos-credit': m(f.digitalFromPosCredit),
     'dash-digital-dir-credit': m(f.digitalFromDirCredit),
     'dash-cn-digital-refund': minus(f.cnDigitalRefund, symbol),
+    'dash-rev-total': minus(f.revTotal, symbol),
+    'dash-rev-count': String(f.revCount),
+    'dash-rev-cash-refund': minus(f.revCashRefund, symbol),
+    'dash-rev-digital-refund': minus(f.revDigitalRefund, symbol),
   };
 }
 
@@ -107,6 +117,7 @@ function moneyInBox(f, kind, symbol) {
     ['POS Partial (Cash):', m(c ? f.cashFromPosCredit : f.digitalFromPosCredit)],
     ['Directory Credit (Cash):', m(c ? f.cashFromDirCredit : f.digitalFromDirCredit)],
     ['CN Cash Refund:', minus(c ? f.cnCashRefund : f.cnDigitalRefund, symbol)],
+    ...(f.revCount > 0 ? [['Reversal Cash Refund:', minus(c ? f.revCashRefund : f.revDigitalRefund, symbol)]] : []),
     [c ? 'Total Cash:' : 'Total Digital:', m(c ? f.cashDrawer : f.digitalReceived)],
   ].map(([label, value]) => [c ? label : label.replace('Cash', 'Digital'), value]);
 }
@@ -124,6 +135,9 @@ export function zReportSections(f, symbol) {
         lines: [
           ['Gross Sales:', m(f.grossSales)],
           ['Credit Notes:', `${minus(f.cnTotal, symbol)} (${f.cnCount} CNs)`],
+          ...(f.revCount > 0
+            ? [['Reversed (Earlier Days):', `${minus(f.revTotal, symbol)} (${f.revCount} invoice(s))`]]
+            : []),
           ['Net Sales:', m(f.netSales)],
           ['Total Invoices:', String(f.totalInvoices)],
           ['Cash Sales:', m(f.cashSales)],
@@ -157,7 +171,9 @@ export function zReportSections(f, symbol) {
     inflows: {
       total: m(f.inflows),
       split: `Cash: ${m(f.cashDrawer)} | Digital: ${m(f.digitalReceived)}`,
-      refunds: `CN Cash Refund: ${minus(f.cnCashRefund, symbol)} | CN Digital Refund: ${minus(f.cnDigitalRefund, symbol)}`,
+      refunds:
+        `CN Cash Refund: ${minus(f.cnCashRefund, symbol)} | CN Digital Refund: ${minus(f.cnDigitalRefund, symbol)}` +
+        (f.revCount > 0 ? ` | Reversal Refund: ${minus(round2(f.revCashRefund + f.revDigitalRefund), symbol)}` : ''),
     },
     cash: moneyInBox(f, 'cash', symbol),
     digital: moneyInBox(f, 'digital', symbol),

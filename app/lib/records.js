@@ -13,7 +13,7 @@ export const DEFAULT_BUSINESS_TITLE = 'ZAV ENTERPRISES';
 export const DEFAULT_BUSINESS_SLOGAN = 'Your Trusted Trading Partner';
 
 /** Default tax groups of a fresh settings record. */
-export function defaultTaxGroups() {
+function defaultTaxGroups() {
   return [
     { id: 1, name: 'Tax Group 2.5%', rate: 2.5 },
     { id: 2, name: 'Tax Group 0.5%', rate: 0.5 },
@@ -221,7 +221,7 @@ const DEFAULTS = {
   businessName: { name: '' },
 };
 
-/** The record kinds `normaliseRecord` knows. */
+/** The record kinds `normalizeRecord` knows. */
 export const RECORD_KINDS = Object.freeze(Object.keys(DEFAULTS));
 
 /**
@@ -230,7 +230,7 @@ export const RECORD_KINDS = Object.freeze(Object.keys(DEFAULTS));
  * pieces per carton is made a positive number, since every computation treats
  * a missing or non-positive value as 1.
  */
-export function normaliseRecord(kind, record) {
+export function normalizeRecord(kind, record) {
   const defaults = DEFAULTS[kind];
   if (!defaults) throw new TypeError(`unknown record kind: ${kind}`);
   const src = record && typeof record === 'object' ? record : {};
@@ -296,7 +296,7 @@ export const PRODUCT_SNAPSHOT_FIELDS = Object.freeze([
 
 /** The product as an invoice line keeps it at sale time (no stock, no batches). */
 export function productSnapshot(product) {
-  const p = normaliseRecord('product', product);
+  const p = normalizeRecord('product', product);
   const snap = {};
   for (const field of PRODUCT_SNAPSHOT_FIELDS) snap[field] = p[field];
   return snap;

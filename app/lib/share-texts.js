@@ -4,7 +4,7 @@
 import { round2, safeFloat, formatCtnPcs, piecesPerCarton } from './numbers.js';
 import { fmtDate } from './text.js';
 
-export const SHARE_RULE = '━'.repeat(15);
+const SHARE_RULE = '━'.repeat(15);
 const amount = (symbol, n) => `${symbol ?? ''} ${round2(safeFloat(n)).toFixed(2)}`;
 
 function customerText(customer, none) {

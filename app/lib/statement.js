@@ -4,6 +4,7 @@
 
 import { round2, safeFloat } from './numbers.js';
 import { localDayKey, localDayBounds, isDayText } from './ranges.js';
+import { accountCover, settledOnAccount } from './account-cover.js';
 
 /** The local day ("YYYY-MM-DD") of a stored time stamp. */
 export const dayOf = (ts) => localDayKey(ts);
@@ -15,11 +16,11 @@ export const adjustmentDay = (a) => dayOf(a?.paymentDate || a?.date);
 const isReversed = (inv) => Boolean(inv?.isReversed) || inv?.status === 'Reversed';
 
 /** Invoice payments are carried by the invoice's side payments already. */
-export const isInvoicePaymentAdjustment = (a) =>
+const isInvoicePaymentAdjustment = (a) =>
   a?.source === 'invoice_payment' || (a?.type === 'payment_received' && Boolean(a?.invoiceId));
 
 /** The part of a credit note that lowered the customer's balance. */
-export function creditNoteCreditPart(cn) {
+function creditNoteCreditPart(cn) {
   if (cn?.settlementSplit) return round2(safeFloat(cn.settlementSplit.credit));
   return cn?.settlement === 'Credit' ? round2(safeFloat(cn.totalPayable)) : 0;
 }
@@ -101,6 +102,11 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
     opening = Math.max(0, round2((openingDate ? before.up - before.down : 0) + unexplained));
   }
 
+  // Payments on the account settle the oldest invoices first.
+  const cover = accountCover(records.invoices, customer?.balance);
+  const owedOn = (inv) => (cover.has(Number(inv.id)) ? cover.get(Number(inv.id)).owed : safeFloat(inv.creditAdded));
+  const onAccount = (inv) => settledOnAccount(cover.get(Number(inv.id)));
+
   const payLo = payFrom || invFrom;
   const payHi = payTo || invTo;
   const periodInvoices = records.invoices
@@ -123,7 +129,7 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
       total,
       paid,
       effect: reversed ? 0 : round2(total - paid),
-      chip: reversed ? 'REVERSED' : inv.status === 'Paid' ? 'PAID' : 'PENDING',
+      chip: reversed ? 'REVERSED' : inv.status === 'Paid' ? 'PAID' : onAccount(inv) ? 'SETTLED ON ACCOUNT' : 'PENDING',
     });
   }
   if (includeAdj) {
@@ -198,7 +204,7 @@ export function buildStatement(customer, invoices = [], creditNotes = [], opts =
       count: periodInvoices.length,
       total: round2(periodInvoices.reduce((s, i) => s + safeFloat(i.totalPayable), 0)),
       paid: round2(periodInvoices.reduce((s, i) => s + safeFloat(i.tenderedAmount), 0)),
-      owed: round2(periodInvoices.reduce((s, i) => s + safeFloat(i.creditAdded), 0)),
+      owed: round2(periodInvoices.reduce((s, i) => s + owedOn(i), 0)),
       cnCount: periodNotes.length,
       cnTotal: round2(periodNotes.reduce((s, c) => s + safeFloat(c.totalPayable), 0)),
       listed: rows.filter((r) => r.kind === 'receipt' || r.kind === 'adjustment').length,

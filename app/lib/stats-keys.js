@@ -7,10 +7,14 @@
 // Days are local days (ranges.js), as the statistics read them.
 // Both live in one multi-entry field so that the store needs one index: an
 // upgrade that adds an index walks every invoice once per index.
+import { reversedLater } from './reversal.js';
 
 import { localDayKey } from './ranges.js';
 
-/** Field: OWING_KEY while the invoice still owes, then the distinct "YYYY-MM-DD" days of its side payments. */
+/**
+ * Field: OWING_KEY while the invoice still owes, then the distinct
+ * "YYYY-MM-DD" days of its side payments and of a reversal on a later day.
+ */
 export const STAT_KEYS = 'statKeys';
 /** The entry that marks an invoice that still owes: a number, so that no range of day strings takes it in. */
 export const OWING_KEY = 1;
@@ -25,6 +29,8 @@ function wantedKeys(invoice) {
   for (const pay of Array.isArray(invoice.sidePayments) ? invoice.sidePayments : []) {
     if (pay && pay.date !== null && pay.date !== undefined) days.add(localDayKey(pay.date));
   }
+  // A reversal on a later day changes that day's figures too.
+  if (reversedLater(invoice)) days.add(localDayKey(invoice.reversedAt));
   const keys = [...days].sort();
   if (Number(invoice.creditAdded) > 0) keys.unshift(OWING_KEY);
   return keys;

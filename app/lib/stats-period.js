@@ -4,6 +4,7 @@
 
 import { safeFloat, round2 } from './numbers.js';
 import { localDayKey } from './ranges.js';
+import { reversedLater, reversalTakesBack } from './reversal.js';
 
 const MONEY_FIELDS = [
   'totalSales',
@@ -37,6 +38,11 @@ const MONEY_FIELDS = [
   'cnCreditReduction',
   'cnCashRefund',
   'cnDigitalRefund',
+  'revTotal',
+  'revProfit',
+  'revTax',
+  'revCashRefund',
+  'revDigitalRefund',
 ];
 
 /** Whether the local day of a date (a time, or a plain day) lies within [from, to] (empty bounds are open). */
@@ -81,7 +87,7 @@ export function summaryInside(summary, from, to) {
 }
 
 /** "YYYY-MM" of a summary's month, or "YYYY" for a whole year. */
-export function summaryLabel(summary) {
+function summaryLabel(summary) {
   const period = summaryPeriod(summary);
   if (!period) return '';
   return period[0].slice(5) === '01-01' && period[1].slice(5) === '12-31'
@@ -97,7 +103,7 @@ export function summaryLabel(summary) {
  * to cents as it is added, so the order of the invoices does not matter.
  */
 export function periodFold({ from, to, branch, keepLists = false }) {
-  const s = { totalInvoices: 0, cnCount: 0, paidCustomers: 0, archivedLeftOut: [] };
+  const s = { totalInvoices: 0, cnCount: 0, revCount: 0, paidCustomers: 0, archivedLeftOut: [] };
   for (const f of MONEY_FIELDS) s[f] = 0;
   const add = (field, amount) => {
     s[field] = round2(s[field] + safeFloat(amount));
@@ -107,10 +113,14 @@ export function periodFold({ from, to, branch, keepLists = false }) {
   const branchSales = keepLists ? [] : null;
 
   function addInvoice(inv) {
-    // 1. Invoices of the branch that count, and those dated in the range.
-    if (!inv || inv.branch !== branch || inv.isReversed) return;
+    // 1. Invoices of the branch that count, and those dated in the range. An
+    // invoice reversed on a later day still counts on its own day.
+    if (!inv || inv.branch !== branch) return;
+    const later = reversedLater(inv);
+    if (inv.isReversed && !later) return;
     if (branchSales) branchSales.push(inv);
     if (dayInRange(inv.date, from, to)) addPeriodInvoice(inv);
+    if (later && dayInRange(inv.reversedAt, from, to)) addReversal(inv);
     // 4, 6. Payments against invoices, whatever the invoice's own date.
     for (const pay of sidePayments(inv)) {
       const amount = safeFloat(pay?.amount);
@@ -120,6 +130,17 @@ export function periodFold({ from, to, branch, keepLists = false }) {
       add(isDigital(pay.method) ? 'digitalFromCredit' : 'cashFromCredit', amount);
       if (hasCustomer(inv)) paying.add(String(inv.customerId));
     }
+  }
+
+  // The sale and the money paid on it come back on the reversal's day.
+  function addReversal(inv) {
+    const back = reversalTakesBack(inv);
+    s.revCount += 1;
+    add('revTotal', back.total);
+    add('revProfit', back.profit);
+    add('revTax', back.tax);
+    add('revCashRefund', back.cash);
+    add('revDigitalRefund', back.digital);
   }
 
   // 2, 3, 6. Sales, discounts, tax, profit, credit given and money taken at the till.
@@ -215,10 +236,10 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
     }
   }
 
-  // 8. Returns come off what was sold and given on credit.
-  add('totalSales', -s.cnTotal);
-  add('totalProfit', -s.cnProfit);
-  add('totalTax', -s.cnTax);
+  // 8. Returns and later reversals come off what was sold and given on credit.
+  add('totalSales', -s.cnTotal - s.revTotal);
+  add('totalProfit', -s.cnProfit - s.revProfit);
+  add('totalTax', -s.cnTax - s.revTax);
   add('creditExtended', -s.cnCreditReduction);
   s.creditNet = round2(s.creditExtended - s.creditCollected);
 
@@ -255,10 +276,15 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
   // 10. What the drawer and the digital accounts should hold.
   s.creditExtendedGross = round2(s.creditExtended + s.cnCreditReduction);
   s.cashDrawer = round2(
-    s.cashFromSales + s.cashFromCredit + s.cashFromPosCredit + s.cashFromDirCredit - s.cnCashRefund,
+    s.cashFromSales + s.cashFromCredit + s.cashFromPosCredit + s.cashFromDirCredit - s.cnCashRefund - s.revCashRefund,
   );
   s.digitalReceived = round2(
-    s.digitalFromSales + s.digitalFromCredit + s.digitalFromPosCredit + s.digitalFromDirCredit - s.cnDigitalRefund,
+    s.digitalFromSales +
+      s.digitalFromCredit +
+      s.digitalFromPosCredit +
+      s.digitalFromDirCredit -
+      s.cnDigitalRefund -
+      s.revDigitalRefund,
   );
   s.cashPlusDigital = round2(s.cashDrawer + s.digitalReceived);
   s.paidCustomers = paying.size;

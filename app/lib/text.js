@@ -10,7 +10,7 @@ export function esc(value) {
   return String(value).replace(/[&<>"']/g, (c) => ESC[c]);
 }
 
-export const NO_NAME = '(no name)';
+const NO_NAME = '(no name)';
 /** The broken-amount mark in markup, saying what it means on hover. */
 export const BAD_AMOUNT_HTML = `<span class="zav-bad-amount" title="Not a valid amount: check this record">${BAD_MONEY_MARK}</span>`;
 

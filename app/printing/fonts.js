@@ -5,7 +5,7 @@
 import { byId } from '../shell/dom.js';
 
 /** [key, label, font stack] */
-export const LAYOUT_FONTS = Object.freeze([
+const LAYOUT_FONTS = Object.freeze([
   ['default', 'Default POS Font (Recommended)', "'Segoe UI', Tahoma, Geneva, Verdana, sans-serif"],
   ['black-ops-one', 'Black Ops One style', "'Black Ops One', Impact, Haettenschweiler, 'Arial Black', sans-serif"],
   ['yellowtail', 'Yellowtail style', "Yellowtail, 'Brush Script MT', 'Segoe Script', 'Lucida Handwriting', cursive"],
@@ -21,7 +21,7 @@ export const LAYOUT_FONTS = Object.freeze([
   ['kaushan-script', 'Kaushan Script style', "'Kaushan Script', 'Brush Script MT', 'Segoe Script', cursive"],
 ]);
 
-export const INVOICE_FONTS = Object.freeze([
+const INVOICE_FONTS = Object.freeze([
   ['default-invoice', 'Default Invoice Font (Recommended)', "Georgia, 'Times New Roman', serif"],
   [
     'special-elite',
@@ -47,7 +47,7 @@ const CHOICES = [
 ];
 
 /** The entry for a stored key; an unknown key gives the list's first entry. */
-export function fontEntry(list, key) {
+function fontEntry(list, key) {
   return list.find(([k]) => k === key) || list[0];
 }
 

@@ -1,8 +1,7 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name; zav-bridge.js
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name; zav-bridge.js
 // reads the settings and the page of a driver print (printPageMm) here.
 import { expose } from '../lib/expose.js';
-import { provide } from '../lib/hooks.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { printCreditNote } from './credit-note-doc.js';
 import { zavApplyFontSettings } from './fonts.js';
@@ -38,6 +37,7 @@ expose({
 // What other features use of printing.
 export {
   zavPrintNow,
+  zavPrinterChosen,
   printInvoice,
   slimMessage,
   printCreditNote,
@@ -54,6 +54,3 @@ export {
   shareStatementWhatsApp,
   signatureDefault,
 };
-
-// The invoices register's "Share WhatsApp" row action.
-provide('shareInvoiceWhatsApp', shareInvoiceWhatsApp);

@@ -5,7 +5,6 @@ import { state } from '../store/state.js';
 import { esc, fmtDateTime } from '../lib/text.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { isSlimmed, invoiceNumber } from '../lib/records.js';
-import { facility } from '../lib/hooks.js';
 import { pricingContext, recordPricingInput } from '../store/pricing.js';
 import { say } from '../shell/dom.js';
 import { documentLines, freePiecesGiven, lineTotals, promoSavings } from './doc-lines.js';
@@ -27,15 +26,13 @@ import {
 import { hasSupportContact } from './qr.js';
 import { printDocument } from './print-document.js';
 
-// Shown when the lines of a slimmed invoice are asked for; the slimming
-// module's own text wins when it is loaded.
+// Shown whenever an action needs the lines of a slimmed invoice.
 const SLIM_MSG =
   'This invoice is settled history. Its item details were removed to save space (the customer balance was zero), so it cannot be reprinted, edited, reversed or used for a credit note.\nTotals and payments are unchanged.';
 
 /** The message for an action that needs the lines of a slimmed invoice. */
 export function slimMessage() {
-  const fn = facility('zavSlimMsg');
-  return fn ? fn() : SLIM_MSG;
+  return SLIM_MSG;
 }
 
 function itemsTableHtml(lines, money) {

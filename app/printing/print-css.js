@@ -102,7 +102,7 @@ export function parsePrintSettings(text) {
 }
 
 /** [width, height] of the page rule's paper. */
-export function paperDimensions(s) {
+function paperDimensions(s) {
   if (s.paperSize === 'Custom') {
     const w = parseFloat(s.customWidth);
     const h = parseFloat(s.customHeight);
@@ -111,8 +111,8 @@ export function paperDimensions(s) {
   return PAPER_SIZES[s.paperSize] || PAPER_SIZES.A4;
 }
 
-export const uniformBorder = (style) => UNIFORM_BORDERS[style] || '1px solid';
-export const pageBorder = (style) => PAGE_BORDERS[style] || '1px solid';
+const uniformBorder = (style) => UNIFORM_BORDERS[style] || '1px solid';
+const pageBorder = (style) => PAGE_BORDERS[style] || '1px solid';
 
 const num = (v, fallback) => {
   const n = parseFloat(v);

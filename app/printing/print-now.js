@@ -5,8 +5,8 @@ import { getPrintSettings, applyPrintSettings } from './print-settings.js';
 import { zavBtPrint, zavBtConfigured } from './bt-print.js';
 import { cleanForPaper } from './paper-clean.js';
 
-export const ZAV_PRINT_START_DELAY_MS = 400;
-export const ZAV_DIALOG_HIDE_MS = 45000;
+const ZAV_PRINT_START_DELAY_MS = 400;
+const ZAV_DIALOG_HIDE_MS = 45000;
 
 // The latest print of each container: an earlier print finishing late must
 // not hide the container a newer one has just filled and shown.

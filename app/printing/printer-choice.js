@@ -18,7 +18,7 @@ function optionHtml(value, text, current) {
  * " (default)" after the system default's name; `current` is selected.
  * @param {{name:string, isDefault:boolean}[]} printers
  */
-export function printerOptionsHtml(printers, current) {
+function printerOptionsHtml(printers, current) {
   const rows = [optionHtml('', 'System default printer', current)];
   for (const p of printers || []) {
     if (!p || typeof p.name !== 'string') continue;
@@ -39,7 +39,7 @@ function bluetoothOptionsHtml(list, current) {
 
 // The desktop window prints without asking; in a browser (browser mode,
 // served over http) the browser's own print dialog opens for a document.
-export function printerHint(inBrowser) {
+function printerHint(inBrowser) {
   return inBrowser
     ? 'The browser asks where to print each document: choose this printer and its paper size in its print dialog. Thermal direct printers print at once.'
     : 'Prints directly with no dialog. Set the paper size once in the printer settings of this computer.';

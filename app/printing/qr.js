@@ -4,12 +4,12 @@
 
 import { dbTx } from '../store/db.js';
 
-export const ZAV_QR_SIZE = 70;
+const ZAV_QR_SIZE = 70;
 
 let supportContact = '';
 
 /** Digits of the support number as the chat link wants them ("+92 300-1" -> "923001"). */
-export function supportDigits(contact) {
+function supportDigits(contact) {
   return String(contact ?? '').replace(/\D+/g, '');
 }
 

@@ -11,7 +11,7 @@ import { emit, EVENTS } from '../lib/events.js';
 
 /** How long a job waits for the host's answer. */
 export const ZAV_BT_TIMEOUT_MS = 25000;
-export const ZAV_BT_TIMEOUT_TEXT = 'Printer did not respond (timed out)';
+const ZAV_BT_TIMEOUT_TEXT = 'Printer did not respond (timed out)';
 
 /** The job whose request the host has not answered yet, or null. */
 let unanswered = null;

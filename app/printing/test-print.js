@@ -14,7 +14,7 @@ const SAMPLE_ROWS = [
 ];
 
 /** The test document's markup for the given settings. */
-export function testPageHtml(s, now = new Date()) {
+function testPageHtml(s, now = new Date()) {
   const money = (v) => moneyText(v, state.currencySymbol);
   const summary = metaCellHtml('PRINT SETTINGS:', [
     ['Paper:', s.paperSize === 'Custom' ? `Custom ${s.customWidth || '?'} x ${s.customHeight || '?'} mm` : s.paperSize],

@@ -7,10 +7,10 @@ import { byId } from '../shell/dom.js';
 import { openModal, closeModal } from '../shell/modal.js';
 
 const HOST_KEY = 'zav_whatsapp_host';
-export const DEFAULT_WHATSAPP_HOST = 'https://wa.me';
+const DEFAULT_WHATSAPP_HOST = 'https://wa.me';
 
 /** The link's host: the saved setting when it is an https address, else wa.me. */
-export function whatsAppHost() {
+function whatsAppHost() {
   try {
     const saved = globalThis.localStorage?.getItem(HOST_KEY);
     if (saved && new URL(saved).protocol === 'https:') return new URL(saved).origin;

@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// the pager and support at the console call by name.
+// The names this folder puts on window: the named operations that support
+// at the console calls by name.
 import { expose } from '../lib/expose.js';
 import { zavIndexPage } from '../store/db-page.js';
 import { zavGetInvoiceHistoryPage, zavScanLimitNotice, ZAV_SEARCH_SCAN_LIMIT } from './invoice-query.js';
@@ -30,3 +30,5 @@ expose({
 
 // What other features use of the registers (the credit notes register pages the same way).
 export { zavIndexPage, zavScanLimitNotice, renderInvoicesAndDrafts };
+// The global search opens the credit notes register and its return form.
+export { renderCreditNotes, openReturnFromInvoicePrompt } from './credit-notes/index.js';

@@ -21,7 +21,7 @@ export function zavHadCredit(sale) {
 export const isReversed = (sale) => Boolean(sale?.isReversed) || sale?.status === 'Reversed';
 
 /** The rate in percent: `taxRatePct` when stored, else `taxRate` × 100. */
-export function saleTaxPct(sale) {
+function saleTaxPct(sale) {
   const pct = Number(sale?.taxRatePct);
   if (Number.isFinite(pct) && sale?.taxRatePct !== null && sale?.taxRatePct !== '') return pct;
   return safeFloat(sale?.taxRate) * 100;

@@ -7,13 +7,13 @@ import { createSidePayment, invoiceNumber, SYSTEM_USER } from '../lib/records.js
 import { isReversed } from './invoice-flags.js';
 import { ZavRegisterError } from './register-error.js';
 
-export const PAYMENT_STORES = Object.freeze(['sales', 'customers']);
+const PAYMENT_STORES = Object.freeze(['sales', 'customers']);
 // Balances at or below this count as settled.
 const SETTLED = 0.009;
 const TOLERANCE = 0.001;
 
 /** What the invoice still owes: `creditAdded` when it is a number, else total − tendered. */
-export function invoiceCredit(sale) {
+function invoiceCredit(sale) {
   const owed =
     typeof sale?.creditAdded === 'number' && Number.isFinite(sale.creditAdded)
       ? sale.creditAdded
@@ -35,16 +35,18 @@ export function paymentRefusal(sale) {
  * {credit, balance, largest, proposed}: the invoice's credit, the customer's
  * balance, the largest payment (the smaller of the two) and the amount the
  * form proposes (0 when the balance is below the invoice's credit).
+ * `onAccount`: the part of the invoice's credit that payments on the
+ * account already settled (the form's view; the commit keeps the stored one).
  */
-export function paymentLimits(sale, customer) {
-  const credit = invoiceCredit(sale);
+export function paymentLimits(sale, customer, onAccount = 0) {
+  const credit = Math.max(0, round2(invoiceCredit(sale) - safeFloat(onAccount)));
   const balance = customer ? round2(customer.balance) : 0;
   const largest = Math.max(0, Math.min(credit, balance));
   return { credit, balance, largest, proposed: balance < credit ? 0 : largest };
 }
 
 /** The refusal text for `amount` (already rounded), or null when it may be recorded. */
-export function amountRefusal(amount, largest, symbol = '') {
+function amountRefusal(amount, largest, symbol = '') {
   const range = `Payment must be between 0 and ${symbol}${round2(largest).toFixed(2)}.`;
   if (!Number.isFinite(amount) || amount < 0 || amount > largest + TOLERANCE) return range;
   if (amount === 0) return `Enter an amount above 0. ${range}`;

@@ -10,7 +10,7 @@ import { customersNamed } from '../store/customer-names.js';
 import { zavDateSpec, localDayKey } from '../lib/ranges.js';
 import { emit, EVENTS } from '../lib/events.js';
 
-export const INVOICE_PAGE_SIZE = 50;
+const INVOICE_PAGE_SIZE = 50;
 /** A free-text search reads at most this many of the newest invoices. */
 export const ZAV_SEARCH_SCAN_LIMIT = 20000;
 
@@ -20,14 +20,13 @@ const clampPage = (page, pages) => Math.min(Math.max(1, Math.floor(Number(page) 
 let lastNotice = null;
 
 /** Tells the user once per search that only the newest records were searched. */
-export function zavScanLimitNotice(kind, key) {
+export function zavScanLimitNotice(kind, key, limit = ZAV_SEARCH_SCAN_LIMIT) {
   const mark = `${kind}|${key}`;
   if (mark === lastNotice) return false;
   lastNotice = mark;
-  const limit = ZAV_SEARCH_SCAN_LIMIT.toLocaleString();
   emit(
     EVENTS.notice,
-    `Searched the latest ${limit} ${kind} only.\nFor older ones, type the exact number (e.g. ZAV-123) or pick a date range.`,
+    `Searched the latest ${limit.toLocaleString()} ${kind} only.\nFor older ones, type the exact number (e.g. ZAV-123) or pick a date range.`,
     'info',
     8000,
   );
@@ -81,7 +80,7 @@ export const NAMED_BY_INDEX = 50;
 // Text that no invoice number can hold: no digit, and not part of "zav-".
 const onlyNames = (q) => !/\d/.test(q) && !'zav-'.includes(q);
 
-async function customersInvoices(keys, day, credit, page) {
+async function customersMatches(keys, day, credit) {
   const matches = [];
   const keep = invoiceMatcher('', day, credit);
   for (const key of keys) {
@@ -89,11 +88,14 @@ async function customersInvoices(keys, day, credit, page) {
       if (keep(sale)) matches.push(zavSlimSale(sale));
     });
   }
-  return pageOfList(matches, page);
+  return matches;
 }
 
+const customersInvoices = async (keys, day, credit, page) =>
+  pageOfList(await customersMatches(keys, day, credit), page);
+
 /** The customer key that the text asks for ("cust-5", or six or more digits alone), or null. */
-export function customerKeyOf(q) {
+function customerKeyOf(q) {
   const m = /^cust-(\d+)$/.exec(q) || /^(\d{6,})$/.exec(q);
   if (!m) return null;
   const n = Number(m[1]);
@@ -131,7 +133,7 @@ async function indexPaged(indexName, spec, page, path) {
   return { invoices: got.rows, total: got.total, totalPages, page: p, path };
 }
 
-async function walkTested(spec, test, page, { text, notice }) {
+async function walkTested(spec, test, page, { text, notice, scanLimit }) {
   const p = Math.max(1, Math.floor(Number(page) || 1));
   const skip = (p - 1) * INVOICE_PAGE_SIZE;
   const invoices = [];
@@ -140,7 +142,7 @@ async function walkTested(spec, test, page, { text, notice }) {
   let limited = false;
   const walked = await zavWalkNewest('sales', 'date', spec, (sale) => {
     scanned += 1;
-    if (text && scanned > ZAV_SEARCH_SCAN_LIMIT) {
+    if (text && scanned > scanLimit) {
       limited = true;
       return false;
     }
@@ -150,14 +152,14 @@ async function walkTested(spec, test, page, { text, notice }) {
     return true;
   });
   if (walked === null) return null;
-  if (limited) notice('invoices', text);
+  if (limited) notice('invoices', text, scanLimit);
   const totalPages = pagesFor(matched);
-  if (p > totalPages) return walkTested(spec, test, totalPages, { text, notice: () => {} });
+  if (p > totalPages) return walkTested(spec, test, totalPages, { text, notice: () => {}, scanLimit });
   return { invoices, total: matched, totalPages, page: p, path: 'walk', limited };
 }
 
 /** Records the background count reads per transaction, so sales can be saved in between. */
-export const ZAV_COUNT_BATCH = 2000;
+const ZAV_COUNT_BATCH = 2000;
 
 // Each newer query ends the background count of an older one.
 let countSeq = 0;
@@ -193,7 +195,7 @@ async function walkBatch(spec, after, max, fn) {
  * when more records remain, `counting` resolves later to the final {total,
  * totalPages, limited} (null when a newer query or `alive()` ended it).
  */
-async function firstTextPage(spec, test, { text, notice, alive }) {
+async function firstTextPage(spec, test, { text, notice, alive, scanLimit, countBatch }) {
   const seq = countSeq;
   const current = () => seq === countSeq && alive();
   const invoices = [];
@@ -205,28 +207,28 @@ async function firstTextPage(spec, test, { text, notice, alive }) {
     matched += 1;
     if (invoices.length < INVOICE_PAGE_SIZE) invoices.push(zavSlimSale(sale));
   };
-  const first = await walkBatch(spec, null, ZAV_SEARCH_SCAN_LIMIT, (sale) => {
+  const first = await walkBatch(spec, null, scanLimit, (sale) => {
     visit(sale);
     return invoices.length < INVOICE_PAGE_SIZE;
   });
   if (first === null) return null;
   const page = { invoices, page: 1, path: 'walk', scanned };
   if (!first.halted) {
-    if (first.more) notice('invoices', text);
+    if (first.more) notice('invoices', text, scanLimit);
     return { ...page, total: matched, totalPages: pagesFor(matched), limited: first.more };
   }
   const count = async () => {
     let last = first.last;
     for (;;) {
       if (!current()) return null;
-      const b = await walkBatch(spec, last, Math.min(ZAV_COUNT_BATCH, ZAV_SEARCH_SCAN_LIMIT - scanned), (sale) => {
+      const b = await walkBatch(spec, last, Math.min(countBatch, scanLimit - scanned), (sale) => {
         visit(sale);
       });
       if (b === null || !current()) return null;
       last = b.last;
-      if (!b.more || scanned >= ZAV_SEARCH_SCAN_LIMIT) {
-        const limited = b.more && scanned >= ZAV_SEARCH_SCAN_LIMIT;
-        if (limited) notice('invoices', text);
+      if (!b.more || scanned >= scanLimit) {
+        const limited = b.more && scanned >= scanLimit;
+        if (limited) notice('invoices', text, scanLimit);
         return { total: matched, totalPages: pagesFor(matched), limited };
       }
     }
@@ -245,13 +247,21 @@ async function firstTextPage(spec, test, { text, notice, alive }) {
  * @param {string} date "YYYY-MM-DD" or ""
  * @param {'ALL'|'CREDIT'} credit
  * @param {number} page
+ * @param {{notice?:Function, alive?:()=>boolean, scanLimit?:number, countBatch?:number}} [options] who is told
+ *   of a cut search, whether the load still counts, how many records a free-text
+ *   search reads at most and per background batch
  */
 export async function zavGetInvoiceHistoryPage(
   text,
   date,
   credit,
   page,
-  { notice = zavScanLimitNotice, alive = () => true } = {},
+  {
+    notice = zavScanLimitNotice,
+    alive = () => true,
+    scanLimit = ZAV_SEARCH_SCAN_LIMIT,
+    countBatch = ZAV_COUNT_BATCH,
+  } = {},
 ) {
   countSeq += 1;
   const q = String(text || '')
@@ -284,11 +294,44 @@ export async function zavGetInvoiceHistoryPage(
   } else {
     const first = q && Math.floor(Number(page) || 1) <= 1;
     const got = first
-      ? await firstTextPage(spec, test, { text: q, notice, alive })
-      : await walkTested(spec, test, page, { text: q, notice });
+      ? await firstTextPage(spec, test, { text: q, notice, alive, scanLimit, countBatch })
+      : await walkTested(spec, test, page, { text: q, notice, scanLimit });
     if (got) return got;
   }
   // A store without the date index: the whole list, as in fallback mode.
   const all = await dbTx('sales', 'readonly', (s) => s.getAll());
   return pageOfList(all.filter(test), page);
+}
+
+/**
+ * Every invoice the register lists for these filters, newest first, as slim
+ * copies: its export reads the whole range through the same test and
+ * indexes as the pages, without the text search's scan limit.
+ */
+export async function zavListedInvoices(text, date, credit) {
+  const q = String(text || '')
+    .trim()
+    .toLowerCase();
+  const day = String(date || '').trim();
+  const named = customersNamed(q);
+  const test = invoiceMatcher(q, day, credit, named);
+  const newest = (list) => list.sort(byDateNewest).map(zavSlimSale);
+  if (isFallbackMode() || !state.db) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
+  const number = /^zav-(\d+)$/.exec(q);
+  if (number && Number.isSafeInteger(Number(number[1]))) {
+    const sale = await dbTx('sales', 'readonly', (s) => s.get(Number(number[1])));
+    return sale && test(sale) ? [zavSlimSale(sale)] : [];
+  }
+  const customer = customerKeyOf(q);
+  if (customer !== null) return newest(await customersMatches([customer], day, credit));
+  if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q)) {
+    return newest(await customersMatches([...named], day, credit));
+  }
+  const out = [];
+  const walked = await zavWalkNewest('sales', 'date', zavDateSpec(day, day), (sale) => {
+    if (test(sale)) out.push(zavSlimSale(sale));
+    return true;
+  });
+  if (walked === null) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
+  return out;
 }

@@ -7,7 +7,7 @@ import { zavCommit, zavIdbReq } from '../store/db.js';
 import { addStockBatch } from '../store/batches.js';
 import { getSaleFreePieces } from '../store/promotions.js';
 import { roundQty, safeFloat } from '../lib/numbers.js';
-import { invoiceNumber, isSlimmed, linePieces, normaliseRecord } from '../lib/records.js';
+import { invoiceNumber, isSlimmed, linePieces, normalizeRecord } from '../lib/records.js';
 import { zavReverseSaleOnCustomer } from '../selling/index.js';
 import { zavHadCredit, isReversed } from './invoice-flags.js';
 import { ZavRegisterError } from './register-error.js';
@@ -15,12 +15,12 @@ import { ZavRegisterError } from './register-error.js';
 export const REVERSE_STORES = Object.freeze(['sales', 'products', 'customers', 'inventory_logs', 'credit_notes']);
 
 /** How many credit notes name invoice `id`, read through `credit_notes` of `tx`. */
-export function countCreditNotesIn(tx, id) {
+function countCreditNotesIn(tx, id) {
   return zavIdbReq(tx.objectStore('credit_notes').index('originalInvoiceId').count(id));
 }
 
 /** Why invoice `sale` (key `id`) cannot be reversed, or null. */
-export function reverseRefusal(sale, id, creditNotes) {
+function reverseRefusal(sale, id, creditNotes) {
   const no = invoiceNumber(id);
   if (!sale || isReversed(sale)) return new ZavRegisterError('Invoice not found or already reversed.', 'REVERSED');
   if (isSlimmed(sale)) return new ZavRegisterError('slimmed', 'SLIMMED');
@@ -44,7 +44,7 @@ export function reverseRefusal(sale, id, creditNotes) {
  * sold (the product's may have changed since), plus the free pieces given.
  * @returns {Map<number, number>}
  */
-export function piecesToRestore(sale, options) {
+function piecesToRestore(sale, options) {
   const back = new Map();
   const add = (id, qty) => {
     if (id === null || id === undefined || !(qty > 0)) return;
@@ -82,7 +82,7 @@ export function zavReverseInvoiceCommit(id, { now = new Date(), user, branch, pr
         await zavIdbReq(products.put(product));
         await zavIdbReq(
           logs.add(
-            normaliseRecord('logEntry', {
+            normalizeRecord('logEntry', {
               date: stamp,
               type: 'ADJUST_EDIT',
               product: product.name,
@@ -110,6 +110,9 @@ export function zavReverseInvoiceCommit(id, { now = new Date(), user, branch, pr
 
       sale.isReversed = true;
       sale.status = 'Reversed';
+      // When and by whom: a reversal on a later day is counted on that day.
+      sale.reversedAt = stamp;
+      sale.reversedBy = user || '';
       await zavIdbReq(sales.put(sale));
       return { sale, products: written, customer };
     },

@@ -120,7 +120,7 @@ export function zavRcExportViaBridge(onProgress, options = {}) {
 }
 
 /** The dated backup file as a browser download, gathered in blobs off the script heap. */
-export async function zavRcExportViaDownload(onProgress, options = {}) {
+async function zavRcExportViaDownload(onProgress, options = {}) {
   const name = backupFileName();
   const parts = [];
   await withExportSlot(() => zavRcStreamSnapshot((piece) => parts.push(new Blob([piece])), onProgress, options));

@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose, exposeFields } from '../lib/expose.js';
 import { zavRsScan } from '../lib/backup-scan.js';
 import { zavRcReadBatch, zavRcCountAll, zavRsClear, zavRsPut, zavRsBump } from './backup-io.js';
@@ -17,7 +17,19 @@ import { importDatabase, importDatabaseLegacy, zavRestorePickFile, offerFirstRun
 import { on, EVENTS } from '../lib/events.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
+import { zavSaveTextFile } from './save-file.js';
 import { state } from '../store/state.js';
+import { zavRcApplyGroup, zavRcRecoverPending } from '../lib/rc-commit.js';
+import { zavRcAdapter } from './recovery/adapter.js';
+import { zavRcChunkMode } from './recovery/rc-state.js';
+import { zavRcChunkSave, zavRcCheckFolder } from './recovery/chunk-save.js';
+import { zavRcNotify, zavRcWrite } from './recovery/scheduler.js';
+import { zavRcConnect, zavRcInit, zavRcSaveNow, zavRcToggleEnabled } from './recovery/actions.js';
+import { zavRcChipClick, zavRcUpdateUI } from './recovery/status-ui.js';
+import { zavRcVerify } from './recovery/verify.js';
+import { zavRcRestoreFromFile, zavRcRestoreFromFolder } from './recovery/folder-restore.js';
+import { rcBindings } from './recovery/bindings.js';
+import { startLiveRecovery } from './recovery/start.js';
 
 exposeFields(safetyFlags);
 expose({
@@ -38,15 +50,37 @@ expose({
   recordBackupTimestamp,
   importDatabase,
   importDatabaseLegacy,
-  zavRestorePickFile,
   zavRsPickStores,
+  zavRcNotify,
+  zavRcWrite,
+  zavRcChunkMode,
+  zavRcChunkSave,
+  zavRcRecoverPending,
+  zavRcCheckFolder,
+  zavRcApplyGroup,
+  zavRcAdapter,
+  zavRcVerify,
+  zavRcRestoreFromFolder,
+  zavRcRestoreFromFile,
+  zavRcConnect,
+  zavRcSaveNow,
+  zavRcToggleEnabled,
+  zavRcInit,
+  zavRcChipClick,
+  zavRcUpdateUI,
 });
+startLiveRecovery();
 
 // A first account made to restore into opens the restore at once.
 on(EVENTS.restoreRequested, () => offerFirstRunRestore());
 
-// What other features use: the busy flag, the export slot and the writers.
+// What other features use: the busy flag, the export slot and the writers;
+// the settings screen's backup and restore buttons.
 export {
+  zavSaveTextFile,
+  exportDatabase,
+  importDatabase,
+  zavRestorePickFile,
   safetyFlags,
   withExportSlot,
   zavExportRunning,
@@ -55,4 +89,6 @@ export {
   zavRcWriteStreamed,
   zavRsScan,
   recordBackupTimestamp,
+  rcBindings,
+  zavRcUpdateUI,
 };

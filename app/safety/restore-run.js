@@ -10,7 +10,7 @@ import {
   backupVerdict,
   backupKeyValid,
   backupRecordProblem,
-  normaliseRestoredRecord,
+  normalizeRestoredRecord,
   storeTwiceProblem,
 } from '../lib/backup-format.js';
 import { dbHasStore, zavRsBump, zavRsClear, zavRsPut } from './backup-io.js';
@@ -127,7 +127,7 @@ export async function zavRsApply(file, { chosen, wipe = [], present }, onPercent
           skipped += 1;
           return;
         }
-        batch.items.push(normaliseRestoredRecord(name, record));
+        batch.items.push(normalizeRestoredRecord(name, record));
         if (batch.items.length >= ZAV_RC_BATCH) {
           jobs.push({ put: name, items: batch.items });
           batch.items = [];

@@ -10,7 +10,7 @@ import { zavAlert, zavToast } from '../shell/toast.js';
 import {
   HIST_WIPE,
   VALID_STORES,
-  normaliseRestoredRecord,
+  normalizeRestoredRecord,
   restoreStoppedText,
   storeWarningName,
 } from '../lib/backup-format.js';
@@ -141,7 +141,7 @@ export function importDatabaseLegacy(event) {
           for (const store of VALID_STORES) {
             const list = data[store];
             if (!Array.isArray(list)) continue;
-            const records = list.map((r) => (r && typeof r === 'object' ? normaliseRestoredRecord(store, r) : r));
+            const records = list.map((r) => (r && typeof r === 'object' ? normalizeRestoredRecord(store, r) : r));
             const value = store === 'settings' ? (records[0] ?? {}) : records;
             globalThis.localStorage.setItem(fallbackKey(store), JSON.stringify(value));
           }

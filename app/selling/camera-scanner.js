@@ -8,7 +8,7 @@ import { playSound } from '../shell/sound.js';
 import { zavDecodeBarcode, zavBcConfirmer, zavBcFrameSize } from '../lib/barcode/decoder.js';
 
 const DETECTOR_FORMATS = ['ean_13', 'ean_8', 'upc_a', 'upc_e', 'code_128', 'code_39', 'code_93', 'itf', 'codabar'];
-export const SCAN_TIMING = Object.freeze({
+const SCAN_TIMING = Object.freeze({
   detectorMs: 90,
   builtInMs: 110,
   repeatMs: 700,
@@ -76,6 +76,88 @@ function overlayHtml(o) {
 </div>`;
 }
 
+// The overlay with its texts, added to the page; `$` finds its parts.
+function buildOverlay(o) {
+  const root = document.createElement('div');
+  root.id = 'zav-scanner';
+  root.className = 'zav-scanner';
+  root.setAttribute('role', 'dialog');
+  root.setAttribute('aria-modal', 'true');
+  root.innerHTML = overlayHtml(o);
+  document.body.appendChild(root);
+  const $ = (sel) => root.querySelector(sel);
+  $('.scn-title').textContent = o.title || 'Scan barcode';
+  $('.scn-hint').textContent = o.hint || '';
+  if (o.keyboardLabel) $('.scn-keyboard').textContent = o.keyboardLabel;
+  return { root, $ };
+}
+
+// The platform's detector for the formats it reads of ours, or null.
+async function makeDetector() {
+  const Detector = globalThis.BarcodeDetector;
+  if (typeof Detector !== 'function') return null;
+  try {
+    const supported =
+      typeof Detector.getSupportedFormats === 'function' ? await Detector.getSupportedFormats() : DETECTOR_FORMATS;
+    const formats = DETECTOR_FORMATS.filter((f) => supported.includes(f));
+    return formats.length ? new Detector({ formats }) : null;
+  } catch (err) {
+    console.warn('Barcode detector unavailable:', err);
+    return null;
+  }
+}
+
+// The back camera's stream; rejects with the platform's error.
+function openCamera() {
+  if (!navigator.mediaDevices?.getUserMedia)
+    return Promise.reject(Object.assign(new Error('no media devices'), { name: 'NotSupportedError' }));
+  return navigator.mediaDevices.getUserMedia({
+    audio: false,
+    video: { facingMode: { ideal: 'environment' }, width: { ideal: 1280 }, height: { ideal: 720 } },
+  });
+}
+
+// Continuous focus where the camera has it; the torch button where it has a torch.
+function tuneTrack(track, torchButton) {
+  const caps = track?.getCapabilities?.() || {};
+  if (Array.isArray(caps.focusMode) && caps.focusMode.includes('continuous')) {
+    track.applyConstraints({ advanced: [{ focusMode: 'continuous' }] }).catch(() => {});
+  }
+  if (!caps.torch) return;
+  let on = false;
+  torchButton.hidden = false;
+  torchButton.onclick = () => {
+    on = !on;
+    track.applyConstraints({ advanced: [{ torch: on }] }).catch(() => {});
+    torchButton.classList.toggle('active', on);
+  };
+}
+
+// One frame through the built-in decoder: the code once confirmed, else null.
+function builtInRead(video, canvas, confirm) {
+  const size = zavBcFrameSize(video.videoWidth, video.videoHeight);
+  canvas.width = size.width;
+  canvas.height = size.height;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
+  ctx.drawImage(video, 0, 0, size.width, size.height);
+  const read = zavDecodeBarcode(ctx.getImageData(0, 0, size.width, size.height));
+  return read && confirm(read, performance.now()) ? read.text : null;
+}
+
+// The flash and the buzz of a code seen.
+function signalSeen(root) {
+  root.classList.remove('flash');
+  void root.offsetWidth; // restart the flash animation
+  root.classList.add('flash');
+  try {
+    navigator.vibrate?.(SCAN_TIMING.vibrateMs);
+  } catch {
+    /* no vibration */
+  }
+}
+
+const dialogOpen = () => Boolean(document.querySelector('#red-warning-modal.show'));
+
 let active = null;
 
 /**
@@ -88,17 +170,7 @@ let active = null;
  */
 export function zavOpenScanner(o) {
   active?.close();
-  const root = document.createElement('div');
-  root.id = 'zav-scanner';
-  root.className = 'zav-scanner';
-  root.setAttribute('role', 'dialog');
-  root.setAttribute('aria-modal', 'true');
-  root.innerHTML = overlayHtml(o);
-  document.body.appendChild(root);
-  const $ = (sel) => root.querySelector(sel);
-  $('.scn-title').textContent = o.title || 'Scan barcode';
-  $('.scn-hint').textContent = o.hint || '';
-  if (o.keyboardLabel) $('.scn-keyboard').textContent = o.keyboardLabel;
+  const { root, $ } = buildOverlay(o);
   const video = $('.scn-video');
   const canvas = document.createElement('canvas');
   const repeat = zavRepeatFilter();
@@ -109,7 +181,6 @@ export function zavOpenScanner(o) {
   let busy = false;
   let closed = false;
   let count = 0;
-  let torchOn = false;
 
   const message = (text, kind) => {
     const el = $('.scn-msg');
@@ -161,14 +232,7 @@ export function zavOpenScanner(o) {
 
   async function accept(code) {
     if (!repeat(code, performance.now())) return;
-    root.classList.remove('flash');
-    void root.offsetWidth; // restart the flash animation
-    root.classList.add('flash');
-    try {
-      navigator.vibrate?.(SCAN_TIMING.vibrateMs);
-    } catch {
-      /* no vibration */
-    }
+    signalSeen(root);
     let answer;
     try {
       answer = await o.onCode(code);
@@ -189,16 +253,6 @@ export function zavOpenScanner(o) {
     else setTimeout(close, SCAN_TIMING.singleCloseMs);
   }
 
-  function builtInRead() {
-    const size = zavBcFrameSize(video.videoWidth, video.videoHeight);
-    canvas.width = size.width;
-    canvas.height = size.height;
-    const ctx = canvas.getContext('2d', { willReadFrequently: true });
-    ctx.drawImage(video, 0, 0, size.width, size.height);
-    const read = zavDecodeBarcode(ctx.getImageData(0, 0, size.width, size.height));
-    return read && confirm(read, performance.now()) ? read.text : null;
-  }
-
   async function examine() {
     if (detector) {
       try {
@@ -209,10 +263,8 @@ export function zavOpenScanner(o) {
         detector = null;
       }
     }
-    return builtInRead();
+    return builtInRead(video, canvas, confirm);
   }
-
-  const dialogOpen = () => Boolean(document.querySelector('#red-warning-modal.show'));
 
   function schedule() {
     if (closed) return;
@@ -237,46 +289,11 @@ export function zavOpenScanner(o) {
     schedule();
   }
 
-  async function makeDetector() {
-    const Detector = globalThis.BarcodeDetector;
-    if (typeof Detector !== 'function') return null;
-    try {
-      const supported =
-        typeof Detector.getSupportedFormats === 'function' ? await Detector.getSupportedFormats() : DETECTOR_FORMATS;
-      const formats = DETECTOR_FORMATS.filter((f) => supported.includes(f));
-      return formats.length ? new Detector({ formats }) : null;
-    } catch (err) {
-      console.warn('Barcode detector unavailable:', err);
-      return null;
-    }
-  }
-
-  async function tuneTrack(track) {
-    const caps = track?.getCapabilities?.() || {};
-    if (Array.isArray(caps.focusMode) && caps.focusMode.includes('continuous')) {
-      track.applyConstraints({ advanced: [{ focusMode: 'continuous' }] }).catch(() => {});
-    }
-    if (caps.torch) {
-      const btn = $('.scn-torch');
-      btn.hidden = false;
-      btn.onclick = () => {
-        torchOn = !torchOn;
-        track.applyConstraints({ advanced: [{ torch: torchOn }] }).catch(() => {});
-        btn.classList.toggle('active', torchOn);
-      };
-    }
-  }
-
   async function start() {
     $('.scn-fail').hidden = true;
     message('Starting camera...');
     try {
-      if (!navigator.mediaDevices?.getUserMedia)
-        throw Object.assign(new Error('no media devices'), { name: 'NotSupportedError' });
-      stream = await navigator.mediaDevices.getUserMedia({
-        audio: false,
-        video: { facingMode: { ideal: 'environment' }, width: { ideal: 1280 }, height: { ideal: 720 } },
-      });
+      stream = await openCamera();
     } catch (err) {
       if (!closed) showFailure(err);
       return;
@@ -287,7 +304,11 @@ export function zavOpenScanner(o) {
     }
     video.srcObject = stream;
     video.play?.().catch(() => {});
-    tuneTrack(stream.getVideoTracks?.()[0]);
+    try {
+      tuneTrack(stream.getVideoTracks?.()[0], $('.scn-torch'));
+    } catch (err) {
+      console.warn('Camera tuning failed:', err); // scanning goes on without focus or torch
+    }
     detector = await makeDetector();
     message('');
     schedule();

@@ -9,8 +9,9 @@ import { addStockBatch } from '../store/batches.js';
 import { findProduct } from '../store/promotions.js';
 import { round2, roundQty, safeFloat, piecesPerCarton, formatMoney } from '../lib/numbers.js';
 import { creditNoteNumber, invoiceNumber, linePieces } from '../lib/records.js';
+import { refundLeft, refundRefusal } from '../lib/invoice-money.js';
 
-export const CN_STORES = Object.freeze(['products', 'customers', 'inventory_logs', 'credit_notes']);
+const CN_STORES = Object.freeze(['products', 'customers', 'inventory_logs', 'credit_notes']);
 
 /** A refused credit note commit; `code` says which check refused it. */
 export class ZavCreditNoteError extends Error {
@@ -24,7 +25,7 @@ export class ZavCreditNoteError extends Error {
 const money = (v) => formatMoney(v, state.currencySymbol).trim();
 
 /** Pieces of one plan line: `qty`, or cartons × pieces per carton + pieces, rounded. */
-export function planLinePieces(line, product) {
+function planLinePieces(line, product) {
   if (line.qty !== undefined && line.qty !== null) return roundQty(safeFloat(line.qty));
   return roundQty(safeFloat(line.ctn) * piecesPerCarton(product) + safeFloat(line.pcs));
 }
@@ -42,8 +43,9 @@ export function creditedPieces(notes) {
   return out;
 }
 
-// The cap per invoice line, checked against the notes stored now: a second
-// page that opened the same invoice earlier sees the first page's note here.
+// The caps per invoice line and on the refund, checked against the notes
+// stored now: a second page that opened the same invoice earlier sees the
+// first page's note here. Gives the invoice as it is stored.
 async function checkInvoiceCap(tx, cap) {
   const store = tx.objectStore('credit_notes');
   const earlier = store.index
@@ -62,6 +64,34 @@ async function checkInvoiceCap(tx, cap) {
       );
     }
   }
+  const invoice = await zavIdbReq(tx.objectStore('sales').get(Number(cap.invoiceId)));
+  if (invoice && safeFloat(cap.refund) > 0) {
+    const refused = refundRefusal(
+      cap.refund,
+      refundLeft(invoice, earlier),
+      state.currencySymbol,
+      invoiceNumber(invoice.id),
+    );
+    if (refused) throw new ZavCreditNoteError(refused, 'REFUND');
+  }
+  return invoice || null;
+}
+
+// A credit reduction pays off the returned invoice's own debt: its day keeps
+// the credit it gave, so the credit given at sale time is kept first.
+async function settleOwnInvoice(tx, invoice, amount) {
+  if (!invoice || invoice.paymentMethod !== 'Credit' || !(amount > 0)) return;
+  const owed = round2(safeFloat(invoice.creditAdded));
+  if (!(owed > 0)) return;
+  if (invoice.originalCreditAdded === undefined || invoice.originalCreditAdded === null) {
+    const later = (invoice.sidePayments || []).reduce((t, p) => t + safeFloat(p?.amount), 0);
+    invoice.originalCreditAdded = round2(owed + later);
+  }
+  let left = Math.max(0, round2(owed - amount));
+  if (left < 0.01) left = 0;
+  invoice.creditAdded = left;
+  invoice.status = left === 0 ? 'Paid' : 'Unpaid / Partial';
+  await zavIdbReq(tx.objectStore('sales').put(invoice));
 }
 
 function logEntry(product, qty, plan, who, now) {
@@ -98,20 +128,23 @@ function reduceBalance(cust, amount) {
 /**
  * Commits a credit note. `plan`: {stockAdds: [{productId, qty | ctn, pcs,
  * log}], logNote, customerId, creditReduce, invoiceCap?}; `invoiceCap`
- * ({invoiceId, sold, returning, names}: pieces per product key) makes the
- * commit refuse a return beyond what the invoice has left. Resolves with the
+ * ({invoiceId, sold, returning, names}: pieces per product key; `refund`:
+ * cash + digital) makes the commit refuse a return beyond what the invoice
+ * has left or a refund beyond what was paid on it, and a credit reduction
+ * lowers that invoice's own credit. Resolves with the
  * new key once committed; rejects with nothing written.
  * `who` = {branch, user}.
  */
 export async function zavCommitCreditNote(plan, record, { now = new Date(), who } = {}) {
   const by = who || { branch: state.currentBranch, user: record?.user || '' };
   const written = [];
+  const stores = plan.invoiceCap ? [...CN_STORES, 'sales'] : CN_STORES;
   const key = await zavCommit(
-    CN_STORES,
+    stores,
     async (tx) => {
       const products = tx.objectStore('products');
       const logs = tx.objectStore('inventory_logs');
-      if (plan.invoiceCap) await checkInvoiceCap(tx, plan.invoiceCap);
+      const invoice = plan.invoiceCap ? await checkInvoiceCap(tx, plan.invoiceCap) : null;
       for (const line of plan.stockAdds || []) {
         const product = await zavIdbReq(products.get(Number(line.productId)));
         if (!product) continue;
@@ -132,6 +165,7 @@ export async function zavCommitCreditNote(plan, record, { now = new Date(), who 
           reduceBalance(cust, amount);
           await zavIdbReq(customers.put(cust));
           written.push({ customer: cust });
+          await settleOwnInvoice(tx, invoice, amount);
         }
       }
       const rec = { ...record };
@@ -140,11 +174,11 @@ export async function zavCommitCreditNote(plan, record, { now = new Date(), who 
     },
     { label: 'Credit note' },
   );
-  afterCommit(written);
+  afterCommit(written, stores);
   return key;
 }
 
-function afterCommit(written) {
+function afterCommit(written, stores) {
   try {
     for (const item of written) {
       if (item.customer) {
@@ -159,7 +193,7 @@ function afterCommit(written) {
         p.batches = item.batches;
       }
     }
-    for (const store of CN_STORES) invalidateCache(store);
+    for (const store of stores) invalidateCache(store);
   } catch (err) {
     console.error('After credit note refresh failed:', err);
   }

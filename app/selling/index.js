@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose, exposeFields } from '../lib/expose.js';
 import { on, EVENTS } from '../lib/events.js';
 import { setPosStateSource } from '../store/pricing.js';
@@ -32,7 +32,6 @@ import { renderPOS, resetPOSInvoice, confirmNewInvoice, zavPosCamera } from './p
 import { pos, zavPosState } from './pos-state.js';
 import { zavBcAll, zavBcHas, zavFindProductByCode } from './product-code.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from './sale-commit.js';
-import { provide } from '../lib/hooks.js';
 import { completeCreditNote } from './pos-complete-cn.js';
 import { zavCommitCreditNote, zavNextCreditNoteNumber } from './credit-note-commit.js';
 
@@ -83,8 +82,6 @@ expose({
   zavCommitCreditNote,
   zavNextCreditNoteNumber,
 });
-
-provide('completeCreditNote', completeCreditNote);
 
 // The pricing engine reads the cart and the chosen customer from here.
 setPosStateSource(zavPosState);

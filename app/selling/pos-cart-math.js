@@ -1,4 +1,4 @@
-// Cart arithmetic without the screen: normalising a line, the stock limits
+// Cart arithmetic without the screen: normalizing a line, the stock limits
 // of adding and editing, fitting a typed amount to a quantity, and the
 // promotion hint. The screen (pos-cart.js) shows what these decide.
 
@@ -25,7 +25,7 @@ import { nameText } from '../lib/text.js';
 
 const q = (name) => `"${nameText(name)}"`;
 
-export const NO_VALID_PRICE = 'This product has no valid price.';
+const NO_VALID_PRICE = 'This product has no valid price.';
 
 /** Re-splits a line into whole cartons and the rest in pieces (in place). */
 export function normalizeCartItem(line) {
@@ -95,7 +95,7 @@ export function zavQtyDecision(line, field, value, creditNoteMode) {
 }
 
 /** Effective price of one carton and of one piece alone, without the carton deal. */
-export function zavUnitPrices(product, input = posPricingInput()) {
+function zavUnitPrices(product, input = posPricingInput()) {
   const plain = { ...input, ctnOffSnap: {} };
   return {
     carton: round2(zavLineFinalAmount(product, 1, 0, plain)),

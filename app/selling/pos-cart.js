@@ -35,7 +35,7 @@ function focusSearchSoon() {
   }, 60);
 }
 
-/** Normalises every line; `redraw` draws the cart afterwards. */
+/** Normalizes every line; `redraw` draws the cart afterwards. */
 export function normalizeCart(redraw) {
   for (const line of pos.cart) normalizeCartItem(line);
   if (redraw) renderCart();

@@ -8,7 +8,7 @@ import { computeTaxTotals, posPricingInput, zavB2CActive } from '../store/pricin
 import { computeFreePiecesFromItems } from '../store/promotions.js';
 import { findCustomer } from '../store/tax.js';
 import { round2, roundQty, formatMoney } from '../lib/numbers.js';
-import { linePieces, normaliseRecord, snapshotLines, userShortName } from '../lib/records.js';
+import { linePieces, normalizeRecord, snapshotLines, userShortName } from '../lib/records.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { playSound } from '../shell/sound.js';
 import { say } from '../shell/dom.js';
@@ -25,7 +25,7 @@ const sym = () => state.currencySymbol;
 const amt = (v) => formatMoney(v, sym()).trim();
 
 /** Stock to put back: the lines' pieces plus the free pieces they earn now, summed per product. */
-export function cnStockAdds(cart, now, options) {
+function cnStockAdds(cart, now, options) {
   const free = computeFreePiecesFromItems(cart, now, options);
   const map = new Map();
   const add = (id, q) => map.set(Number(id), roundQty((map.get(Number(id)) || 0) + q));
@@ -38,7 +38,7 @@ export function cnStockAdds(cart, now, options) {
 }
 
 /** The confirmation text of an independent credit note. */
-export function cnConfirmText({ customerId, settlement, lines, value }) {
+function cnConfirmText({ customerId, settlement, lines, value }) {
   const v = amt(value);
   const who = customerId !== null ? `CUST-${customerId}` : 'Walk-in / Independent';
   const rows = [
@@ -136,7 +136,7 @@ async function runCreditNote() {
     creditReduce: credit ? value : 0,
   };
   const user = getCurrentUserDisplay();
-  const record = normaliseRecord('creditNote', {
+  const record = normalizeRecord('creditNote', {
     date: now.toISOString(),
     createdAt: now.toISOString(),
     branch: state.currentBranch,

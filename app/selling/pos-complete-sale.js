@@ -4,7 +4,6 @@
 import { state } from '../store/state.js';
 import { dbTx, zavIdbReq, isFallbackMode, isStorageFull } from '../store/db.js';
 import { round2, safeFloat, piecesPerCarton } from '../lib/numbers.js';
-import { facility } from '../lib/hooks.js';
 import { printInvoice } from '../printing/index.js';
 import { computeTaxTotals, zavApplySpecial, zavB2CActive, posPricingInput } from '../store/pricing.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
@@ -16,6 +15,7 @@ import { getCurrentUserDisplay, getCurrentUserRole } from '../auth/session.js';
 import { pos, posCustomerId, posValue, posEditing } from './pos-state.js';
 import { normalizeCart } from './pos-cart.js';
 import { resetPOSInvoice } from './pos-screen.js';
+import { completeCreditNote } from './pos-complete-cn.js';
 import { zavCommitSale, zavAfterSaleCommit } from './sale-commit.js';
 import {
   zavSaleAmounts,
@@ -48,7 +48,7 @@ async function ask(question, loaderText) {
   return yes;
 }
 
-export const MSG_DISK_FULL = 'The disk is full: the sale was not saved. Free some space or archive old data.';
+const MSG_DISK_FULL = 'The disk is full: the sale was not saved. Free some space or archive old data.';
 
 function refuse(message, sound = 'error') {
   hideLoader();
@@ -69,12 +69,7 @@ function readProducts(ids) {
 
 /** Completes the open cart as an invoice (a credit note in credit note mode). */
 export async function completeSale() {
-  if (pos.isCreditNoteMode) {
-    const cn = facility('completeCreditNote');
-    if (cn) return cn();
-    say('Credit notes cannot be completed here yet.');
-    return undefined;
-  }
+  if (pos.isCreditNoteMode) return completeCreditNote();
   if (state.saleInProgress) return undefined;
   state.saleInProgress = true;
   showLoader('Processing Sale & Updating Stock...');

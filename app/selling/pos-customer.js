@@ -20,12 +20,12 @@ export function customerListText(c) {
 }
 
 /** The search text put back for a customer of a restored edit or draft. */
-export function customerRestoreText(c) {
+function customerRestoreText(c) {
   return `CUST-${c.id} | ${nameText(c.name)} (${c.outletName || '-'}) - Bal: ${state.currencySymbol}${money(c.balance)}`;
 }
 
 /** The alert lines for a customer (none for walk-in). */
-export function customerAlertLines(c, now = Date.now()) {
+function customerAlertLines(c, now = Date.now()) {
   if (!c) return [];
   const sym = state.currencySymbol;
   const lines = [];
@@ -57,7 +57,7 @@ function showPrevCredit(c) {
 }
 
 /** After the customer changed: Prev Credit, alerts, totals and the B2C state. */
-export function posCustomerChanged() {
+function posCustomerChanged() {
   const c = findCustomer(posCustomerId());
   showPrevCredit(c);
   updatePosCustomerAlerts();

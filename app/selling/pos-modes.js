@@ -10,8 +10,8 @@ import { byId } from '../shell/dom.js';
 import { pos, POS_IDS, posCustomerId, posValue } from './pos-state.js';
 import { zavCashChange } from './pos-sale-plan.js';
 
-export const SALE_TYPE_KEY = 'zav_pos_sale_type';
-export const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
+const SALE_TYPE_KEY = 'zav_pos_sale_type';
+const SUPPLY_DATE_KEY = 'zav_pos_supply_date';
 
 const show = (id, on) => {
   const el = byId(id);

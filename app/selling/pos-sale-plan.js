@@ -6,7 +6,7 @@ import { round2, roundQty, safeFloat, formatCtnPcs } from '../lib/numbers.js';
 import { computeFreePiecesFromItems, getSaleFreePieces } from '../store/promotions.js';
 import {
   linePieces,
-  normaliseRecord,
+  normalizeRecord,
   snapshotLines,
   invoiceCreditState,
   invoiceNumber,
@@ -184,7 +184,7 @@ export function zavBuildSaleRecord(s) {
     if (old.priceMode) record.priceMode = old.priceMode;
     for (const f of ['isSelfOrder', 'selfOrderNumber', 'selfOrderId']) if (old[f] !== undefined) record[f] = old[f];
   }
-  return normaliseRecord('invoice', record);
+  return normalizeRecord('invoice', record);
 }
 
 /** Lines whose quantity is 0 say nothing on an invoice. */

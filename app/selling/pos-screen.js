@@ -7,7 +7,7 @@ import { round2, formatCtnPcs, piecesPerCarton } from '../lib/numbers.js';
 import { calculateCartTotals, toggleB2CMode } from './cart-totals.js';
 import { refreshAllData } from '../backoffice/settings/index.js';
 import { zavLineFinalAmount, zavB2CActive, priceMode } from '../store/pricing.js';
-import { normaliseRecord, linePieces, invoiceNumber } from '../lib/records.js';
+import { normalizeRecord, linePieces, invoiceNumber } from '../lib/records.js';
 import { findProduct } from '../store/promotions.js';
 import { playSound } from '../shell/sound.js';
 import { say, byId } from '../shell/dom.js';
@@ -195,7 +195,7 @@ export async function saveDraft() {
     return null;
   }
   normalizeCart(false);
-  const draft = normaliseRecord('draft', {
+  const draft = normalizeRecord('draft', {
     date: new Date().toISOString(),
     branch: state.currentBranch,
     customerId: posCustomerId(),

@@ -60,7 +60,7 @@ export function findProductByExactCode(code, products = state.productsList) {
  * as EAN-13), or a 12-digit code with a 0 in front (the EAN-13 form of a UPC-A).
  * @returns {string[]} trimmed, lower-cased; empty for an empty code
  */
-export function zavScanCandidates(code) {
+function zavScanCandidates(code) {
   const first = norm(code);
   if (!first) return [];
   if (/^0\d{12}$/.test(first)) return [first, first.slice(1)];

@@ -13,7 +13,7 @@ import { findProduct } from '../store/promotions.js';
 export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
 
 /** A commit failure; `code` "STOCK" carries {name, available, required, piecesPerCarton} in `details`. */
-export class ZavSaleError extends Error {
+class ZavSaleError extends Error {
   constructor(message, code, details) {
     super(message);
     this.name = 'ZavSaleError';

@@ -2,7 +2,6 @@
 // by delegation through their descriptors' bindings, so they work whenever
 // their markup is present.
 import { state } from '../store/state.js';
-import { emit, EVENTS } from '../lib/events.js';
 import { allScreens, canAccessView, switchView } from './views.js';
 import { getCurrentUserRole } from '../store/current-user.js';
 import { byId, say } from './dom.js';
@@ -62,11 +61,7 @@ function onClick(event) {
     return;
   }
   if (toScreens('click', event)) return;
-  const row = t.closest('.zav-multi-select tr[data-select-id]');
-  if (row) {
-    row.classList.toggle('selected');
-    emit(EVENTS.rowSelection, row.closest('table')?.id, row.dataset.selectId, row.classList.contains('selected'));
-  }
+  t.closest('.zav-multi-select tr[data-select-id]')?.classList.toggle('selected');
 }
 
 let bound = false;
@@ -78,7 +73,6 @@ export function setupEventListeners() {
   byId('sidebar-menu')?.addEventListener('click', onMenuClick);
   document.addEventListener('click', closeOutside, true);
   document.addEventListener('click', onClick);
-  document.addEventListener('change', (event) => toScreens('change', event));
-  document.addEventListener('input', (event) => toScreens('input', event));
+  for (const kind of ['change', 'input', 'submit']) document.addEventListener(kind, (event) => toScreens(kind, event));
   document.addEventListener('keydown', (event) => onShellKey(event) || toScreens('keydown', event));
 }

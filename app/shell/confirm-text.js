@@ -50,7 +50,7 @@ function kickerFor(source) {
  * Body lines as blocks: {type:'bullets', items}, {type:'row', label, value}
  * or {type:'p', text}. An empty line ends a bullet list.
  */
-export function parseConfirmBody(body) {
+function parseConfirmBody(body) {
   const blocks = [];
   let list = null;
   for (const raw of String(body || '').split(/\r?\n/)) {

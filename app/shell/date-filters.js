@@ -3,7 +3,7 @@
 
 import { localDateText } from '../lib/text.js';
 
-export const DEFAULT_DATE_INPUTS = Object.freeze([
+const DEFAULT_DATE_INPUTS = Object.freeze([
   'dash-date-from',
   'dash-date-to',
   'inventory-filter-from',

@@ -1,5 +1,5 @@
-// The pager under every paged table. Buttons call the named page handler
-// (goToInvoicePage, goToProductsPage, ...) with their page number.
+// The pager under every paged table. Its buttons call the table's page
+// function (goToInvoicePage, goToProductsPage, ...) with their page number.
 import { UI_PAGE_SIZE } from '../store/state.js';
 import { byId } from './dom.js';
 
@@ -16,7 +16,8 @@ export function pagerButtons(page, totalPages) {
   return buttons;
 }
 
-export function renderPaginationControls(containerId, page, totalPages, totalRecords, handlerName) {
+/** Draws the pager into `containerId`; a button calls `onPage(page number)`. */
+export function renderPaginationControls(containerId, page, totalPages, totalRecords, onPage) {
   const box = byId(containerId);
   if (!box) return;
   box.replaceChildren();
@@ -38,10 +39,7 @@ export function renderPaginationControls(containerId, page, totalPages, totalRec
     b.textContent = label;
     b.disabled = disabled;
     if (current) b.setAttribute('aria-current', 'page');
-    b.addEventListener('click', () => {
-      const handler = globalThis[handlerName];
-      if (typeof handler === 'function') handler(target);
-    });
+    b.addEventListener('click', () => onPage(target));
     box.append(b);
   }
 }
@@ -51,7 +49,7 @@ export function renderPaginationControls(containerId, page, totalPages, totalRec
  * there are none) and the pager under it; returns the page drawn, brought
  * within the pages there are.
  */
-export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, handler }) {
+export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, onPage }) {
   const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
   const current = Math.min(Math.max(1, page), pages);
   const shown = rows.slice((current - 1) * UI_PAGE_SIZE, current * UI_PAGE_SIZE);
@@ -61,6 +59,6 @@ export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empt
       ? shown.map(rowHtml).join('')
       : `<tr><td colspan="${cols}" class="bo-empty">${empty}</td></tr>`;
   }
-  renderPaginationControls(pager, current, pages, rows.length, handler);
+  renderPaginationControls(pager, current, pages, rows.length, onPage);
   return current;
 }

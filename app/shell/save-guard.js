@@ -33,9 +33,6 @@ export async function zavSingleRun(key, button, fn) {
   }
 }
 
-/** True while a guarded run with this key is going. */
-export const zavIsRunning = (key) => busy.has(key);
-
 function reportFailure(err) {
   console.error('[ZAV] Save failed:', err);
   const detail = err && err.message ? err.message : 'Unexpected error. Please try again.';

@@ -6,7 +6,7 @@ import { debounce } from '../lib/text.js';
 import { makeTextIndex } from '../lib/search-texts.js';
 
 export const DD_MATCH_LIMIT = 60;
-export const DD_SHOW_LIMIT = 50;
+const DD_SHOW_LIMIT = 50;
 const REDRAW_MS = 150;
 
 const node = (ref) => (typeof ref === 'string' ? document.getElementById(ref) : ref || null);
@@ -48,6 +48,48 @@ export function ddMatches(items, haystack, typed) {
   return out;
 }
 
+// The parts a list is made of, from its configuration; null without its field or list.
+function parts(config) {
+  const input = node(config.input);
+  const list = node(config.list);
+  if (!input || !list) return null;
+  const display =
+    typeof config.display === 'function' ? config.display : (item) => String(item?.[config.display || 'name'] ?? '');
+  // What is searched: the display text, or a cheaper text the caller gives
+  // (lists of many thousands), made once per record.
+  const haystack = makeTextIndex((item) =>
+    ddHaystack(item, config.matchText && item && typeof item === 'object' ? config.matchText(item) : display(item)),
+  );
+  const box = list.closest('.zav-dd') || list.parentElement;
+  box?.classList.add('zav-dd');
+  return { input, hidden: node(config.hidden), list, box, display, haystack, valueKey: config.valueKey || 'id' };
+}
+
+// Draws `shown` into the list (or the empty line); a click on a row picks it.
+function fillList(list, shown, display, onPick) {
+  list.textContent = '';
+  if (!shown.length) {
+    const none = document.createElement('div');
+    none.className = 'dd-empty';
+    none.textContent = 'No matching items found';
+    list.appendChild(none);
+  }
+  shown.forEach((item) => {
+    const li = document.createElement('div');
+    li.className = 'dd-item';
+    li.textContent = display(item);
+    li.addEventListener('mousedown', (e) => e.preventDefault()); // keep the focus in the field
+    li.addEventListener('click', () => onPick(item));
+    list.appendChild(li);
+  });
+}
+
+// The highlight after an arrow key over `n` rows (-1: none yet).
+function nextHighlight(highlight, n, down) {
+  if (down) return (highlight + 1) % n;
+  return highlight < 0 ? n - 1 : (highlight - 1 + n) % n;
+}
+
 /**
  * Makes a searchable list.
  * @param {{input: string|HTMLInputElement, hidden?: string|HTMLInputElement, list: string|HTMLElement,
@@ -60,21 +102,10 @@ export function ddMatches(items, haystack, typed) {
  *   setItems: (items: object[]) => void, pick: (item: object) => void, prime: () => void}}
  */
 export function makeSearchableDropdown(config) {
-  const input = node(config.input);
-  const hidden = node(config.hidden);
-  const list = node(config.list);
-  if (!input || !list) return null;
+  const dd = parts(config);
+  if (!dd) return null;
+  const { input, hidden, list, box, display, haystack, valueKey } = dd;
   let items = config.items;
-  const valueKey = config.valueKey || 'id';
-  const display =
-    typeof config.display === 'function' ? config.display : (item) => String(item?.[config.display || 'name'] ?? '');
-  // What is searched: the display text, or a cheaper text the caller gives
-  // (lists of many thousands), made once per record.
-  const haystack = makeTextIndex((item) =>
-    ddHaystack(item, config.matchText && item && typeof item === 'object' ? config.matchText(item) : display(item)),
-  );
-  const box = list.closest('.zav-dd') || list.parentElement;
-  box?.classList.add('zav-dd');
   let shown = [];
   let highlight = -1;
   // The text `shown` was drawn for; while it differs from the field, the
@@ -85,6 +116,7 @@ export function makeSearchableDropdown(config) {
 
   const allItems = () => (typeof items === 'function' ? items() : items) || [];
   const isOpen = () => Boolean(box?.classList.contains('open'));
+  const stale = () => drawnFor !== input.value;
   const close = () => {
     box?.classList.remove('open');
     highlight = -1;
@@ -98,7 +130,14 @@ export function makeSearchableDropdown(config) {
     });
   }
 
-  const stale = () => drawnFor !== input.value;
+  function pick(item, how = { byKey: false }) {
+    if (!item) return;
+    if (hidden) hidden.value = item[valueKey] ?? '';
+    input.value = display(item);
+    drawnFor = input.value; // a picked text is not typing: Enter does not reopen the list
+    close();
+    config.onSelect?.(item, how);
+  }
 
   function draw() {
     drawnFor = input.value;
@@ -109,31 +148,36 @@ export function makeSearchableDropdown(config) {
     }
     shown = ddMatches(allItems(), haystack, input.value).slice(0, DD_SHOW_LIMIT);
     highlight = -1;
-    list.textContent = '';
-    if (!shown.length) {
-      const none = document.createElement('div');
-      none.className = 'dd-empty';
-      none.textContent = 'No matching items found';
-      list.appendChild(none);
-    }
-    shown.forEach((item, i) => {
-      const li = document.createElement('div');
-      li.className = 'dd-item';
-      li.textContent = display(item);
-      li.addEventListener('mousedown', (e) => e.preventDefault()); // keep the focus in the field
-      li.addEventListener('click', () => pick(shown[i], { byKey: false }));
-      list.appendChild(li);
-    });
+    fillList(list, shown, display, (item) => pick(item, { byKey: false }));
     box?.classList.add('open');
   }
 
-  function pick(item, how = { byKey: false }) {
-    if (!item) return;
-    if (hidden) hidden.value = item[valueKey] ?? '';
-    input.value = display(item);
-    drawnFor = input.value; // a picked text is not typing: Enter does not reopen the list
-    close();
-    config.onSelect?.(item, how);
+  // A key pressed before the redraw delay is over acts on what was typed:
+  // the list is brought up to date first (which drops the old highlight).
+  function catchUp() {
+    if (!dismissed && stale() && (isOpen() || input.value.trim())) draw();
+  }
+
+  function onArrow(e) {
+    catchUp();
+    if (!isOpen()) return;
+    e.preventDefault();
+    if (!shown.length) return;
+    highlight = nextHighlight(highlight, shown.length, e.key === 'ArrowDown');
+    mark();
+  }
+
+  function onEnter(e) {
+    catchUp();
+    const only = config.enterPicksOnly && highlight < 0 && shown.length === 1 ? shown[0] : null;
+    const chosen = isOpen() && (highlight >= 0 ? shown[highlight] : only);
+    if (chosen) {
+      e.preventDefault();
+      e.stopPropagation();
+      pick(chosen, { byKey: true });
+    } else if (input.form) {
+      e.preventDefault();
+    }
   }
 
   const redraw = debounce((text) => {
@@ -151,42 +195,15 @@ export function makeSearchableDropdown(config) {
       dismissed = false;
       draw();
     });
-
-  // A key pressed before the redraw delay is over acts on what was typed:
-  // the list is brought up to date first (which drops the old highlight).
-  function catchUp() {
-    if (!dismissed && stale() && (isOpen() || input.value.trim())) draw();
-  }
-
   input.addEventListener('keydown', (e) => {
-    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-      catchUp();
-      if (!isOpen()) return;
-      e.preventDefault();
-      const n = shown.length;
-      if (!n) return;
-      if (e.key === 'ArrowDown') highlight = (highlight + 1) % n;
-      else highlight = highlight < 0 ? n - 1 : (highlight - 1 + n) % n;
-      mark();
-    } else if (e.key === 'Enter') {
-      catchUp();
-      const only = config.enterPicksOnly && highlight < 0 && shown.length === 1 ? shown[0] : null;
-      const chosen = isOpen() && (highlight >= 0 ? shown[highlight] : only);
-      if (chosen) {
-        e.preventDefault();
-        e.stopPropagation();
-        pick(chosen, { byKey: true });
-      } else if (input.form) {
-        e.preventDefault();
-      }
-    } else if (e.key === 'Escape') {
+    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') onArrow(e);
+    else if (e.key === 'Enter') onEnter(e);
+    else if (e.key === 'Escape') {
       // An open list takes the Escape; the window around it stays.
       if (isOpen()) e.preventDefault();
       dismissed = true;
       close();
-    } else if (e.key === 'Tab') {
-      close();
-    }
+    } else if (e.key === 'Tab') close();
   });
 
   return {

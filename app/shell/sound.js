@@ -7,7 +7,7 @@ const sweep = (f, to, at, len, vol, wave = 'sine') => ({ f, to, at, len, vol, wa
 const four = (freqs, len) => [0, 0.1, 0.2, 0.3].map((at, i) => tone(freqs[i], at, len, [0.18, 0.16, 0.18, 0.16][i]));
 
 /** Every sound by type; anything else plays DEFAULT_SOUND. */
-export const SOUNDS = {
+const SOUNDS = {
   'cash-sale': four([2200, 2200, 2200, 2200], 0.07),
   'credit-sale': [0, 0.11, 0.22, 0.33].map((at, i) => tone(1300, at, 0.08, [0.18, 0.16, 0.18, 0.16][i])),
   'credit-note': four([1800, 1500, 1200, 900], 0.07),
@@ -46,7 +46,7 @@ export const SOUNDS = {
   ],
   delete: [tone(700, 0, 0.08, 0.1, 'triangle'), tone(500, 0.08, 0.12, 0.09, 'triangle')],
 };
-export const DEFAULT_SOUND = [tone(660, 0, 0.12, 0.1)];
+const DEFAULT_SOUND = [tone(660, 0, 0.12, 0.1)];
 
 let ctx = null;
 

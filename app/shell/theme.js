@@ -1,7 +1,7 @@
 // Light/dark mode, the colour scheme and the sound switch, saved per machine.
 import { state } from '../store/state.js';
 
-export const THEME_SCHEMES = ['blue', 'green', 'orange', 'pink', 'purple', 'red', 'teal'];
+const THEME_SCHEMES = ['blue', 'green', 'orange', 'pink', 'purple', 'red', 'teal'];
 const MODE_KEY = 'zav_theme_mode';
 const SCHEME_KEY = 'zav_theme_scheme';
 const SOUND_KEY = 'zav_sound_enabled';

@@ -5,7 +5,7 @@ import { callFacility, facility } from '../lib/hooks.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { normalizeLtoExpiry } from '../store/promotions.js';
 
-export const ZAV_TIMERS = Object.freeze({
+const ZAV_TIMERS = Object.freeze({
   archiveFirstMs: 45 * 1000,
   archiveRetryMs: 60 * 1000,
   slimFirstMs: 8 * 60 * 1000,

@@ -5,7 +5,7 @@
 import { playSound } from './sound.js';
 
 /** Kind -> icon class, default title, default duration (ms). */
-export const TOAST_KINDS = Object.freeze({
+const TOAST_KINDS = Object.freeze({
   success: { icon: 'fa-circle-check', title: 'Success', duration: 3600 },
   danger: { icon: 'fa-circle-xmark', title: 'Action Required', duration: 7500 },
   warning: { icon: 'fa-triangle-exclamation', title: 'Warning', duration: 5600 },

@@ -13,7 +13,7 @@ import { say } from './dom.js';
  * @property {Array<() => any>} [load] start-up: awaited in registry order, before any `start`
  * @property {() => any} [start] start-up: after every screen's `load`
  * @property {Array<() => any>} [lists] the shared lists: awaited in registry order behind the sign-in card
- * @property {{click?: Function, change?: Function, input?: Function, keydown?: Function}} [bindings]
+ * @property {{click?: Function, change?: Function, input?: Function, submit?: Function, keydown?: Function}} [bindings]
  *   page-wide delegated handlers; each returns true when the event was its own
  */
 

@@ -51,7 +51,7 @@ export function zavCachePut(name, value, generation) {
 }
 
 /** Drops one cache by name. */
-export function zavCacheDrop(name) {
+function zavCacheDrop(name) {
   slots.delete(name);
   inflight.delete(name);
   generations.set(name, zavCacheGeneration(name) + 1);
@@ -80,7 +80,7 @@ export function zavCached(name, load) {
 }
 
 /** The caches a write to `store` makes stale (every cache without a store). */
-export function staleCachesFor(store) {
+function staleCachesFor(store) {
   if (!store) return [...new Set([...CACHE_NAMES, ...slots.keys(), ...generations.keys()])];
   if (NOTHING_STALE.has(store)) return [];
   return STALE_BY_STORE[store] || ['lists'];

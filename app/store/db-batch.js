@@ -6,7 +6,7 @@ import { dbTx, isFallbackMode } from './db.js';
 import { zavSpecToRange, zavSpecMatch } from '../lib/ranges.js';
 
 /** Records per batch: large enough to amortise a request, small enough to keep memory flat. */
-export const ZAV_BATCH = 1000;
+const ZAV_BATCH = 1000;
 
 const isDataError = (err) => err && err.name === 'DataError';
 

@@ -6,6 +6,7 @@ import { invalidateCache } from './cache.js';
 import { emit, EVENTS } from '../lib/events.js';
 import { fallbackStore } from './db-fallback.js';
 import { withDerived, withMirrors } from './db-derived.js';
+import { watchMarks, withMarks } from './db-marks.js';
 import { isQuotaError, storageFullError, takeDbFault, watchTx, zavDbFault, isStorageFull } from './db-full.js';
 
 const FALLBACK_TOAST =
@@ -113,10 +114,11 @@ function afterWrite(storeNames) {
 
 // A transaction whose stores keep their derived data on write; its abort()
 // counts as the caller's, not as the platform losing it.
-function deriving(tx, watch) {
+function deriving(tx, watch, marks) {
   return new Proxy(tx, {
     get(target, prop) {
-      if (prop === 'objectStore') return (name) => withDerived(name, target.objectStore(name), target, watch.fail);
+      if (prop === 'objectStore')
+        return (name) => withMarks(name, withDerived(name, target.objectStore(name), target, watch.fail), marks);
       if (prop === 'abort') return () => watch.abort();
       const v = Reflect.get(target, prop);
       return typeof v === 'function' ? v.bind(target) : v;
@@ -154,6 +156,8 @@ export function dbTx(storeName, mode, fn) {
       reject(err);
       return;
     }
+    // Registered first: the marks are out before the caller hears of the commit.
+    const marks = writing ? watchMarks(tx) : null;
     const watch = writing ? watchTx(tx) : null;
     const done = writing
       ? committed(tx).catch((err) => {
@@ -168,7 +172,7 @@ export function dbTx(storeName, mode, fn) {
     else done.catch(() => {});
     try {
       const store = tx.objectStore(storeName);
-      out = fn(writing ? withDerived(storeName, store, tx, watch.fail) : store);
+      out = fn(writing ? withMarks(storeName, withDerived(storeName, store, tx, watch.fail), marks) : store);
     } catch (err) {
       if (watch) watch.abort();
       else abortQuietly(tx);
@@ -246,12 +250,13 @@ export async function zavCommit(storeNames, work, { label } = {}) {
     }
     if (!state.db) throw new Error('Database is not open');
     const tx = state.db.transaction(withMirrors(names, state.db), 'readwrite');
+    const marks = watchMarks(tx);
     const watch = watchTx(tx);
     const done = committed(tx);
     done.catch(() => {});
     let result;
     try {
-      const running = work(deriving(tx, watch));
+      const running = work(deriving(tx, watch, marks));
       // The fault hook: the transaction goes as WebKit's does at its limit.
       if (takeDbFault() === 'full') {
         try {

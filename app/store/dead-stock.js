@@ -8,8 +8,8 @@ import { zavCached } from './cache.js';
 import { emit, EVENTS } from '../lib/events.js';
 
 export const DS_STATE_KEY = 'zav_ds_v2';
-export const DS_BATCH = 1500;
-export const DS_PAUSE_MS = 30;
+const DS_BATCH = 1500;
+const DS_PAUSE_MS = 30;
 const SAVE_EVERY_BATCHES = 20;
 const FIRST_BUILD_TOAST =
   'Dead stock is being calculated in the background (first time only).\n' +

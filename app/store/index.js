@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose, exposeFields } from '../lib/expose.js';
 import { addStockBatch, deductStockBatches, getExpiringProducts, getNearestExpiry } from './batches.js';
 import {

@@ -46,7 +46,7 @@ export function setPosStateSource(read) {
 }
 
 /** The selected POS customer record, or null for walk-in. */
-export function posCustomer(pos = posState()) {
+function posCustomer(pos = posState()) {
   return findCustomer(pos.customerId);
 }
 
@@ -107,7 +107,7 @@ export function applyLineDiscount(lineBase, gap, paymentMethod) {
 }
 
 /** Wholesale percentage of a customer record (0 for walk-in). */
-export function wholesalePctOf(customer) {
+function wholesalePctOf(customer) {
   const pct = safeFloat(customer?.discountPct);
   return pct > 0 ? pct : 0;
 }

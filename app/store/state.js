@@ -38,5 +38,5 @@ export const state = {
   creditNoteInProgress: false,
 };
 
-/** The names main.js mirrors on `window` (console and markup use them). */
+/** The names main.js mirrors on `window`, read-only (the console reads them). */
 export const SHARED_STATE_KEYS = Object.keys(state);

@@ -8,6 +8,7 @@ import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
 import { isDayText, localDayBounds } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
+import { reversedLater } from '../lib/reversal.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
 
 async function loadSummaries() {
@@ -64,7 +65,7 @@ const timeOf = (v) => (v instanceof Date ? v.getTime() : typeof v === 'number' ?
  * notes off theirs, so that a day's profit is the dashboard's "Period
  * Profit" of that day. `first` is the earliest time any bucket covers.
  */
-export function zavCandles(buckets, branch = state.currentBranch) {
+function zavCandles(buckets, branch = state.currentBranch) {
   const filled = (buckets || []).map((b) => ({ ...b, sales: 0, profit: 0, credit: 0, count: 0 }));
   const bounds = filled.map((b) => [timeOf(b.start), timeOf(b.end)]);
   const first = bounds.length ? Math.min(...bounds.map(([s]) => s)) : NaN;
@@ -74,7 +75,8 @@ export function zavCandles(buckets, branch = state.currentBranch) {
     return Number.isNaN(t) ? null : filled[bounds.findIndex(([s, e]) => s <= t && t < e)] || null;
   };
   const add = (inv) => {
-    const b = inv && !inv.isReversed ? bucketOf(inv) : null;
+    // A reversal on a later day leaves the sale on its own day, as the statistics do.
+    const b = inv && !(inv.isReversed && !reversedLater(inv)) ? bucketOf(inv) : null;
     if (!b) return;
     b.sales = round2(b.sales + safeFloat(inv.totalPayable));
     b.profit = round2(b.profit + safeFloat(inv.profit));

@@ -20,7 +20,7 @@ export function setTaxEnabled(on) {
 }
 
 /** {rate, groupId, groupName, taxMode} meaning "no tax". */
-export function noTax(taxMode = 'disabled') {
+function noTax(taxMode = 'disabled') {
   return { rate: 0, groupId: null, groupName: '', taxMode };
 }
 

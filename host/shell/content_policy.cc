@@ -9,8 +9,10 @@ std::string ContentPolicy(std::string_view script_hashes, std::string_view bridg
   std::string connect = "'self'";
   if (!bridge_origin.empty()) connect += " " + std::string(bridge_origin);
   for (const std::string& o : outside) connect += " " + o;
+  // Only whole scripts are hashed: the markup has no handler attributes, so
+  // none is allowed ('unsafe-hashes' would let one whose text matched run).
   std::string script = "'self'";
-  if (!script_hashes.empty()) script += " 'unsafe-hashes' " + std::string(script_hashes);
+  if (!script_hashes.empty()) script += " " + std::string(script_hashes);
   // Styles stay open to inline rules and style attributes, which the
   // markup uses throughout; images and frames take the data:/blob: URLs
   // that the receipt, QR and print paths make.

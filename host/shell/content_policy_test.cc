@@ -10,9 +10,8 @@ namespace {
 TEST(ContentPolicy, ScriptsByHashConnectionsToTheBridgeAndConfiguredHosts) {
   std::string p = ContentPolicy("'sha256-AAA=' 'sha256-BBB='", "zavbridge://localhost",
                                 {"https://cloud.example.com"});
-  EXPECT_NE(p.find("script-src 'self' 'unsafe-hashes' 'sha256-AAA=' 'sha256-BBB=';"),
-            std::string::npos)
-      << p;
+  EXPECT_NE(p.find("script-src 'self' 'sha256-AAA=' 'sha256-BBB=';"), std::string::npos) << p;
+  EXPECT_EQ(p.find("unsafe-hashes"), std::string::npos) << p;
   EXPECT_NE(p.find("connect-src 'self' zavbridge://localhost https://cloud.example.com;"),
             std::string::npos)
       << p;

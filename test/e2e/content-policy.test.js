@@ -1,6 +1,6 @@
 // The index document's content policy is enforced here (no bypass): signing
-// up, a sale through the screens and a markup handler run without a single
-// refusal, and script the build did not hash does not run.
+// up and a sale through the screens run without a single refusal, the page
+// carries no handler attribute, and script the build did not hash does not run.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
@@ -20,7 +20,7 @@ const RECORD_VIOLATIONS = () => {
   });
 };
 
-test('signing up, a sale and a markup handler break no policy rule', async () => {
+test('signing up and a sale break no policy rule; the page has no handler attributes', async () => {
   const page = await newPage(browser, { bypassCSP: false });
   await page.addInitScript(RECORD_VIOLATIONS);
   await page.goto(host.url);
@@ -45,9 +45,14 @@ test('signing up, a sale and a markup handler break no policy rule', async () =>
   await until(page, () => window.cart.length === 0);
   assert.equal((await allRecords(page, 'sales')).length, 1);
 
-  // A markup handler (onclick="…") runs by its hash.
-  await page.click('#zav-rc-chip');
-  await page.waitForTimeout(300);
+  // The page's controls are bound by its script: no handler attribute is left to allow.
+  assert.equal(
+    await page.evaluate(
+      () =>
+        [...document.querySelectorAll('*')].filter((el) => [...el.attributes].some((a) => /^on/i.test(a.name))).length,
+    ),
+    0,
+  );
   assert.deepEqual(await page.evaluate(() => window.zavPolicyViolations), []);
   assert.deepEqual(
     page.errors.filter((e) => /Content Security Policy|Refused to/i.test(e)),

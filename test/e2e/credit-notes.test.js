@@ -177,4 +177,60 @@ describe('credit notes', () => {
     await page.waitForFunction((n) => window.__printed.filter((t) => t.includes('CN-000002')).length > n, before);
     await page.context().close();
   });
+
+  test('an unpaid credit invoice gives no cash back; a credit reduction and a payment of the rest leave it Paid', async () => {
+    const page = await openApp();
+    await sellOnCredit(page);
+    const [sale] = await allRecords(page, 'sales');
+    assert.deepEqual([sale.totalPayable, sale.creditAdded, await balance(page)], [2400, 2400, 2400]);
+
+    // The whole invoice back in cash: nothing was paid on it, so nothing may be refunded.
+    await openReturn(page, 'ZAV-1');
+    await page.locator('#cn-estimate-value', { hasText: '2400.00' }).waitFor();
+    await page.locator('#cn-refund-left', { hasText: '0.00' }).waitFor();
+    await page.click('[data-cn-act="cash"]');
+    await page.locator('#cn-split-error', { hasText: /refund \(\S* ?2400\.00\).*ZAV-1.*\(\S* ?0\.00\)/ }).waitFor();
+    await page.click('#cn-save-btn');
+    await waitToast(page, 'REFUND BLOCKED');
+    await page.click('#cn-return-dialog [data-cn-act="cancel"]');
+    assert.deepEqual(await allRecords(page, 'credit_notes'), []);
+    assert.deepEqual([await balance(page), await stock(page, 1)], [2400, 36]);
+
+    // Ten pieces back against the debt: the invoice owes the rest, 1400.
+    await openReturn(page, 'ZAV-1');
+    await returnQty(page, { Tea: 10 });
+    await page.locator('#cn-estimate-value', { hasText: '1000.00' }).waitFor();
+    await page.click('[data-cn-act="credit"]');
+    await page.click('#cn-save-btn');
+    await confirm(page);
+    await waitToast(page, 'Credit Note CN-000001 created successfully');
+    const returned = await getRecord(page, 'sales', 1);
+    assert.deepEqual([returned.creditAdded, returned.status, await balance(page)], [1400, 'Unpaid / Partial', 1400]);
+
+    // The payment form offers the rest; paying it leaves the invoice Paid in the register.
+    await menu(page, 'invoices');
+    const invoiceRow = page.locator('#table-invoice-history tr[data-invoice="1"]');
+    await invoiceRow.locator('[data-inv-act="more"]').click();
+    await invoiceRow.locator('.inv-menu button', { hasText: 'Clear Credit' }).click();
+    await page.locator('#receive-payment-form').waitFor();
+    assert.equal(await page.inputValue('#pay-amount'), '1400.00');
+    await page.click('#receive-payment-form button[type="submit"]');
+    await waitToast(page, 'recorded for Invoice ZAV-1');
+    await invoiceRow.locator('.inv-status-paid', { hasText: 'Paid' }).waitFor();
+    const paid = await getRecord(page, 'sales', 1);
+    assert.deepEqual([paid.creditAdded, paid.status, await balance(page)], [0, 'Paid', 0]);
+    await page.context().close();
+  });
 });
+
+// Two cartons of Tea (2400) on credit to Corner Shop, nothing paid.
+async function sellOnCredit(page) {
+  await page.fill('#pos-customer-search', 'Corner Shop');
+  await page.locator('#pos-customer-list .dd-item', { hasText: 'Corner Shop' }).first().waitFor();
+  await page.press('#pos-customer-search', 'ArrowDown');
+  await page.press('#pos-customer-search', 'Enter');
+  await addLine(page, 'TEA-1', 'Tea', 2, 0);
+  await page.selectOption('#pos-payment-method', 'Credit');
+  await page.click('#btn-complete-sale');
+  await page.waitForFunction(() => window.cart.length === 0);
+}

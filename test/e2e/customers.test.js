@@ -166,7 +166,8 @@ describe('customers from the screens', () => {
     assert.match(printed, /BALANCE YOU OWE \(as of today\)\s+600\.00/);
     assert.match(printed, /Ali & Sons • Main <Bazaar> • 03001234567 • North/);
     assert.match(printed, /Invoices: 1 totalling 1300\.00/);
-    assert.match(printed, /Still owed on these invoices: 1000\.00/);
+    // The 400 paid in the directory settles part of the invoice: it still owes what the balance holds.
+    assert.match(printed, /Still owed on these invoices: 600\.00/);
     const rows = await page.evaluate(() =>
       [...document.querySelectorAll('#printable-invoice .stmt-table tbody tr')].map((tr) =>
         [...tr.cells].map((td) => td.innerText.trim()),
@@ -184,6 +185,8 @@ describe('customers from the screens', () => {
 
   test('the statement and an invoice go to WhatsApp with no phone number', async () => {
     await rowAction('Ali & Sons', 'Share WhatsApp');
+    // One link at a time: the statement's reads take longer than the invoice's.
+    await links.wait(1);
     await page.evaluate(() => window.shareInvoiceWhatsApp(1));
     const [statement, invoice] = (await links.wait(2)).map((u) => new URL(u));
     assert.equal(page.context().pages().length, 3, 'each opened in a tab of its own');

@@ -40,7 +40,10 @@ describe('dashboard range guard', () => {
 
     // A range that ends before it starts holds nothing and is shown; then the wide one.
     await page.fill('#dash-date-to', '2025-03-31');
-    await page.waitForFunction(() => document.getElementById('dash-net-sales').textContent.trim().endsWith('0.00'));
+    // Zero itself, not the 100.00 still shown.
+    await page.waitForFunction(() =>
+      /(^|[^\d,.])0\.00$/.test(document.getElementById('dash-net-sales').textContent.trim()),
+    );
     const shown = await net.innerText();
     await page.fill('#dash-date-from', '2025-03-01');
     await page.locator('#zav-progress-label', { hasText: 'Date range too wide — please narrow it down.' }).waitFor();

@@ -208,8 +208,10 @@ describe('Z report shared as a picture', () => {
 
     await page.selectOption('#report-type', 'zreport');
     await page.click('#report-generate');
+    // The screen says when its report is drawn.
+    await page.locator('#view-reports[data-report="zreport"]:not([aria-busy])').waitFor();
     const card = page.locator('#zreport-printable');
-    await card.locator('.zr-title').waitFor();
+    assert.equal(await card.locator('.zr-title').isVisible(), true);
     const from = await page.inputValue('#report-date-from');
     const to = await page.inputValue('#report-date-to');
 

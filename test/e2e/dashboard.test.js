@@ -112,8 +112,8 @@ describe('dashboard and Z report', () => {
     await page.click('.menu-item[data-view="reports"]');
     await page.selectOption('#report-type', 'zreport');
     await page.click('#report-generate');
+    await page.locator('#view-reports[data-report="zreport"]:not([aria-busy])').waitFor();
     const card = page.locator('#zreport-printable');
-    await card.locator('.zr-title').waitFor();
     const line = async (label) =>
       Number(
         (await card.locator('.zr-line', { hasText: label }).first().locator('strong').innerText()).replace(

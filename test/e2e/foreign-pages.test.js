@@ -82,6 +82,8 @@ before(async () => {
   await own.goto(host.url);
   assert.equal(await own.evaluate(() => window.ZAVStorage.setPrinter('Front Desk')), true);
   assert.equal(await own.evaluate(() => window.ZAVStorage.rcPut('keep.json', '{"kept":true}')), true);
+  // The page's own live recovery fills the folder first; the attacks must change nothing after that.
+  await own.waitForFunction(() => JSON.parse(window.ZAVStorage.rcGet('_manifest.json') || '{}').state === 'ready');
 });
 after(async () => {
   await browser?.close();

@@ -121,12 +121,13 @@ describe('who may reach the host', () => {
     }
   });
 
-  test('the index document carries a script policy without unsafe-inline', async () => {
+  test('the index document carries a script policy of hashed scripts only', async () => {
     const policy = (await raw('/')).headers['content-security-policy'];
     assert.ok(policy, 'a Content-Security-Policy header');
     const script = /script-src ([^;]*)/.exec(policy)[1].split(' ');
-    assert.ok(script.includes("'self'") && script.includes("'unsafe-hashes'"), policy);
-    assert.ok(!script.includes("'unsafe-inline'") && !script.includes("'unsafe-eval'"), policy);
+    assert.ok(script.includes("'self'"), policy);
+    for (const loose of ["'unsafe-inline'", "'unsafe-eval'", "'unsafe-hashes'"])
+      assert.ok(!script.includes(loose), policy);
     assert.ok(
       script.some((s) => s.startsWith("'sha256-")),
       policy,

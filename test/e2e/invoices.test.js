@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, switchUser, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA as TEA } from '../support/catalog.js';
 
 let host;
@@ -215,10 +215,8 @@ describe('the invoices register', () => {
     const id = await page.evaluate(saleScript, { customerId: null, paymentMethod: 'Cash', paid: 0 });
     await openRegister(page);
     await row(page, id).locator('[data-inv-act="edit"]').waitFor();
-    await page.evaluate(() => {
-      window.currentUser = { id: 2, username: 'cash1', role: 'cashier' };
-    });
-    await page.click('#inv-filter-btn');
+    await switchUser(page, { id: 2, username: 'cash1', password: 'cash1-pass', role: 'cashier' });
+    await openRegister(page);
     await page.waitForFunction(
       (i) => !document.querySelector(`#table-invoice-history tr[data-invoice="${i}"] [data-inv-act="edit"]`),
       id,
@@ -227,6 +225,40 @@ describe('the invoices register', () => {
     await page.evaluate((i) => window.editPrintedInvoice(i), id);
     await waitToast(page, '⛔ Access Denied: Only admin users can edit printed invoices.');
     assert.equal(await page.evaluate(() => window.activeEditingInvoiceId), null);
+    await page.context().close();
+  });
+
+  test('a payment on the account settles the oldest credit invoice first', async () => {
+    const page = await openApp();
+    const older = await page.evaluate(saleScript, { customerId: 7, paymentMethod: 'Credit', paid: 0 });
+    const newer = await page.evaluate(saleScript, { customerId: 7, paymentMethod: 'Credit', paid: 0 });
+    // 1400 of the 2400 paid in the customer directory.
+    await page.click('.menu-item[data-view="customers"]');
+    const customer = page.locator('#table-customers tbody tr', { hasText: 'Corner Shop' });
+    await customer.locator('[data-cust-menu]').click();
+    await customer.locator('.menu-list button', { hasText: 'Edit Credit / Limit' }).click();
+    await page.fill('#cc-new', '1000');
+    await page.click('#cc-save');
+    await waitToast(page, 'Customer updated');
+
+    await openRegister(page);
+    await search(page, 'cust-7');
+    await row(page, older).locator('.inv-status-paid', { hasText: 'Settled on Account' }).waitFor();
+    assert.match(await row(page, newer).innerText(), /Unpaid \/ Partial \(\S* ?200\.00 paid on account\)/);
+    await menuAction(page, older, 'Clear Credit');
+    await waitToast(page, `Invoice ZAV-${older} is settled on account`);
+    await menuAction(page, newer, 'Clear Credit');
+    await page.locator('#receive-payment-form').waitFor();
+    assert.equal(await page.inputValue('#pay-amount'), '1000.00');
+    // Nothing stored changed: the invoices still carry what they owed at sale time.
+    const stored = await allRecords(page, 'sales');
+    assert.deepEqual(
+      stored.map((x) => [x.creditAdded, x.status]),
+      [
+        [1200, 'Unpaid / Partial'],
+        [1200, 'Unpaid / Partial'],
+      ],
+    );
     await page.context().close();
   });
 

@@ -31,6 +31,9 @@ function recordToasts() {
 async function openApp() {
   const page = await newPage(browser);
   await page.addInitScript(recordToasts);
+  // Page time runs as usual, and the test moves it on past the sign-in
+  // button's cool-down and the throttle's waits instead of sitting them out.
+  await page.clock.install();
   await page.goto(host.url);
   await page.waitForFunction(
     () => window.zavBoot && window.zavBoot.phase !== 'loading' && window.zavBoot.phase !== 'idle',
@@ -50,6 +53,7 @@ function waitToast(page, text) {
 // disabled for 3 s after each one, and Enter does nothing meanwhile).
 async function signIn(page, username, password) {
   await page.locator('#auth-panel-login').waitFor();
+  if (await page.locator('#login-submit').isDisabled()) await page.clock.fastForward(3000);
   await page.waitForFunction(() => !document.getElementById('login-submit').disabled);
   await page.fill('#login-username', username);
   await page.fill('#login-password', password);
@@ -57,6 +61,9 @@ async function signIn(page, username, password) {
 }
 
 async function signOut(page) {
+  // Toasts from the steps before can lie over the dialog's buttons: their
+  // time passes on the page's clock rather than the test's.
+  await page.clock.fastForward(10000);
   await page.click('#logout-btn');
   await Promise.all([page.waitForEvent('load'), page.click('#rw-proceed')]);
   await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
@@ -537,6 +544,7 @@ describe('sessions that cannot be forged, and throttled sign-in', () => {
     await signedIn(second);
     const copy = await savedSession(second);
 
+    await first.bringToFront();
     await signOut(first);
     await second.waitForFunction(() => window.zavBoot.phase === 'signed-out');
     await second.locator('#auth-panel-login').waitFor();
@@ -639,6 +647,7 @@ describe('what the next user finds at the till', () => {
     await card('Tea').click();
     await page.locator('.cart-item', { hasText: 'Tea' }).waitFor();
 
+    await page.clock.fastForward(10000); // the refusals' toasts go
     await page.click('#logout-btn');
     await page
       .locator('#red-warning-modal.show', { hasText: 'The cart has 1 item(s). Signing out clears it.' })

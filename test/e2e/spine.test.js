@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
 import { COLOURED_PIXELS } from '../support/emoji.js';
+import { openAsNewOwner, switchUser, waitToast } from '../support/app-page.js';
 
 const MENU_LABELS = {
   pos: 'POS Terminal',
@@ -243,22 +244,27 @@ describe('views', () => {
     await page.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
     assert.deepEqual(await page.evaluate(() => window.__alerts), ['Please sign in first.']);
 
-    await page.evaluate(() => {
-      window.currentUser = { id: 2, username: 'cash1', role: 'cashier' };
-      window.__alerts = [];
-    });
-    await page.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
-    assert.equal(await page.evaluate(() => switchView('dashboard')), false);
-    assert.deepEqual(await page.evaluate(() => window.__alerts), [
-      '⛔ Access Denied: Your role (cashier) cannot access this.',
-      '⛔ Access Denied: Your role (cashier) does not have permission to access this module.',
-    ]);
-    assert.deepEqual(await visibleViews(), ['view-reports']);
-    await page.evaluate(() => document.querySelector('.menu-item[data-view="invoices"]').click());
-    assert.deepEqual(await visibleViews(), ['view-invoices']);
-    await page.evaluate(() => {
-      window.currentUser = null;
-    });
+    // A cashier, signed in on a page of their own.
+    const till = await newPage(browser);
+    try {
+      await openAsNewOwner(till, host.url);
+      await switchUser(till, { id: 2, username: 'cash1', password: 'cash1-pass', role: 'cashier' });
+      await till.evaluate(() => document.querySelector('.menu-item[data-view="dashboard"]').click());
+      await waitToast(till, '⛔ Access Denied: Your role (cashier) cannot access this.');
+      assert.equal(await till.evaluate(() => switchView('dashboard')), false);
+      await waitToast(till, '⛔ Access Denied: Your role (cashier) does not have permission to access this module.');
+      assert.equal(await till.locator('#view-dashboard').isVisible(), false);
+      await till.evaluate(() => document.querySelector('.menu-item[data-view="invoices"]').click());
+      await till.locator('#view-invoices.active').waitFor();
+      assert.deepEqual(
+        await till.evaluate(() =>
+          [...document.querySelectorAll('.view')].filter((v) => v.checkVisibility()).map((v) => v.id),
+        ),
+        ['view-invoices'],
+      );
+    } finally {
+      await till.context().close();
+    }
   });
 });
 
@@ -362,36 +368,34 @@ describe('shell facilities', () => {
   });
 
   test('the tax mode and walk-in group selects save the tax configuration', async () => {
-    await page.evaluate(() => {
-      window.currentUser = { id: 1, username: 'owner', role: 'admin' }; // the tax screen is for administrators
-      document
-        .getElementById('view-tax')
-        .insertAdjacentHTML(
-          'beforeend',
-          '<div id="t-tax">' +
-            '<select id="tax-mode-select"><option value="disabled">Disable Tax</option><option value="inclusive">Including Tax</option></select>' +
-            '<select id="tax-walkin-group"><option value="">No Tax For Walk-in</option><option value="2">Tax Group 0.5% (0.5%)</option></select></div>',
-        );
-      const pick = (id, value) => {
-        const el = document.getElementById(id);
-        el.value = value;
-        el.dispatchEvent(new Event('change', { bubbles: true }));
-      };
-      pick('tax-mode-select', 'inclusive');
-      pick('tax-walkin-group', '2');
-    });
-    const saved = () =>
-      page.evaluate(async () => {
-        const rec = await dbTx('settings', 'readonly', (s) => s.get(1));
-        return [rec?.taxMode, rec?.walkInTaxGroupId];
+    // The tax screen is for administrators: the owner, on a page of their own.
+    const admin = await newPage(browser);
+    try {
+      await openAsNewOwner(admin, host.url);
+      await admin.evaluate(() => {
+        document
+          .getElementById('view-tax')
+          .insertAdjacentHTML(
+            'beforeend',
+            '<div id="t-tax">' +
+              '<select id="tax-mode-select"><option value="disabled">Disable Tax</option><option value="inclusive">Including Tax</option></select>' +
+              '<select id="tax-walkin-group"><option value="">No Tax For Walk-in</option><option value="2">Tax Group 0.5% (0.5%)</option></select></div>',
+          );
+        const pick = (id, value) => {
+          const el = document.getElementById(id);
+          el.value = value;
+          el.dispatchEvent(new Event('change', { bubbles: true }));
+        };
+        pick('tax-mode-select', 'inclusive');
+        pick('tax-walkin-group', '2');
       });
-    for (let i = 0; i < 50 && (await saved()).join() !== 'inclusive,2'; i++) await page.waitForTimeout(50);
-    assert.deepEqual(await saved(), ['inclusive', 2]);
-    await page.evaluate(async () => {
-      document.getElementById('t-tax').remove();
-      await saveTaxConfig({ taxMode: 'disabled', walkInTaxGroupId: null });
-      window.currentUser = null;
-    });
+      await admin.waitForFunction(async () => {
+        const rec = await dbTx('settings', 'readonly', (s) => s.get(1));
+        return rec?.taxMode === 'inclusive' && rec?.walkInTaxGroupId === 2;
+      });
+    } finally {
+      await admin.context().close();
+    }
   });
 
   test('the search pill shows only for a slow search and goes when it ends', async () => {

@@ -104,3 +104,23 @@ export async function signInAs(page, username, password) {
   await page.press('#login-password', 'Enter');
   await signedIn(page);
 }
+
+/**
+ * Adds `user` ({username, password, role}; the password kept in clear, as an
+ * older version stored it), signs the current user out through the header and
+ * signs `user` in through the card.
+ */
+export async function switchUser(page, user) {
+  await page.evaluate((u) => window.dbTx('users', 'readwrite', (s) => s.put(u)), {
+    backupPassword: 'ZAV-AAAA-BBBB-CCCC',
+    ...user,
+  });
+  await page.click('#logout-btn');
+  await Promise.all([page.waitForEvent('load'), page.click('#rw-proceed')]);
+  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
+  await page.locator('#auth-panel-login').waitFor();
+  await page.fill('#login-username', user.username);
+  await page.fill('#login-password', user.password);
+  await page.press('#login-password', 'Enter');
+  await signedIn(page);
+}

@@ -27,7 +27,7 @@ async function findCustomer(id) {
 }
 
 // Reads the stored record, lets `change` build the next one and puts it, in one transaction.
-function rewriteCustomer(key, change, label) {
+export function rewriteCustomer(key, change, label) {
   return zavCommit(
     ['customers'],
     async (tx) => {

@@ -15,7 +15,7 @@ import { CUSTOMER_TYPES, CustomerFormError, newCustomerRecord, typeText } from '
 import { renderCustomers, taxGroupOptionsHtml, ADMIN_ONLY } from './customer-list.js';
 
 export const SAVED_MSG = '✅ Customer saved successfully';
-export const INFO_SAVED_MSG = 'Customer information updated successfully!';
+const INFO_SAVED_MSG = 'Customer information updated successfully!';
 
 const field = (id, label, val = '', extra = '') =>
   `<div class="bo-field"><label for="${id}">${label}</label><input id="${id}" type="text" value="${esc(val)}" ${extra}></div>`;

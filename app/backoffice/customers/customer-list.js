@@ -50,7 +50,7 @@ function menuHtml(c, owes) {
   const admin = getCurrentUserRole() === 'admin';
   return `<div class="zav-row-menu"><button type="button" class="icon-btn" data-cust-menu="${id}" aria-label="Actions" title="Actions"><i class="fa-solid fa-ellipsis-vertical"></i></button>
     <div class="menu-list">
-      ${item('info', 'Edit Info')}${item('credit', 'Edit Credit / Limit')}${item('statement', 'Print Statement')}
+      ${item('info', 'Edit Info')}${owes ? item('pay', 'Receive Payment') : ''}${item('credit', 'Edit Credit / Limit')}${item('statement', 'Print Statement')}
       ${item('history', 'Side Pay History')}${item('share', 'Share WhatsApp')}
       ${admin ? item('reset', 'Reset Trades') : ''}
       ${owes ? item('delete', 'Delete (Locked)', ' disabled title="Cannot delete: outstanding credit"') : item('delete', 'Delete')}
@@ -102,7 +102,7 @@ export async function renderCustomers() {
       rowHtml,
       cols: COLS,
       empty: 'No customers found',
-      handler: 'goToCustomersPage',
+      onPage: goToCustomersPage,
     });
   } finally {
     zavSearchDone();

@@ -33,7 +33,7 @@ export function matchesCustomer(c, query) {
 }
 
 /** A typed amount: empty is 0; anything else must be a finite number within `min`..`max`. */
-export function readAmount(text, label, { min = 0, max = Infinity } = {}) {
+function readAmount(text, label, { min = 0, max = Infinity } = {}) {
   const s = String(text ?? '').trim();
   if (s === '') return 0;
   const n = Number(s);
@@ -46,8 +46,8 @@ export function readAmount(text, label, { min = 0, max = Infinity } = {}) {
   return round2(n);
 }
 
-export const readLimit = (text) => readAmount(text, 'Credit Limit');
-export const readDiscount = (text) => readAmount(text, 'Auto Discount %', { max: 100 });
+const readLimit = (text) => readAmount(text, 'Credit Limit');
+const readDiscount = (text) => readAmount(text, 'Auto Discount %', { max: 100 });
 
 /** The record for a new customer from the typed values. */
 export function newCustomerRecord(v) {

@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
 import {
   renderCustomers,
@@ -13,6 +13,7 @@ import {
 import { openCustomerModal, editCustomerInfoModal } from './customer-form.js';
 import { editCustomerCreditModal, viewCreditHistoryModal, resetCustomerTrades } from './credit-form.js';
 import { printCustomerStatement, getLastZeroBalanceDate } from './statement-doc.js';
+import { receivePaymentModal } from './receive-payment.js';
 
 expose({
   renderCustomers,
@@ -22,6 +23,7 @@ expose({
   openCustomerModal,
   editCustomerInfoModal,
   editCustomerCreditModal,
+  receivePaymentModal,
   viewCreditHistoryModal,
   printCustomerStatement,
   getLastZeroBalanceDate,
@@ -32,4 +34,4 @@ expose({
 });
 
 // What other features use of the directory.
-export { renderCustomers };
+export { renderCustomers, searchCustomers, openCustomerModal };

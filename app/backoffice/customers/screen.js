@@ -1,14 +1,23 @@
 // The Customer Directory screen: the list, the forms, payments and statements.
-import { renderCustomers, searchCustomers, deleteCustomer, updateCustomerTaxGroup } from './customer-list.js';
-import { editCustomerInfoModal } from './customer-form.js';
+import { actionHandler, firstOf } from '../../shell/actions.js';
+import {
+  renderCustomers,
+  searchCustomers,
+  clearCustomerSearch,
+  deleteCustomer,
+  updateCustomerTaxGroup,
+} from './customer-list.js';
+import { editCustomerInfoModal, openCustomerModal } from './customer-form.js';
 import { editCustomerCreditModal, viewCreditHistoryModal, resetCustomerTrades } from './credit-form.js';
 import { printCustomerStatement } from './statement-doc.js';
+import { receivePaymentModal } from './receive-payment.js';
 import { shareStatementWhatsApp } from '../../printing/index.js';
 import { state } from '../../store/state.js';
 
 const ACTIONS = {
   info: editCustomerInfoModal,
   credit: editCustomerCreditModal,
+  pay: receivePaymentModal,
   statement: printCustomerStatement,
   history: viewCreditHistoryModal,
   share: (id) => shareStatementWhatsApp(id, state.customersList.find((c) => Number(c.id) === id)?.name),
@@ -52,11 +61,21 @@ function onKeydown(event) {
   return true;
 }
 
+const CLICKS = {
+  openCustomerModal: () => openCustomerModal(),
+  searchCustomers: () => searchCustomers(),
+  clearCustomerSearch: () => clearCustomerSearch(),
+};
+
 /** @type {import('../../shell/views.js').Screen} */
 export default {
   id: 'customers',
   menu: { label: 'Customers', icon: 'fa-users' },
   roles: 'admin',
   enter: () => renderCustomers(),
-  bindings: { click: onClick, change: onChange, keydown: onKeydown },
+  bindings: {
+    click: firstOf(actionHandler('click', '#view-customers', CLICKS), onClick),
+    change: onChange,
+    keydown: onKeydown,
+  },
 };

@@ -72,7 +72,7 @@ function effectText(r, m) {
 }
 
 /** The statement document's markup. */
-export function statementHtml(c, st, opts, now = new Date()) {
+function statementHtml(c, st, opts, now = new Date()) {
   const sym = state.currencySymbol;
   const m = (n) => formatMoney(n, sym);
   const { overdue, count } = getCustomerOverdueInfo(c, now.getTime());

@@ -11,7 +11,7 @@ import { renderPagedTable } from '../../shell/pager.js';
 import { dashboardLive } from './live.js';
 
 const DAY_MS = 86400000;
-export const DEAD_STOCK_DAYS = 20;
+const DEAD_STOCK_DAYS = 20;
 
 const BUCKETS = [
   ['20-30', '20–30 Days', '#f59e0b'],
@@ -150,12 +150,12 @@ export function renderDeadStockTableRows(items, atPage = 1) {
     rowHtml,
     cols: 8,
     empty: '',
-    handler: 'goToDeadStockPage',
+    onPage: goToDeadStockPage,
   });
 }
 
 /** Shows page `n` of the dead-stock table under the current filter. */
-export function goToDeadStockPage(n) {
+function goToDeadStockPage(n) {
   renderDeadStockTableRows(
     lastItems.filter((it) => matches(it, currentFilter)),
     Math.max(1, Math.floor(Number(n) || 1)),

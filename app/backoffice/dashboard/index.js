@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
 import { on, EVENTS } from '../../lib/events.js';
 import { activeView } from '../../shell/views.js';
@@ -16,7 +16,6 @@ import {
   calculateDeadStock,
   renderDeadStockDashboard,
   renderDeadStockTableRows,
-  goToDeadStockPage,
   filterDeadStockTable,
   getDeadStockAgingBucket,
   getDeadStockAgingColor,
@@ -36,7 +35,6 @@ expose({
   calculateDeadStock,
   renderDeadStockDashboard,
   renderDeadStockTableRows,
-  goToDeadStockPage,
   filterDeadStockTable,
   getDeadStockAgingBucket,
   getDeadStockAgingColor,

@@ -6,7 +6,7 @@
 import { activeView } from '../../shell/views.js';
 
 /** The stores the dashboard's figures are read from. */
-export const DASHBOARD_STORES = Object.freeze([
+const DASHBOARD_STORES = Object.freeze([
   'sales',
   'credit_notes',
   'products',

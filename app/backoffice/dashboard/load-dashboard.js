@@ -33,7 +33,7 @@ function setText(id, text) {
 }
 
 /** The chosen range, as typed. */
-export function dashRange() {
+function dashRange() {
   return { from: byId('dash-date-from')?.value || '', to: byId('dash-date-to')?.value || '' };
 }
 
@@ -46,7 +46,7 @@ function restoreRange() {
 }
 
 /** The refusal text of a range holding too many invoices. */
-export function tooWideText(
+function tooWideText(
   from,
   to,
   count,

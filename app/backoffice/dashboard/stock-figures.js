@@ -5,6 +5,7 @@ import { safeFloat, round2, piecesPerCarton } from '../../lib/numbers.js';
 import { zavDesCtn, zavDesPcs } from '../../store/pricing.js';
 import { getExpiringProducts } from '../../store/batches.js';
 import { zavSlimSale } from '../../store/slim.js';
+import { reversedLater } from '../../lib/reversal.js';
 
 const FAST_SELLING_TOP = 5;
 const BANNER_NAMES = 5;
@@ -53,7 +54,7 @@ export function fastSellingCounter({ branch, inRange }) {
   const pieces = new Map();
   return {
     add(inv) {
-      if (!inv || inv.isReversed || inv.branch !== branch || !inRange(inv.date)) return;
+      if (!inv || (inv.isReversed && !reversedLater(inv)) || inv.branch !== branch || !inRange(inv.date)) return;
       for (const [, name, qty] of zavSlimSale(inv).lite) {
         pieces.set(name, round2((pieces.get(name) || 0) + safeFloat(qty)));
       }

@@ -19,7 +19,7 @@ export function logTypeLabel(type) {
 }
 
 /** Only stock adjustments and credit-note returns belong on this screen. */
-export const isShownLog = (log) =>
+const isShownLog = (log) =>
   Boolean(log) && typeof log.type === 'string' && (log.type.startsWith('ADJUST') || log.type === 'CN_RETURN');
 
 const byDateNewest = (a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : (b.id ?? 0) - (a.id ?? 0));

@@ -1,18 +1,30 @@
 // The Inventory Management screen: stock adjustments, deliveries and the stock log.
-import { loadInventoryLogs, zavApplyInvLogsState, LOG_FILTER_IDS } from './stock-log.js';
+import { actionHandler } from '../../shell/actions.js';
+import {
+  loadInventoryLogs,
+  resetInventoryFilters,
+  toggleInventoryLogsVisibility,
+  zavApplyInvLogsState,
+  exportStockLogCsv,
+  LOG_FILTER_IDS,
+} from './stock-log.js';
+import { openStockAdjustModal } from './adjust-form.js';
 import { openDeliveryModal } from './delivery-form.js';
-
-function onClick(event) {
-  if (!event.target.closest?.('#btn-receive-delivery')) return false;
-  openDeliveryModal().catch((err) => console.error('Delivery form failed:', err));
-  return true;
-}
 
 function onChange(event) {
   if (event.target.id !== LOG_FILTER_IDS.type) return false;
   loadInventoryLogs();
   return true;
 }
+
+const CLICKS = {
+  openStockAdjustModal: () => openStockAdjustModal(),
+  loadInventoryLogs: () => loadInventoryLogs(),
+  resetInventoryFilters: () => resetInventoryFilters(),
+  toggleInventoryLogsVisibility: () => toggleInventoryLogsVisibility(),
+  openDeliveryModal: () => openDeliveryModal(),
+  exportStockLogCsv: () => exportStockLogCsv(),
+};
 
 /** @type {import('../../shell/views.js').Screen} */
 export default {
@@ -21,5 +33,5 @@ export default {
   roles: 'admin',
   enter: () => loadInventoryLogs(),
   start: () => zavApplyInvLogsState(),
-  bindings: { change: onChange, click: onClick },
+  bindings: { click: actionHandler('click', '#view-inventory', CLICKS), change: onChange },
 };

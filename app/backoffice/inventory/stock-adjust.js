@@ -6,7 +6,7 @@ import { zavCommit, zavIdbReq } from '../../store/db.js';
 import { addStockBatch, deductStockBatches } from '../../store/batches.js';
 import { formatCtnPcs, piecesPerCarton, round2, roundQty, safeFloat } from '../../lib/numbers.js';
 
-export const ADJUST_STORES = Object.freeze(['products', 'inventory_logs']);
+const ADJUST_STORES = Object.freeze(['products', 'inventory_logs']);
 const LOG_TYPE = Object.freeze({ ADD: 'ADJUST_ADD', SUBTRACT: 'ADJUST_SUBTRACT' });
 
 export const MSG_NO_PRODUCT = 'Please select a valid product.';
@@ -69,7 +69,7 @@ export function readAdjustment(input) {
 }
 
 /** Pieces of `cartons` and loose `pieces` for a product (2 decimals). */
-export const adjustmentPieces = (product, cartons, pieces) =>
+const adjustmentPieces = (product, cartons, pieces) =>
   roundQty(safeFloat(cartons) * piecesPerCarton(product) + safeFloat(pieces));
 
 /**

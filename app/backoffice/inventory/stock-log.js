@@ -5,7 +5,11 @@ import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { getRecentLogs, zavCountLogsRange, zavLoadLogsRange } from '../../store/db-read.js';
 import { ZAV_LOGS_MAX_RANGE } from '../../store/slim.js';
 import { esc, fmtDateTime, moneyHtml, nameText } from '../../lib/text.js';
-import { formatCtnPcs, safeFloat } from '../../lib/numbers.js';
+import { formatCtnPcs, round2, roundQty, safeFloat } from '../../lib/numbers.js';
+import { localDayKey } from '../../lib/ranges.js';
+import { csvText, csvFileName } from '../../lib/csv.js';
+import { zavSaveTextFile } from '../../safety/index.js';
+import { zavToast } from '../../shell/toast.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
@@ -15,7 +19,7 @@ import { refreshAllData } from '../settings/index.js';
 import { filterLogs, logTypeLabel, perCartonByName, purchaseSummary } from './log-view.js';
 import { expiryHtml } from '../products/index.js';
 
-export const UNFILTERED_LOGS = 5000;
+const UNFILTERED_LOGS = 5000;
 const HIDDEN_KEY = 'zav_inv_logs_hidden';
 const LOCK_TITLE = 'Stock log deletion disabled to protect financial records';
 const IDS = Object.freeze({
@@ -33,6 +37,8 @@ const IDS = Object.freeze({
 let page = 1;
 let lastKey = null;
 let loadSeq = 0;
+// The entries the filters listed last (every page), for the CSV export.
+let listed = { list: [], filter: {} };
 
 const value = (id) => byId(id)?.value ?? '';
 const tbody = () => byId(IDS.table)?.querySelector('tbody');
@@ -162,6 +168,7 @@ export async function loadInventoryLogs() {
       return;
     }
     const list = filterLogs(read.logs, filter);
+    listed = { list, filter };
     const perCarton = perCartonByName(state.productsList);
     const pages = Math.max(1, Math.ceil(list.length / UI_PAGE_SIZE));
     page = Math.min(Math.max(1, page), pages);
@@ -171,7 +178,7 @@ export async function loadInventoryLogs() {
         ? rows.map((l) => rowHtml(l, perCarton)).join('')
         : `<tr><td colspan="${COLS}" class="bo-empty">No stock logs found</td></tr>`,
     );
-    renderPaginationControls(IDS.pager, page, pages, list.length, 'goToInventoryPage');
+    renderPaginationControls(IDS.pager, page, pages, list.length, goToInventoryPage);
     const summary = byId(IDS.summary);
     if (summary) summary.innerHTML = summaryHtml(list, filter.supplier, perCarton);
   } finally {
@@ -196,3 +203,38 @@ export function resetInventoryFilters() {
 
 /** The type select redraws on change. */
 export const LOG_FILTER_IDS = IDS;
+
+/** Exports every entry the stock log's filters list as CSV. */
+export async function exportStockLogCsv() {
+  const { list, filter } = listed;
+  const header = [
+    'Date',
+    'Type',
+    'Product',
+    'Quantity (pieces)',
+    'Expiry',
+    'Supplier',
+    'Branch',
+    'User',
+    'Cost',
+    'Note',
+  ];
+  const rows = list.map((l) => [
+    localDayKey(l.date),
+    logTypeLabel(l.type),
+    nameText(l.product),
+    roundQty(safeFloat(l.qtyChange)),
+    l.expiry || '',
+    l.supplier || '',
+    l.branch ?? '',
+    l.user ?? '',
+    round2(safeFloat(l.cost)),
+    l.note || '',
+  ]);
+  try {
+    const { where } = await zavSaveTextFile(csvFileName('Stock_Log', filter.from, filter.to), csvText(header, rows));
+    zavToast(`CSV saved to ${where} ✅`, 'success');
+  } catch (err) {
+    say('CSV export failed:\n' + (err?.message || err));
+  }
+}

@@ -15,7 +15,7 @@ import { showRedWarning } from '../../shell/confirm.js';
 import { byId, say } from '../../shell/dom.js';
 
 /** [control id, field, kind]; kinds: select, check, text (stored on input), number, color, range. */
-export const PRINT_CONTROLS = Object.freeze([
+const PRINT_CONTROLS = Object.freeze([
   ['ps-paper-size', 'paperSize', 'select'],
   ['ps-orientation', 'orientation', 'select'],
   ['ps-fit-to-page', 'fitToPage', 'check'],

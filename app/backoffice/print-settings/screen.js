@@ -1,4 +1,6 @@
 // The Print Settings screen.
+import { actionHandler } from '../../shell/actions.js';
+import { zavPrinterChosen } from '../../printing/index.js';
 import { loadPrintSettingsUI, zavPrintingStartup } from './print-settings-screen.js';
 
 /** @type {import('../../shell/views.js').Screen} */
@@ -9,4 +11,7 @@ export default {
   enter: () => loadPrintSettingsUI(),
   // The stored print settings apply to every print from the first screen on.
   start: () => zavPrintingStartup(),
+  bindings: {
+    change: actionHandler('change', '#view-print-settings', { zavPrinterChosen: (el) => zavPrinterChosen(el.value) }),
+  },
 };

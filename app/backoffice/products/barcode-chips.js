@@ -8,7 +8,7 @@ import { byId } from '../../shell/dom.js';
 import { zavToast } from '../../shell/toast.js';
 import { zavBcAll, zavBcHas, zavOpenScanner } from '../../selling/index.js';
 
-export const BC_IDS = Object.freeze({ field: 'p-barcode', chips: 'p-bc-chips', sku: 'p-sku' });
+const BC_IDS = Object.freeze({ field: 'p-barcode', chips: 'p-bc-chips', sku: 'p-sku' });
 const SHARED_MS = 4500;
 
 const form = { codes: [], productId: null, keyboardChosen: false };

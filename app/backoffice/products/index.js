@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
 import { renderProducts, goToProductsPage, searchProducts, deleteProduct, expiryHtml } from './product-list.js';
 import { openProductModal, editProduct, calcPieceRates } from './product-form.js';
@@ -30,4 +30,4 @@ expose({
 });
 
 // What other features use of the catalogue.
-export { renderProducts, expiryHtml };
+export { renderProducts, expiryHtml, searchProducts, openProductModal };

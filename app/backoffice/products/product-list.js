@@ -87,7 +87,7 @@ export async function renderProducts() {
       rowHtml,
       cols: COLS,
       empty: 'No products found',
-      handler: 'goToProductsPage',
+      onPage: goToProductsPage,
     });
   } finally {
     zavSearchDone();

@@ -38,13 +38,13 @@ function amount(text, label) {
 }
 
 /** "integer part; empty, 0 or negative stores 1". */
-export function readPiecesPerCarton(text) {
+function readPiecesPerCarton(text) {
   const n = parseInt(String(text ?? ''), 10);
   return Number.isFinite(n) && n >= 1 ? n : 1;
 }
 
 /** "integer part; empty or 0 stores 5". */
-export function readMinStock(text) {
+function readMinStock(text) {
   const n = parseInt(String(text ?? ''), 10);
   return Number.isFinite(n) && n !== 0 ? n : 5;
 }
@@ -154,7 +154,7 @@ export function findDuplicateCode(products, barcodes, sku, selfId) {
 }
 
 /** Stock filter values of the list. */
-export const STOCK_FILTERS = Object.freeze({ ALL: 'ALL', LOW: 'LOW', OUT: 'OUT' });
+const STOCK_FILTERS = Object.freeze({ ALL: 'ALL', LOW: 'LOW', OUT: 'OUT' });
 
 // Name, brand, SKU and every barcode in one lower-cased text per product;
 // the separator cannot be typed, so no match spans two fields.

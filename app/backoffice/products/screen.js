@@ -1,6 +1,7 @@
 // The Product Catalog screen: the list and the product form.
-import { renderProducts, deleteProduct } from './product-list.js';
-import { editProduct } from './product-form.js';
+import { actionHandler, firstOf } from '../../shell/actions.js';
+import { renderProducts, deleteProduct, searchProducts } from './product-list.js';
+import { editProduct, openProductModal } from './product-form.js';
 
 function onClick(event) {
   const edit = event.target.closest?.('[data-edit-product]');
@@ -18,11 +19,18 @@ function onClick(event) {
   return false;
 }
 
+const SCOPE = '#view-products';
+const SEARCH = { searchProducts: () => searchProducts() };
+
 /** @type {import('../../shell/views.js').Screen} */
 export default {
   id: 'products',
   menu: { label: 'Products', icon: 'fa-box' },
   roles: 'admin',
   enter: () => renderProducts(),
-  bindings: { click: onClick },
+  bindings: {
+    click: firstOf(actionHandler('click', SCOPE, { openProductModal: () => openProductModal() }), onClick),
+    change: actionHandler('change', SCOPE, SEARCH),
+    input: actionHandler('input', SCOPE, SEARCH),
+  },
 };

@@ -20,16 +20,22 @@ import { renderPaginationControls } from '../../shell/pager.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { renderZReport } from './z-report.js';
 import { withCustomerName } from '../../store/customer-names.js';
+import { csvText, csvFileName } from '../../lib/csv.js';
+import { zavSaveTextFile } from '../../safety/index.js';
+import { zavToast } from '../../shell/toast.js';
+import { REPORT_CSV } from './report-csv.js';
 
 let rows = [];
 let page = 1;
+// The last generated table report, for its CSV export.
+let generated = null;
 
 const customerText = (id) =>
   id === null || id === undefined || id === '' ? 'Walk-in' : withCustomerName(`CUST-${id}`, id);
 const newestFirst = (a, b) => String(b.date).localeCompare(String(a.date)) || safeFloat(b.id) - safeFloat(a.id);
 
 /** The refusal of a range holding too many records. */
-export function reportTooWideText(kind, from, to, count) {
+function reportTooWideText(kind, from, to, count) {
   const span = `The selected range (${from || 'start'} to ${to || 'today'}) contains ${count}`;
   if (kind === 'creditnotes') {
     return (
@@ -54,7 +60,7 @@ async function countOrZero(count, from, to) {
 }
 
 /** The five cells of a sales or profit row. */
-export function invoiceRow(inv, kind, sym) {
+function invoiceRow(inv, kind, sym) {
   const last =
     kind === 'profit' ? `Profit: ${formatMoney(inv.profit, sym).replace(' ', '')}` : inv.paymentMethod || '-';
   return [
@@ -67,7 +73,7 @@ export function invoiceRow(inv, kind, sym) {
 }
 
 /** The five cells of a credit note row. */
-export function creditNoteRow(cn, sym) {
+function creditNoteRow(cn, sym) {
   const from =
     cn.type === 'FROM_INVOICE'
       ? `From Inv: ${cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : 'N/A'}`
@@ -81,19 +87,21 @@ export function creditNoteRow(cn, sym) {
   ];
 }
 
+// The report's records and its shown rows: {records, display} or {refused}.
 async function buildRows(type, from, to) {
   const sym = state.currencySymbol;
   if (type === 'credit') {
-    const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
-    return customers
-      .filter((c) => safeFloat(c.balance) > 0)
-      .map((c) => [
+    const customers = (await dbTx('customers', 'readonly', (s) => s.getAll())).filter((c) => safeFloat(c.balance) > 0);
+    return {
+      records: customers,
+      display: customers.map((c) => [
         `CUST-${c.id}`,
         '-',
         `${c.name || ''} (${c.outletName || '-'})`,
         formatMoney(c.balance, sym),
         'Credit Due',
-      ]);
+      ]),
+    };
   }
   if (type === 'creditnotes') {
     const count = await countOrZero(zavCountCreditNotesRange, from, to);
@@ -104,10 +112,11 @@ async function buildRows(type, from, to) {
     } catch (err) {
       console.error('Credit notes not loaded:', err);
     }
-    return notes.sort(newestFirst).map((cn) => creditNoteRow(cn, sym));
+    notes.sort(newestFirst);
+    return { records: notes, display: notes.map((cn) => creditNoteRow(cn, sym)) };
   }
-  const invoices = (await zavLoadSalesRange(from, to)).filter((inv) => !inv.isReversed);
-  return invoices.sort(newestFirst).map((inv) => invoiceRow(inv, type, sym));
+  const invoices = (await zavLoadSalesRange(from, to)).filter((inv) => !inv.isReversed).sort(newestFirst);
+  return { records: invoices, display: invoices.map((inv) => invoiceRow(inv, type, sym)) };
 }
 
 function showTable(on) {
@@ -119,10 +128,23 @@ function showTable(on) {
   if (z) z.hidden = on;
 }
 
-/** Builds the chosen report for the chosen range. */
+/**
+ * Builds the chosen report for the chosen range. The screen is aria-busy
+ * meanwhile; its data-report then names the report drawn (none when refused).
+ */
 export async function generateReport() {
   if (!zavRequireAdmin()) return false;
   const type = byId('report-type')?.value || 'sales';
+  const view = byId('view-reports');
+  view?.setAttribute('aria-busy', 'true');
+  view?.removeAttribute('data-report');
+  const drawn = await buildReport(type);
+  if (drawn) view?.setAttribute('data-report', type);
+  view?.removeAttribute('aria-busy');
+  return drawn;
+}
+
+async function buildReport(type) {
   const from = byId('report-date-from')?.value || '';
   const to = byId('report-date-to')?.value || '';
   zavSearchStart('Generating report...');
@@ -136,6 +158,7 @@ export async function generateReport() {
       }
     }
     if (type === 'zreport') {
+      generated = null;
       await renderZReport(from, to, null);
       showTable(false);
       return true;
@@ -146,7 +169,8 @@ export async function generateReport() {
       say(built.refused);
       return false;
     }
-    rows = built;
+    rows = built.display;
+    generated = { type, from, to, records: built.records };
     showTable(true);
     goToReportsPage(1);
     return true;
@@ -169,11 +193,27 @@ export function renderReportRows() {
   body.innerHTML = slice.length
     ? slice.map((cells) => `<tr>${cells.map((c) => `<td>${esc(c)}</td>`).join('')}</tr>`).join('')
     : '<tr><td colspan="5" class="rep-empty">No records found</td></tr>';
-  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, 'goToReportsPage');
+  renderPaginationControls('reports-pagination-controls', page, pages, rows.length, goToReportsPage);
 }
 
 /** Shows page `n` of the report. */
 export function goToReportsPage(n) {
   page = Number(n) || 1;
   renderReportRows();
+}
+
+/** Exports the generated report (every record, not only the page) as CSV. */
+export async function exportReportCsv() {
+  if (!zavRequireAdmin()) return;
+  if (!generated) return say('Generate a Sales, Profit, Outstanding Credits or Credit Notes report first.');
+  const spec = REPORT_CSV[generated.type];
+  const text = csvText(spec.header, generated.records.map(spec.row));
+  const name = csvFileName(spec.title, generated.from, generated.to);
+  try {
+    const { where } = await zavSaveTextFile(name, text);
+    zavToast(`CSV saved to ${where} ✅`, 'success');
+  } catch (err) {
+    playSound('error');
+    say('CSV export failed:\n' + (err?.message || err));
+  }
 }

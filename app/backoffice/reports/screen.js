@@ -1,5 +1,7 @@
 // The Business Reports screen: lists of a range and the Z report.
+import { actionHandler, firstOf } from '../../shell/actions.js';
 import { printZReport, shareZReportWhatsApp } from './z-report.js';
+import { generateReport, exportReportCsv } from './reports.js';
 
 // The Z report card is built by script: its buttons are found by their data-zr mark.
 function onClick(event) {
@@ -15,5 +17,13 @@ export default {
   id: 'reports',
   menu: { label: 'Reports', icon: 'fa-file-lines' },
   roles: 'admin',
-  bindings: { click: onClick },
+  bindings: {
+    click: firstOf(
+      actionHandler('click', '#view-reports', {
+        generateReport: () => generateReport(),
+        exportReportCsv: () => exportReportCsv(),
+      }),
+      onClick,
+    ),
+  },
 };

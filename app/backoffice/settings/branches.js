@@ -6,7 +6,7 @@ import { zavRequireAdmin } from '../../auth/session.js';
 import { DEFAULT_BRANCH } from '../../lib/records.js';
 import { readNamed, addNamed, deleteNamed, renderNamedList } from './named-list.js';
 
-export const BRANCH_SELECT_ID = 'branch-selector';
+const BRANCH_SELECT_ID = 'branch-selector';
 
 function showBranch() {
   const shown = document.getElementById('current-branch-display');

@@ -3,9 +3,9 @@
 
 import { state } from '../../store/state.js';
 
-export const BRAND_TITLE_ID = 'sidebar-brand-title';
-export const BRAND_SLOGAN_ID = 'sidebar-brand-slogan';
-export const SIGN_IN_TITLE_ID = 'auth-brand-title';
+const BRAND_TITLE_ID = 'sidebar-brand-title';
+const BRAND_SLOGAN_ID = 'sidebar-brand-slogan';
+const SIGN_IN_TITLE_ID = 'auth-brand-title';
 
 /** Shows the current business title and slogan in the sidebar, and the title on the sign-in card. */
 export function updateSidebarBrand() {

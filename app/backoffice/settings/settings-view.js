@@ -40,7 +40,7 @@ let accounts = [];
 let accountList = null;
 
 /** The password form's list text of a user: the name with its role in brackets. */
-export const accountListText = (u) => `${u.username} (${u.role})`;
+const accountListText = (u) => `${u.username} (${u.role})`;
 
 // The password form's account search, a searchable list like the POS
 // customer search; the chosen user name goes into `change-pass-user`. A

@@ -11,7 +11,7 @@ export const SUPPORT_CONTACT_FIELD = 'setting-support-contact';
 const MIN_DIGITS = 8;
 const MAX_DIGITS = 15;
 
-export const SUPPORT_MSG = Object.freeze({
+const SUPPORT_MSG = Object.freeze({
   invalid: '⚠️ Please enter the WhatsApp number with its country code, e.g. +92 300 1234567 (8 to 15 digits).',
   saved: '✅ Support contact saved. Printed documents will carry its QR code.',
   cleared: 'Support contact cleared. Printed documents will carry no QR code.',
@@ -24,7 +24,7 @@ export const SUPPORT_MSG = Object.freeze({
  * dialling prefix, which the chat link does not take). An empty text is kept
  * as empty (no QR code).
  */
-export function normaliseSupportContact(text) {
+export function normalizeSupportContact(text) {
   const value = String(text ?? '').trim();
   if (value === '') return '';
   if (!/^\+?[\d\s().-]+$/.test(value)) return null;
@@ -37,7 +37,7 @@ export function normaliseSupportContact(text) {
 export async function saveSupportContact() {
   if (!zavRequireAdmin()) return false;
   const field = document.getElementById(SUPPORT_CONTACT_FIELD);
-  const value = normaliseSupportContact(field ? field.value : '');
+  const value = normalizeSupportContact(field ? field.value : '');
   if (value === null) {
     zavAlert(SUPPORT_MSG.invalid);
     return false;

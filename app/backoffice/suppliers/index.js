@@ -1,5 +1,5 @@
-// The names this folder puts on window: the operations markup handlers,
-// host callbacks and support at the console call by name.
+// The names this folder puts on window: the named operations that host
+// callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
 import {
   renderSuppliers,
@@ -19,3 +19,6 @@ expose({
   renderSupplierPurchases,
   deleteSupplier,
 });
+
+// What the global search opens of the suppliers.
+export { goToSuppliersPage, openSupplierModal };

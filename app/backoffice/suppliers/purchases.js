@@ -15,7 +15,7 @@ import { purchaseSummary, perCartonByName, tooWideRowText, tooWideMessage } from
 const IDS = Object.freeze({ from: 'sp-from', to: 'sp-to', body: 'sp-rows', summary: 'sp-summary' });
 
 /** The supplier's restock entries among `logs`, newest first. */
-export function supplierPurchases(logs, name) {
+function supplierPurchases(logs, name) {
   return (logs || [])
     .filter((l) => l && l.supplier === name && String(l.type || '').startsWith('ADJUST_ADD'))
     .sort((a, b) => String(b.date).localeCompare(String(a.date)));

@@ -1,5 +1,6 @@
 // The Suppliers screen: the list, the hand-kept balance and purchase history.
-import { renderSuppliers, editSupplierBalanceModal, deleteSupplier } from './supplier-list.js';
+import { actionHandler, firstOf } from '../../shell/actions.js';
+import { renderSuppliers, editSupplierBalanceModal, deleteSupplier, openSupplierModal } from './supplier-list.js';
 import { viewSupplierPurchases } from './purchases.js';
 
 const ACTIONS = { balance: editSupplierBalanceModal, purchases: viewSupplierPurchases, delete: deleteSupplier };
@@ -26,5 +27,10 @@ export default {
   menu: { label: 'Suppliers', icon: 'fa-truck' },
   roles: 'admin',
   enter: () => renderSuppliers(),
-  bindings: { click: onClick },
+  bindings: {
+    click: firstOf(
+      actionHandler('click', '#view-suppliers', { openSupplierModal: () => openSupplierModal() }),
+      onClick,
+    ),
+  },
 };

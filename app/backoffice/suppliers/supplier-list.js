@@ -43,7 +43,7 @@ export async function renderSuppliers() {
     rowHtml,
     cols: COLS,
     empty: 'No suppliers found',
-    handler: 'goToSuppliersPage',
+    onPage: goToSuppliersPage,
   });
 }
 

@@ -48,7 +48,7 @@ export async function renderUsers() {
     rowHtml: (u) => rowHtml(u, u.role === 'admin' && admins <= 1),
     cols: COLS,
     empty: 'No users found',
-    handler: 'goToUsersPage',
+    onPage: goToUsersPage,
   });
 }
 

@@ -8,9 +8,9 @@ import { decodeCode128 } from './code128.js';
 import { decodeCode39 } from './code39.js';
 
 /** Frames are read as if drawn with their longer side at most this long. */
-export const ZAV_BC_MAX_SIDE = 1280;
+const ZAV_BC_MAX_SIDE = 1280;
 /** A single reading is confirmed by another within this time. */
-export const ZAV_BC_CONFIRM_MS = 900;
+const ZAV_BC_CONFIRM_MS = 900;
 
 const DECODERS = [decodeEan, decodeCode128, decodeCode39];
 

@@ -58,7 +58,7 @@ function readHalf(w, at, count, unit, withEven, out) {
 }
 
 /** True when the last digit is the check digit of the others (weights 3 and 1 from the right). */
-export function eanCheckOk(digits) {
+function eanCheckOk(digits) {
   let sum = 0;
   const n = digits.length;
   for (let k = n - 2, weight = 3; k >= 0; k--, weight = 4 - weight) sum += digits[k] * weight;

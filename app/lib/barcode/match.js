@@ -3,7 +3,7 @@
 /** A run further than this from its pattern width (in modules) rules a pattern out. */
 const MAX_RUN_DEVIATION = 0.78;
 /** A symbol is read only when its mean deviation is below this. */
-export const MAX_SYMBOL_ERROR = 0.36;
+const MAX_SYMBOL_ERROR = 0.36;
 
 /**
  * Mean deviation, in modules, of `pattern.length` runs starting at `at`

@@ -9,8 +9,8 @@ import { creditNoteNumber } from '../../lib/records.js';
 import { localDayKey, localDayBounds } from '../../lib/ranges.js';
 import { emit, EVENTS } from '../../lib/events.js';
 
-export const CN_PAGE_SIZE = 50;
-export const CN_TEXT_SCAN_LIMIT = 20000;
+const CN_PAGE_SIZE = 50;
+const CN_TEXT_SCAN_LIMIT = 20000;
 const HIGH = '\uffff';
 
 const noDb = () => isFallbackMode() || !state.db;

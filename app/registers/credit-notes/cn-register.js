@@ -2,9 +2,13 @@
 
 import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
-import { esc, fmtDateTime } from '../../lib/text.js';
+import { esc, fmtDateTime, nameText } from '../../lib/text.js';
 import { round2, safeFloat, formatCustomerId } from '../../lib/numbers.js';
-import { withCustomerName } from '../../store/customer-names.js';
+import { withCustomerName, customerOf } from '../../store/customer-names.js';
+import { localDayKey } from '../../lib/ranges.js';
+import { csvText, csvFileName } from '../../lib/csv.js';
+import { zavSaveTextFile } from '../../safety/index.js';
+import { zavToast } from '../../shell/toast.js';
 import { creditNoteNumber } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
@@ -31,7 +35,7 @@ const value = (id) => byId(id)?.value ?? '';
 const money = (v) => `${state.currencySymbol} ${round2(safeFloat(v)).toFixed(2)}`.trim();
 
 /** The settlement column: the stored split's parts, else the settlement's name. */
-export function settlementCell(cn) {
+function settlementCell(cn) {
   const split = cn?.settlementSplit;
   if (split && typeof split === 'object') {
     const sym = state.currencySymbol;
@@ -106,7 +110,7 @@ export async function renderCreditNotes() {
     body.innerHTML = res.rows.length
       ? res.rows.map(rowHtml).join('')
       : `<tr><td colspan="${COLS}" class="bo-empty">No credit notes found</td></tr>`;
-    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, 'goToCreditNotesPage');
+    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, goToCreditNotesPage);
   } catch (err) {
     console.error('Credit notes could not be read:', err);
     say(`Credit notes could not be read.\n${err && err.message ? err.message : err}`);
@@ -138,4 +142,53 @@ export async function reprintCreditNote(id) {
     return;
   }
   await printCreditNote(cn, cn.id);
+}
+
+/** Exports every credit note the register's filters list (all pages) as CSV. */
+export async function exportCreditNotesCsv() {
+  const filter = {
+    text: value(CN_FILTER_IDS.search),
+    date: value(CN_FILTER_IDS.date),
+    type: value(CN_FILTER_IDS.type) || 'ALL',
+  };
+  zavSearchStart('Preparing CSV...');
+  try {
+    const notes = [];
+    for (let n = 1; ; n += 1) {
+      const res = await zavGetCreditNotePage(filter.text, filter.date, filter.type, n);
+      notes.push(...res.rows);
+      if (res.page >= res.totalPages || !res.rows.length) break;
+    }
+    const header = [
+      'Credit Note',
+      'Date',
+      'Customer ID',
+      'Customer',
+      'Value',
+      'Type',
+      'Original Invoice',
+      'Settlement',
+      'By',
+    ];
+    const rows = notes.map((cn) => [
+      creditNoteNumber(cn.id),
+      localDayKey(cn.date),
+      cn.customerId ?? '',
+      customerOf(cn.customerId) ? nameText(customerOf(cn.customerId).name) : '',
+      -round2(safeFloat(cn.totalPayable)),
+      cn.type || '',
+      cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : '',
+      settlementCell(cn),
+      cn.createdBy || cn.user || '',
+    ]);
+    const { where } = await zavSaveTextFile(
+      csvFileName('Credit_Notes', filter.date, filter.date),
+      csvText(header, rows),
+    );
+    zavToast(`CSV saved to ${where} ✅`, 'success');
+  } catch (err) {
+    say('CSV export failed:\n' + (err?.message || err));
+  } finally {
+    zavSearchDone(true);
+  }
 }

@@ -1,7 +1,6 @@
-// The names this folder puts on window: the operations markup handlers,
-// the invoices register and support at the console call by name.
+// The names this folder puts on window: the named operations that support
+// at the console calls by name.
 import { expose } from '../../lib/expose.js';
-import { provide } from '../../lib/hooks.js';
 import { renderCreditNotes, goToCreditNotesPage, resetCreditNoteFilters, reprintCreditNote } from './cn-register.js';
 import { zavGetCreditNotePage, zavGetCreditNotesForInvoice, zavGetCreditNotesForCustomer } from './cn-reads.js';
 import { updateCNSplitTotal, setCNSplitTotal, cnSmartSplit, cnSplitFill } from './return-dialog.js';
@@ -24,11 +23,9 @@ expose({
   cnSmartSplit,
   cnSplitFill,
   saveCreditNoteFromInvoice,
-  openReturnFromInvoicePrompt,
 });
-
-// The invoices register's "Create Credit Note" opens the return from that invoice.
-provide('createCreditNoteFromInvoice', createCreditNoteFromInvoice);
 
 // What other features use: the invoices register opens a return with it; statements read a customer's notes.
 export { createCreditNoteFromInvoice, zavGetCreditNotesForInvoice, zavGetCreditNotesForCustomer };
+// The registers' index passes these on to the global search.
+export { renderCreditNotes, openReturnFromInvoicePrompt };

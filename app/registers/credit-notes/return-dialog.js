@@ -7,10 +7,11 @@ import { zavDesPcs } from '../../store/pricing.js';
 import { esc, fmtDate, fmtDateTime, nameText } from '../../lib/text.js';
 import { round2, safeFloat, formatCtnPcs, piecesPerCarton } from '../../lib/numbers.js';
 import { invoiceNumber, isSlimmed } from '../../lib/records.js';
-import { facility } from '../../lib/hooks.js';
+import { refundLeft } from '../../lib/invoice-money.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
 import { creditedPieces } from '../../selling/index.js';
+import { slimMessage } from '../../printing/index.js';
 import { zavGetCreditNotesForInvoice } from './cn-reads.js';
 import {
   paymentBreakdown,
@@ -22,8 +23,6 @@ import {
   cnSmartSplitAmounts,
 } from './return-math.js';
 
-export const SLIM_FALLBACK =
-  'This invoice is settled history. Its item details were removed to save space, so it cannot be used for a credit note.';
 export const MSG_NOTES_UNREADABLE =
   'The earlier credit notes of this invoice could not be read, so what is still returnable is unknown.\nNothing was changed. Try again; if it keeps failing, check the data store.';
 const NO_SPLIT = 'Fill the full credit note amount across Cash / Digital / Credit first';
@@ -36,7 +35,7 @@ const hasId = (id) => id !== null && id !== undefined && id !== '';
 
 /**
  * What the dialog needs for invoice `invoiceId`, read fresh: {invoice,
- * breakdown, notes, remainingValue, offered, owed, customerName} or
+ * breakdown, notes, remainingValue, offered, owed, limits, customerName} or
  * {message} when no return can be made.
  */
 export async function loadReturn(invoiceId) {
@@ -44,10 +43,7 @@ export async function loadReturn(invoiceId) {
   if (!invoice) return { message: 'Invoice not found.' };
   if (invoice.isReversed || invoice.status === 'Reversed')
     return { message: 'Cannot create Credit Note from a reversed invoice.' };
-  if (isSlimmed(invoice)) {
-    const fn = facility('zavSlimMsg');
-    return { message: fn ? fn() : SLIM_FALLBACK };
-  }
+  if (isSlimmed(invoice)) return { message: slimMessage() };
   let notes;
   try {
     notes = await zavGetCreditNotesForInvoice(invoice.id);
@@ -73,11 +69,12 @@ export async function loadReturn(invoiceId) {
     remainingValue: invoiceRemainingValue(invoice, notes),
     offered,
     owed,
+    limits: { owed, refundLeft: refundLeft(invoice, notes), invoiceNo: invoiceNumber(invoice.id) },
     customerName,
   };
 }
 
-function breakdownHtml(b) {
+function breakdownHtml(b, limits) {
   const tiles = `<div class="cn-tiles"><div class="cn-tile">Invoice Total<br><b>${esc(money(b.total))}</b></div>
     <div class="cn-tile">Total Paid<br><b>${esc(money(b.totalPaid))}</b></div>
     ${
@@ -104,7 +101,8 @@ function breakdownHtml(b) {
     b.remaining > 0
       ? `This invoice still has ${esc(money(b.remaining))} unpaid credit. You may want to allocate part of the CN settlement as Credit Reduce to offset this balance.`
       : 'This invoice is fully paid. Consider settling the CN via Cash or Digital refund, or reduce customer credit balance if applicable.';
-  return `${tiles}<div>${pos}: ${esc(money(b.paidAtPos))}</div>${side}<p class="cn-hint">${hint}</p>`;
+  const refundable = `<div>Refundable in Cash / Digital: <b id="cn-refund-left">${esc(money(limits.refundLeft))}</b></div>`;
+  return `${tiles}<div>${pos}: ${esc(money(b.paidAtPos))}</div>${side}${refundable}<p class="cn-hint">${hint}</p>`;
 }
 
 function gridHtml(r) {
@@ -150,7 +148,7 @@ function dialogHtml(r) {
     <div>Original Total: ${esc(money(inv.totalPayable))}</div>
     <div>Payment Method: ${esc(inv.paymentMethod || 'Cash')}</div>
     <p>Edit quantities below for partial returns. Full quantity = full reversal.</p>
-    <h3>Invoice Payment Breakdown</h3>${breakdownHtml(r.breakdown)}
+    <h3>Invoice Payment Breakdown</h3>${breakdownHtml(r.breakdown, r.limits)}
     ${gridHtml(r)}
     <div class="cn-estimate">Estimated Reversal Value: <b id="cn-estimate-value"></b><br>
       <small>Final value calculated using original invoice pricing, discounts, and tax.</small></div>
@@ -165,7 +163,7 @@ export function typedPieces() {
 }
 
 /** Recomputes the estimate from the typed quantities. */
-export function updateCnEstimate() {
+function updateCnEstimate() {
   const r = ret.open;
   if (!r) return;
   const lines = returnedLines(r.offered, typedPieces());
@@ -188,7 +186,7 @@ export function readSplit() {
 export function updateCNSplitTotal() {
   const r = ret.open;
   if (!r) return;
-  const check = cnSplitCheck(r.value, readSplit(), r.owed, state.currencySymbol);
+  const check = cnSplitCheck(r.value, readSplit(), r.limits, state.currencySymbol);
   byId('cn-split-allocated').textContent = money(check.allocated);
   const rem = byId('cn-split-remaining');
   rem.textContent = money(Math.abs(check.remaining));
@@ -225,7 +223,7 @@ export function cnSplitFill(kind) {
 /** The split that follows how the invoice was paid. */
 export function cnSmartSplit() {
   const r = ret.open;
-  const res = cnSmartSplitAmounts(r?.breakdown, r ? r.value : 0, !splitInput('credit')?.disabled);
+  const res = cnSmartSplitAmounts(r?.breakdown, r ? r.value : 0, !splitInput('credit')?.disabled, r?.limits);
   const err = byId('cn-split-error');
   if (res.message) {
     if (err) err.textContent = res.message;
@@ -233,7 +231,10 @@ export function cnSmartSplit() {
   }
   fill(res);
   const s = state.currencySymbol;
-  err.textContent = `Smart Split applied: Cash ${s} ${res.cash.toFixed(2)} | Digital ${s} ${res.digital.toFixed(2)} | Credit ${s} ${res.credit.toFixed(2)}`;
+  const open = round2(r.value - res.cash - res.digital - res.credit);
+  err.textContent =
+    `Smart Split applied: Cash ${s} ${res.cash.toFixed(2)} | Digital ${s} ${res.digital.toFixed(2)} | Credit ${s} ${res.credit.toFixed(2)}` +
+    (open > 0 ? ` | Unsettled ${s} ${open.toFixed(2)}` : '');
   err.classList.add('cn-ok');
   setTimeout(() => {
     if (err.classList.contains('cn-ok')) updateCNSplitTotal();

@@ -5,7 +5,8 @@
 import { computeTaxTotals, recordPricingInput, zavCnSpecial } from '../../store/pricing.js';
 import { computeFreePiecesFromItems } from '../../store/promotions.js';
 import { round2, roundQty, safeFloat, piecesPerCarton } from '../../lib/numbers.js';
-import { invoiceNumber, linePieces, normaliseRecord, userShortName } from '../../lib/records.js';
+import { invoiceNumber, linePieces, normalizeRecord, userShortName } from '../../lib/records.js';
+import { invoicePaid, refundRefusal } from '../../lib/invoice-money.js';
 
 /** @typedef {{product: object, ctn: number, pcs: number}} Line */
 
@@ -14,19 +15,16 @@ const nonNeg = (v) => Math.max(0, round2(v));
 /** How the invoice was paid: at the POS, by side payments, and what is still owed. */
 export function paymentBreakdown(invoice) {
   const total = round2(safeFloat(invoice?.totalPayable));
-  const isCredit = invoice?.paymentMethod === 'Credit';
-  const side = Array.isArray(invoice?.sidePayments) ? invoice.sidePayments.filter(Boolean) : [];
-  const sideTotal = side.reduce((s, p) => round2(s + safeFloat(p.amount)), 0);
-  const paidAtPos = isCredit ? nonNeg(safeFloat(invoice.tenderedAmount) - sideTotal) : total;
-  const totalPaid = round2(paidAtPos + sideTotal);
+  const paid = invoicePaid(invoice);
+  const totalPaid = round2(paid.atTill + paid.sideTotal);
   return {
     total,
-    isCredit,
+    isCredit: invoice?.paymentMethod === 'Credit',
     paymentMethod: invoice?.paymentMethod || 'Cash',
     tenderMethod: invoice?.tenderedMethod || 'Cash',
-    side,
-    sideTotal,
-    paidAtPos,
+    side: paid.side,
+    sideTotal: paid.sideTotal,
+    paidAtPos: paid.atTill,
     totalPaid,
     remaining: nonNeg(total - totalPaid),
   };
@@ -166,30 +164,54 @@ export function priceReturn(invoice, lines, remainingValue) {
   return zavCapCnToInvoice(base, remainingValue);
 }
 
+/**
+ * What a return may settle: `owed` the customer's balance (0 without one),
+ * `refundLeft` what may still be refunded in cash or digitally (no limit
+ * when absent). What neither can take stays unsettled.
+ * @typedef {{owed: number, refundLeft?: number, invoiceNo?: string}} SplitLimits
+ */
+
+const refundCap = (limits) => (Number.isFinite(limits?.refundLeft) ? Math.max(0, limits.refundLeft) : Infinity);
+
+/** The part of `value` that no refund and no credit reduction may take. */
+function unsettledAllowed(value, limits) {
+  return Math.max(0, round2(value - refundCap(limits) - Math.max(0, safeFloat(limits?.owed))));
+}
+
 /** The running check of the split: what is allocated, what is left, the error line, whether it may save. */
-export function cnSplitCheck(value, split, owed, symbol = '') {
+export function cnSplitCheck(value, split, limits, symbol = '') {
+  const owed = safeFloat(limits?.owed);
   const cash = safeFloat(split.cash);
   const digital = safeFloat(split.digital);
   const credit = safeFloat(split.credit);
   const allocated = round2(cash + digital + credit);
   const remaining = round2(value - allocated);
+  const open = unsettledAllowed(value, limits);
   const s = (v) => `${symbol} ${round2(v).toFixed(2)}`.trim();
+  const refund = refundRefusal(cash + digital, refundCap(limits), symbol, limits?.invoiceNo);
   let error = '';
-  if (credit > safeFloat(owed) + 0.009) {
+  if (credit > owed + 0.009) {
     error = `🚫 Credit Reduce (${s(credit)}) is higher than the customer's outstanding credit (${s(owed)}). Credit settlement is not allowed — use Cash/Digital or reduce the Credit amount.`;
+  } else if (refund) {
+    error = refund;
   } else if (remaining < -0.01) {
     error = `⚠️ Over-allocated by ${s(-remaining)}. Reduce amounts.`;
-  } else if (remaining > 0.01 && allocated > 0) {
-    error = `⚠️ ${s(remaining)} still unallocated.`;
+  } else if (remaining > open + 0.01 && allocated > 0) {
+    error = `⚠️ ${s(remaining - open)} still unallocated.`;
   }
-  return { allocated, remaining, error, ok: value > 0 && Math.abs(remaining) <= 0.01 };
+  // The limits are warned of here and refused by the save, which reads them fresh.
+  const ok = value > 0 && remaining >= -0.01 && remaining <= open + 0.01;
+  return { allocated, remaining, error, ok };
 }
 
 /**
- * The refund split that follows how the invoice was paid; `hasCustomer`
- * false moves the credit part to cash. {message} when it cannot be made.
+ * The refund split that follows how the invoice was paid, kept within
+ * `limits` so that the save accepts it: credit beyond the balance goes to
+ * refunds, refunds beyond what was paid go to credit, and what neither takes
+ * stays unsettled. `hasCustomer` false moves the credit part to cash.
+ * {message} when it cannot be made.
  */
-export function cnSmartSplitAmounts(breakdown, value, hasCustomer) {
+export function cnSmartSplitAmounts(breakdown, value, hasCustomer, limits = { owed: Infinity }) {
   if (!breakdown) return { message: 'No invoice payment data available.' };
   if (!(value > 0)) return { message: 'Credit Note value is zero.' };
   if (!(breakdown.total > 0)) return { message: 'Original invoice total is zero.' };
@@ -225,7 +247,28 @@ export function cnSmartSplitAmounts(breakdown, value, hasCustomer) {
     cash = round2(cash + credit);
     credit = 0;
   }
-  return { cash: round2(cash), digital: round2(digital), credit: round2(credit) };
+  const owed = Number.isFinite(limits?.owed) ? Math.max(0, limits.owed) : Infinity;
+  return fitSplit({ cash, digital, credit }, hasCustomer ? owed : 0, refundCap(limits));
+}
+
+// Moves what a part cannot take to the other; what neither takes is left out.
+function fitSplit({ cash, digital, credit }, creditMax, refundMax) {
+  let over = Math.max(0, round2(credit - creditMax));
+  credit = round2(credit - over);
+  const wanted = round2(cash + digital + over);
+  const refund = Math.min(wanted, refundMax);
+  if (wanted > 0 && refund < wanted) {
+    // Shrink both kinds alike, so the refund still follows how the invoice was paid.
+    const base = cash + digital > 0 ? cash + digital : 1;
+    const c = cash + digital > 0 ? round2((refund * cash) / base) : refund;
+    cash = c;
+    digital = round2(refund - c);
+    over = round2(wanted - refund);
+    credit = round2(credit + Math.min(over, Math.max(0, creditMax - credit)));
+  } else {
+    cash = round2(cash + over);
+  }
+  return { cash: Math.max(0, round2(cash)), digital: Math.max(0, round2(digital)), credit: Math.max(0, credit) };
 }
 
 /** "None", "Credit", "Cash", "Digital" or "Split" from the three amounts. */
@@ -244,7 +287,8 @@ const hasId = (id) => id !== null && id !== undefined && id !== '';
 /**
  * The commit plan: one logged addition per returned line, the free pieces
  * the returned quantities earned on the invoice's date (not logged), the
- * balance reduction, and the cap the commit checks again.
+ * balance reduction, and the caps (pieces per product, refund) the commit
+ * checks again.
  */
 export function returnPlan(invoice, lines, offered, number, split, options) {
   const stockAdds = lines.map((l) => ({ productId: l.product.id, ctn: l.ctn, pcs: l.pcs, log: true }));
@@ -270,7 +314,7 @@ export function returnPlan(invoice, lines, offered, number, split, options) {
       logNote: `Credit Note ${number} from Invoice ${invoiceNumber(invoice.id)}`,
       customerId: credit ? Number(invoice.customerId) : null,
       creditReduce: credit ? split.credit : 0,
-      invoiceCap: { invoiceId: invoice.id, sold, returning, names },
+      invoiceCap: { invoiceId: invoice.id, sold, returning, names, refund: round2(split.cash + split.digital) },
     },
     free,
   };
@@ -279,7 +323,7 @@ export function returnPlan(invoice, lines, offered, number, split, options) {
 /** The credit note record of a return; `who` = {branch, businessTitle, user, role}. */
 export function returnRecord(invoice, lines, totals, split, free, who, now) {
   const set = (field) => (invoice[field] !== undefined && invoice[field] !== null ? invoice[field] : totals[field]);
-  return normaliseRecord('creditNote', {
+  return normalizeRecord('creditNote', {
     date: now.toISOString(),
     createdAt: now.toISOString(),
     branch: who.branch,

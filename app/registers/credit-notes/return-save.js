@@ -5,6 +5,7 @@ import { state } from '../../store/state.js';
 import { dbTx, isFallbackMode } from '../../store/db.js';
 import { round2, safeFloat } from '../../lib/numbers.js';
 import { invoiceNumber } from '../../lib/records.js';
+import { refundRefusal } from '../../lib/invoice-money.js';
 import { byId, say } from '../../shell/dom.js';
 import { openModal, closeModal } from '../../shell/modal.js';
 import { showRedWarning } from '../../shell/confirm.js';
@@ -59,6 +60,8 @@ async function saveReturn(invoiceId) {
       );
     }
   }
+  const refused = refundRefusal(split.cash + split.digital, r.limits.refundLeft, sym(), r.limits.invoiceNo);
+  if (refused) return stop(refused, true);
   const settlement = settlementOf(split);
   const who = cust ? `CUST-${invoice.customerId}` : 'Walk-in';
   const q =
@@ -73,6 +76,9 @@ async function saveReturn(invoiceId) {
     // Fresh earlier notes: another page may have credited this invoice since the dialog opened.
     const fresh = await loadReturn(invoice.id);
     if (fresh.message) return stop(fresh.message, true);
+    // A refund saved from another page meanwhile lowers what may still be refunded.
+    const late = refundRefusal(split.cash + split.digital, fresh.limits.refundLeft, sym(), fresh.limits.invoiceNo);
+    if (late) return stop(late, true);
     const number = await zavNextCreditNoteNumber();
     const { totals } = priceReturn(invoice, lines, fresh.remainingValue);
     if (split.cash + split.digital + split.credit > totals.total + 0.01) {

@@ -19,7 +19,7 @@ import { renderInvoicesAndDrafts } from './register-view.js';
 const readSale = (id) => dbTx('sales', 'readonly', (s) => s.get(Number(id)));
 
 /** Credit notes made against invoice `id`. */
-export function countCreditNotes(id) {
+function countCreditNotes(id) {
   return dbTx('credit_notes', 'readonly', (s) =>
     s.indexNames.contains('originalInvoiceId') ? zavIdbReq(s.index('originalInvoiceId').count(Number(id))) : 0,
   );

@@ -11,16 +11,20 @@ import { zavOnSubmit } from '../../shell/save-guard.js';
 import { playSound } from '../../shell/sound.js';
 import { zavAfterSaleCommit } from '../../selling/index.js';
 import { paymentLimits, paymentRefusal, zavRecordInvoicePayment } from '../invoice-payment.js';
+import { zavAccountCoverOf } from '../account-cover-read.js';
+import { settledOnAccount } from '../../lib/account-cover.js';
 import { renderInvoicesAndDrafts } from './register-view.js';
 
 const money = (v) => `${esc(state.currencySymbol)}${round2(v).toFixed(2)}`;
 
-function formHtml(sale, customer, limits) {
+function formHtml(sale, customer, limits, onAccount) {
   const no = invoiceNumber(sale.id);
   const who = customer ? esc(nameText(customer.name)) : WALK_IN;
   return `<h3>Receive Payment Against Invoice</h3>
 <div class="inv-pay-lines">
-<p>Invoice <b>${esc(no)}</b> has outstanding credit of <b>${money(limits.credit)}</b>.</p>
+<p>Invoice <b>${esc(no)}</b> has outstanding credit of <b>${money(limits.credit)}</b>.</p>${
+    onAccount > 0 ? `<p>${money(onAccount)} of it is settled on account by the customer's earlier payments.</p>` : ''
+  }
 <p>Customer <b>${who}</b> has <b>${money(limits.balance)}</b> as total outstanding balance.</p>
 <p>Maximum valid payment for this invoice: <b>${money(limits.largest)}</b>.</p>
 </div>
@@ -81,7 +85,13 @@ export async function clearInvoiceCredit(id) {
   }
   const hasCustomer = sale.customerId !== null && sale.customerId !== undefined && sale.customerId !== '';
   const customer = hasCustomer ? await dbTx('customers', 'readonly', (s) => s.get(sale.customerId)) : null;
-  openModal(formHtml(sale, customer || null, paymentLimits(sale, customer || null)));
+  const cover = hasCustomer ? (await zavAccountCoverOf([sale])).get(Number(sale.id)) : null;
+  if (settledOnAccount(cover)) {
+    say(`Invoice ${invoiceNumber(sale.id)} is settled on account: the customer's payments on the account cover it.`);
+    return false;
+  }
+  const onAccount = cover ? cover.onAccount : 0;
+  openModal(formHtml(sale, customer || null, paymentLimits(sale, customer || null, onAccount), onAccount));
   zavOnSubmit('receive-payment-form', '', () => submitPayment(sale.id));
   byId('pay-amount')?.focus();
   return true;

@@ -5,10 +5,10 @@ import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
 import { isAdminUser } from '../../store/current-user.js';
 import { esc, fmtDate, moneyHtml } from '../../lib/text.js';
-import { formatCustomerId } from '../../lib/numbers.js';
+import { formatCustomerId, formatMoney } from '../../lib/numbers.js';
 import { withCustomerName } from '../../store/customer-names.js';
+import { settledOnAccount } from '../../lib/account-cover.js';
 import { invoiceNumber, WALK_IN } from '../../lib/records.js';
-import { facility } from '../../lib/hooks.js';
 import { byId } from '../../shell/dom.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
@@ -16,10 +16,11 @@ import { renderPaginationControls } from '../../shell/pager.js';
 import { refreshAllData } from '../../backoffice/settings/index.js';
 import { zavGetInvoiceHistoryPage } from '../invoice-query.js';
 import { creditNoteStatus, hasActiveCredit, isReversed, rowActions, taxBadge } from '../invoice-flags.js';
+import { zavAccountCoverOf } from '../account-cover-read.js';
 
 export const register = { page: 1, filterKey: null };
 
-const filters = () => ({
+export const filters = () => ({
   text: String(byId('invoice-search-input')?.value || '')
     .trim()
     .toLowerCase(),
@@ -48,11 +49,20 @@ function drawDrafts(drafts) {
   body.innerHTML = rows || '<tr><td colspan="5" class="inv-empty">No pending drafts</td></tr>';
 }
 
-function statusHtml(sale) {
+// Payments on the account settle the oldest invoices first; the stored status stays as it is.
+function statusText(sale, cover) {
   const status = sale.status || 'Paid';
+  if (!cover || isReversed(sale) || status === 'Paid') return { text: status, paid: status === 'Paid' };
+  if (settledOnAccount(cover)) return { text: 'Settled on Account', paid: true };
+  const part = cover.onAccount > 0 ? ` (${formatMoney(cover.onAccount, state.currencySymbol)} paid on account)` : '';
+  return { text: status + part, paid: false };
+}
+
+function statusHtml(sale, cover) {
+  const { text, paid } = statusText(sale, cover);
   const badge = taxBadge(sale);
   return (
-    `${esc(sale.paymentMethod || '')} - <b class="${status === 'Paid' ? 'inv-status-paid' : 'inv-status-due'}">${esc(status)}</b>` +
+    `${esc(sale.paymentMethod || '')} - <b class="${paid ? 'inv-status-paid' : 'inv-status-due'}">${esc(text)}</b>` +
     `<br><span class="inv-badge inv-tax" title="${esc(badge.title)}">${esc(badge.label)}</span>`
   );
 }
@@ -62,32 +72,25 @@ function cnHtml(cn) {
   return `${cn.count} CN (${esc(state.currencySymbol)}${Math.round(cn.sum)})`;
 }
 
-// Menu entries after the row's own edit and print buttons. Sharing and credit
-// notes from an invoice are offered once their features are installed.
+// Menu entries after the row's own edit and print buttons.
 const MENU = [
-  ['payments', 'Payments', 'fa-money-bill-wave', null],
-  ['clear', 'Clear Credit', 'fa-hand-holding-dollar', null],
-  ['share', 'Share WhatsApp', 'fa-share-nodes', 'shareInvoiceWhatsApp'],
-  ['creditNote', 'Create Credit Note', 'fa-rotate-left', 'createCreditNoteFromInvoice'],
-  ['reverse', 'Reverse', 'fa-ban', null],
+  ['payments', 'Payments', 'fa-money-bill-wave'],
+  ['clear', 'Clear Credit', 'fa-hand-holding-dollar'],
+  ['share', 'Share WhatsApp', 'fa-share-nodes'],
+  ['creditNote', 'Create Credit Note', 'fa-rotate-left'],
+  ['reverse', 'Reverse', 'fa-ban'],
 ];
-const NOT_YET = {
-  shareInvoiceWhatsApp: 'WhatsApp sharing is not installed in this version yet.',
-  createCreditNoteFromInvoice: 'Credit notes from an invoice are not installed in this version yet.',
-};
 
 function menuHtml(id, actions) {
   return MENU.filter(([act]) => actions.includes(act))
-    .map(([act, label, icon, ext]) => {
-      const missing = ext && !facility(ext);
-      const attrs = missing ? ` disabled title="${esc(NOT_YET[ext])}"` : '';
+    .map(([act, label, icon]) => {
       const cls = act === 'reverse' ? ' class="inv-danger"' : '';
-      return `<button type="button" role="menuitem"${cls} data-inv-act="${act}" data-id="${esc(id)}"${attrs}><i class="fa-solid ${icon}" aria-hidden="true"></i> ${label}</button>`;
+      return `<button type="button" role="menuitem"${cls} data-inv-act="${act}" data-id="${esc(id)}"><i class="fa-solid ${icon}" aria-hidden="true"></i> ${label}</button>`;
     })
     .join('');
 }
 
-function invoiceRowHtml(sale, cn) {
+function invoiceRowHtml(sale, cn, cover) {
   const id = esc(sale.id);
   const active = hasActiveCredit(sale);
   const actions = rowActions(sale, isAdminUser());
@@ -104,18 +107,18 @@ function invoiceRowHtml(sale, cn) {
     `${active ? ' <span class="inv-badge inv-badge-credit"><i class="fa-solid fa-lock" aria-hidden="true"></i> Credit</span>' : ''}</td>` +
     `<td>${esc(fmtDate(sale.date))}</td><td>${customer}</td>` +
     `<td>${moneyHtml(sale.totalPayable, state.currencySymbol)}</td>` +
-    `<td>${statusHtml(sale)}</td><td>${esc(sale.userName || sale.user || 'Unknown')}</td><td>${cnHtml(cn)}</td>` +
+    `<td>${statusHtml(sale, cover)}</td><td>${esc(sale.userName || sale.user || 'Unknown')}</td><td>${cnHtml(cn)}</td>` +
     `<td class="inv-actions">${edit}<button type="button" data-inv-act="print" data-id="${id}" title="Print invoice" aria-label="Print ${esc(invoiceNumber(sale.id))}"><i class="fa-solid fa-print" aria-hidden="true"></i></button> ` +
     `<span class="zav-row-menu"><button type="button" data-inv-act="more" data-id="${id}" title="More actions" aria-label="More actions for ${esc(invoiceNumber(sale.id))}" aria-haspopup="menu"><i class="fa-solid fa-ellipsis-vertical" aria-hidden="true"></i></button>` +
     `<div class="menu-list inv-menu" role="menu">${menuHtml(sale.id, actions)}</div></span></td></tr>`
   );
 }
 
-function drawInvoices(invoices, cnById) {
+function drawInvoices(invoices, cnById, coverById) {
   const body = byId('table-invoice-history')?.querySelector('tbody');
   if (!body) return;
   body.innerHTML = invoices.length
-    ? invoices.map((s) => invoiceRowHtml(s, cnById.get(s.id))).join('')
+    ? invoices.map((s) => invoiceRowHtml(s, cnById.get(s.id), coverById.get(Number(s.id)))).join('')
     : '<tr><td colspan="8" class="inv-empty">No invoices found</td></tr>';
 }
 
@@ -125,7 +128,7 @@ const drawPager = (result) =>
     register.page,
     result.totalPages,
     result.total,
-    'goToInvoicePage',
+    goToInvoicePage,
   );
 
 // A free-text search shows its first page while the matches are still being
@@ -167,12 +170,15 @@ export async function renderInvoicesAndDrafts() {
       result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page, opts);
     }
     register.page = result.page;
-    const cnById = await creditNoteStatus(result.invoices.map((s) => s.id));
+    const [cnById, coverById] = await Promise.all([
+      creditNoteStatus(result.invoices.map((s) => s.id)),
+      zavAccountCoverOf(result.invoices),
+    ]);
     if (!zavLoadAlive(gen)) return false;
     drawDrafts(drafts);
     if (result.counting) drawCounting(result.counting, gen);
     else drawPager(result);
-    drawInvoices(result.invoices, cnById);
+    drawInvoices(result.invoices, cnById, coverById);
     return true;
   } finally {
     zavSearchDone();

@@ -1,12 +1,15 @@
 // The Invoices & Drafts screen: pending drafts and the printed invoices,
 // with the row actions. Both roles open it; editing checks for an admin.
-import { callFacility } from '../../lib/hooks.js';
 import { closeModal } from '../../shell/modal.js';
 import { SHELL_CONTROLS } from '../../shell/bindings.js';
-import { renderInvoicesAndDrafts } from './register-view.js';
+import { actionHandler, firstOf } from '../../shell/actions.js';
+import { shareInvoiceWhatsApp } from '../../printing/index.js';
+import { createCreditNoteFromInvoice } from '../credit-notes/index.js';
+import { renderInvoicesAndDrafts, resetInvoiceFilters } from './register-view.js';
 import { loadDraftToCart, deleteDraft } from './drafts.js';
 import { editPrintedInvoice, reprintInvoice, reverseInvoice } from './invoice-actions.js';
 import { clearInvoiceCredit, openInvoicePaymentsModal } from './payment-modal.js';
+import { exportInvoicesCsv } from './register-csv.js';
 
 const ACTIONS = {
   load: loadDraftToCart,
@@ -15,8 +18,8 @@ const ACTIONS = {
   print: reprintInvoice,
   payments: openInvoicePaymentsModal,
   clear: clearInvoiceCredit,
-  share: (id) => callFacility('shareInvoiceWhatsApp', id),
-  creditNote: (id) => callFacility('createCreditNoteFromInvoice', id),
+  share: shareInvoiceWhatsApp,
+  creditNote: createCreditNoteFromInvoice,
   reverse: reverseInvoice,
 };
 
@@ -57,11 +60,22 @@ function onKeyDown(event) {
   return true;
 }
 
+const SCOPE = '#view-invoices';
+const FILTERS = {
+  renderInvoicesAndDrafts: () => renderInvoicesAndDrafts(),
+  resetInvoiceFilters: () => resetInvoiceFilters(),
+  exportInvoicesCsv: () => exportInvoicesCsv(),
+};
+
 /** @type {import('../../shell/views.js').Screen} */
 export default {
   id: 'invoices',
   menu: { label: 'Invoices & Drafts', icon: 'fa-file-invoice' },
   roles: 'any',
   enter: () => renderInvoicesAndDrafts(),
-  bindings: { click: onClick, keydown: onKeyDown },
+  bindings: {
+    click: firstOf(actionHandler('click', SCOPE, FILTERS), onClick),
+    change: actionHandler('change', SCOPE, FILTERS),
+    keydown: onKeyDown,
+  },
 };

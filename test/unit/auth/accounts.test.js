@@ -47,7 +47,7 @@ test('first account: checks in order, then an admin with a hashed password and a
   assert.equal(stored.backupPassword, made.backupPassword);
   assert.ok(stored.created && stored.createdAt);
   assert.ok(isHashedPassword(stored.password));
-  assert.deepEqual(pushed, [['owner', made.backupPassword, 'owner', 'admin']]);
+  assert.deepEqual(pushed, [['owner']], 'the name only; the password stays in the store');
 
   const again = await createFirstAccount({ username: 'intruder', password: 'abcd', confirm: 'abcd' });
   assert.deepEqual(again, { error: MSG.accountExists, toLogin: true });
@@ -91,7 +91,7 @@ test('a backup password typed in lower case with blanks signs in once and is rep
   assert.equal(r.issued.reason, 'used');
   assert.notEqual(r.issued.backupPassword, backupPassword);
   assert.equal((await readAll('users'))[0].backupPassword, r.issued.backupPassword);
-  assert.deepEqual(pushed, [['owner', r.issued.backupPassword, 'owner', 'admin']]);
+  assert.deepEqual(pushed, [['owner']]);
   assert.deepEqual(await signInWithPassword('owner', backupPassword), { ok: false, message: MSG.invalidLogin });
 });
 

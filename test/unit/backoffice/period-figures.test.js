@@ -225,6 +225,11 @@ const DASHBOARD = {
   'dash-digital-pos-credit': 'Rs 300.00', // 600 tendered - 300 paid later
   'dash-digital-dir-credit': 'Rs 120.00',
   'dash-cn-digital-refund': '-Rs 30.00',
+  // No sale of an earlier day was reversed in June.
+  'dash-rev-total': '-Rs 0.00',
+  'dash-rev-count': '0',
+  'dash-rev-cash-refund': '-Rs 0.00',
+  'dash-rev-digital-refund': '-Rs 0.00',
 };
 
 const Z_REPORT = {

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import '../../support/node-compat.js';
 import {
-  normaliseRecord,
+  normalizeRecord,
   RECORD_KINDS,
   productSnapshot,
   PRODUCT_SNAPSHOT_FIELDS,
@@ -84,31 +84,31 @@ test('absent fields read as their defaults; present values, null included, stay'
     ],
   ];
   for (const [kind, input, expect] of cases) {
-    const out = normaliseRecord(kind, input);
+    const out = normalizeRecord(kind, input);
     for (const [field, value] of Object.entries(expect)) {
       assert.deepEqual(out[field], value, `${kind} ${JSON.stringify(input)} .${field}`);
     }
   }
   assert.deepEqual(
-    normaliseRecord('settings', {}).taxGroups.map((g) => g.rate),
+    normalizeRecord('settings', {}).taxGroups.map((g) => g.rate),
     [2.5, 0.5],
   );
-  assert.throws(() => normaliseRecord('nonsense', {}), TypeError);
+  assert.throws(() => normalizeRecord('nonsense', {}), TypeError);
   assert.ok(RECORD_KINDS.includes('businessName'));
 });
 
-test('normalising copies: the input and shared defaults are never changed', () => {
+test('normalizing copies: the input and shared defaults are never changed', () => {
   const input = { name: 'Tea' };
-  const a = normaliseRecord('product', input);
+  const a = normalizeRecord('product', input);
   a.batches.push({ qty: 1 });
   assert.deepEqual(input, { name: 'Tea' });
-  assert.deepEqual(normaliseRecord('product', {}).batches, []);
+  assert.deepEqual(normalizeRecord('product', {}).batches, []);
   assert.equal(
-    isSlimmed(normaliseRecord('invoice', { slimmed: true })),
+    isSlimmed(normalizeRecord('invoice', { slimmed: true })),
     true,
     'no items are made up for a slimmed invoice',
   );
-  assert.equal(isSlimmed(normaliseRecord('invoice', { items: [] })), false);
+  assert.equal(isSlimmed(normalizeRecord('invoice', { items: [] })), false);
 });
 
 test('invoice lines keep a product snapshot without stock or batches', () => {

@@ -105,10 +105,31 @@ describe('the account statement rebuild', () => {
     ]);
     assert.equal(st.closing, CUSTOMER.balance);
     assert.deepEqual([st.hasOpeningRow, st.carried, st.showBalanceAfter], [false, 0, true]);
-    assert.deepEqual(st.summary, { count: 4, total: 2300, paid: 1050, owed: 850, cnCount: 2, cnTotal: 250, listed: 4 });
+    // The invoices keep 500 + 350 stored, but the balance holds 655: the 195 paid on the account settles
+    // the older ZAV-2 first, so what is still owed on them is the balance.
+    assert.deepEqual(st.summary, { count: 4, total: 2300, paid: 1050, owed: 655, cnCount: 2, cnTotal: 250, listed: 4 });
     const split = st.rows.find((r) => r.doc === 'CN-000001');
     assert.deepEqual([split.effect, split.refund, split.chip], [-120, 80, 'RETURN']);
     assert.equal(st.rows.find((r) => r.doc === 'ZAV-4').chip, 'REVERSED');
+  });
+
+  test('invoices covered by payments on the account show as settled on account, oldest first', () => {
+    const CASES = [
+      // balance, chips of ZAV-2 and ZAV-3, still owed on the invoices
+      [850, ['PENDING', 'PENDING'], 850],
+      [350, ['SETTLED ON ACCOUNT', 'PENDING'], 350],
+      [349.99, ['SETTLED ON ACCOUNT', 'PENDING'], 349.99],
+      [0, ['SETTLED ON ACCOUNT', 'SETTLED ON ACCOUNT'], 0],
+    ];
+    for (const [balance, chips, owed] of CASES) {
+      const st = buildStatement({ ...CUSTOMER, balance }, INVOICES, NOTES);
+      assert.deepEqual(
+        ['ZAV-2', 'ZAV-3'].map((doc) => st.rows.find((r) => r.doc === doc).chip),
+        chips,
+        `balance ${balance}`,
+      );
+      assert.equal(st.summary.owed, owed);
+    }
   });
 
   test('a dated statement opens with what was owed before and still closes at the balance', () => {

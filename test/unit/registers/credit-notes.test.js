@@ -147,6 +147,19 @@ describe('what is left per line', () => {
     );
     assert.deepEqual(returnedLines(offered, ['0']), []);
   });
+  test('the cut at what is left: just under, at, a quarter over, one over', () => {
+    const offered = offeredLines(inv, creditedPieces([note(5)])); // 19 left
+    const ROWS = [
+      ['18.75', 18.75],
+      ['19', 19],
+      ['19.25', 19],
+      ['20', 19],
+    ];
+    for (const [typed, back] of ROWS) {
+      const [line] = returnedLines(offered, [typed]);
+      assert.equal(line.ctn * 12 + line.pcs, back, `typed ${typed}`);
+    }
+  });
 });
 
 describe('the refund split', () => {
@@ -176,7 +189,7 @@ describe('the refund split', () => {
       [{ cash: 0, digital: 0, credit: 54 }, 20, true, /higher than the customer's outstanding credit/],
     ];
     for (const [split, owed, ok, error] of CASES) {
-      const c = cnSplitCheck(54, split, owed);
+      const c = cnSplitCheck(54, split, { owed });
       assert.equal(c.ok, ok, JSON.stringify(split));
       if (error instanceof RegExp) assert.match(c.error, error);
       else assert.equal(c.error, error);
@@ -283,6 +296,25 @@ describe('the credit note commit', () => {
     const rest = returnOf(4, 0);
     await zavCommitCreditNote(rest.plan, rest.record, { now: NOW, who: WHO });
     assert.equal((await all('credit_notes')).length, 2);
+  });
+
+  test('the cap at the commit: what is left passes, a quarter or one over is refused', async () => {
+    // After a note of 20 of the 24 sold, 4 are left; stock went 10 -> 30.
+    const ROWS = [
+      [4, 34],
+      [4.25, null],
+      [5, null],
+    ];
+    for (const [pieces, stock] of ROWS) {
+      await seedDb();
+      const first = returnOf(20, 0);
+      await zavCommitCreditNote(first.plan, first.record, { now: NOW, who: WHO });
+      const next = returnOf(pieces, 0);
+      const saving = zavCommitCreditNote(next.plan, next.record, { now: NOW, who: WHO });
+      if (stock === null) await assert.rejects(saving, /Only 4 PCS of Juice remain/, `${pieces} pieces`);
+      else await saving;
+      assert.equal((await all('products'))[0].stock, stock ?? 30, `${pieces} pieces`);
+    }
   });
 
   test('free pieces earned by returned cartons go back to stock without a log entry', async () => {

@@ -246,6 +246,19 @@ describe('receiving a payment against a credit invoice', () => {
       largest: 300,
       proposed: 300,
     });
+    // 180 of the 300 settled on account: the form offers the 120 the balance still holds.
+    assert.deepEqual(paymentLimits(CREDIT, { balance: 120 }, 180), {
+      credit: 120,
+      balance: 120,
+      largest: 120,
+      proposed: 120,
+    });
+    assert.deepEqual(paymentLimits(CREDIT, { balance: 120 }, 400), {
+      credit: 0,
+      balance: 120,
+      largest: 0,
+      proposed: 0,
+    });
     assert.deepEqual(paymentLimits({ totalPayable: 80, tenderedAmount: 30 }, null), {
       credit: 50,
       balance: 0,

@@ -6,7 +6,7 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { dbTx } from '../../../app/store/db.js';
 import { freshDb } from '../../support/fresh-db.js';
-import { zavGetInvoiceHistoryPage, ZAV_SEARCH_SCAN_LIMIT } from '../../../app/registers/invoice-query.js';
+import { zavGetInvoiceHistoryPage } from '../../../app/registers/invoice-query.js';
 import { state } from '../../../app/store/state.js';
 
 // id -> [date, customerId, paymentMethod]. Invoice 4 is 00:30 on 3 March in a
@@ -154,7 +154,11 @@ describe('paging', () => {
 });
 
 describe('free-text search over more than the scan limit', () => {
-  const TOTAL = ZAV_SEARCH_SCAN_LIMIT + 5;
+  // A small limit and count batch, so the walk crosses batches and the limit on a few records.
+  const LIMIT = 2000;
+  const TOTAL = LIMIT + 5;
+  const limits = { scanLimit: LIMIT, countBatch: 300 };
+  const search = (text, page, options) => zavGetInvoiceHistoryPage(text, '', 'ALL', page, { ...limits, ...options });
   before(async () => {
     await freshDb();
     await dbTx('sales', 'readwrite', (s) => {
@@ -171,19 +175,19 @@ describe('free-text search over more than the scan limit', () => {
   });
   // What one full walk of the newest records gives: ids newest first that match.
   const newestMatching = (q) =>
-    Array.from({ length: ZAV_SEARCH_SCAN_LIMIT }, (_, i) => TOTAL - i).filter((id) => `zav-${id}`.includes(q));
+    Array.from({ length: LIMIT }, (_, i) => TOTAL - i).filter((id) => `zav-${id}`.includes(q));
 
   test('the first page comes before the count; the count and notice follow', async () => {
     const notices = [];
     const notice = (kind, key) => notices.push([kind, key]);
-    // "zav-1" is in 1, 10..19, 100.. 10000..19999: invoice 1 lies past the limit.
-    const r = await zavGetInvoiceHistoryPage('zav-1', '', 'ALL', 1, { notice });
+    // "v-1" is in 1, 10..19, 100..199, 1000..1999: invoice 1 lies past the limit.
+    const r = await search('zav-1', 1, { notice });
     assert.equal(r.path, 'number', 'an exact number is read by key');
-    const free = await zavGetInvoiceHistoryPage('v-1', '', 'ALL', 1, { notice });
+    const free = await search('v-1', 1, { notice });
     const expected = newestMatching('v-1');
     assert.deepEqual(ids(free), expected.slice(0, 50));
     assert.ok(free.counting instanceof Promise, 'the count goes on after the first page');
-    assert.ok(free.scanned < ZAV_SEARCH_SCAN_LIMIT / 2, `first page read ${free.scanned} records`);
+    assert.ok(free.scanned < LIMIT / 2, `first page read ${free.scanned} records`);
     assert.deepEqual(notices, [], 'the notice waits for the count');
     const final = await free.counting;
     assert.deepEqual(final, { total: expected.length, totalPages: Math.ceil(expected.length / 50), limited: true });
@@ -192,13 +196,13 @@ describe('free-text search over more than the scan limit', () => {
 
   test('later pages and searches that end early read in one walk as before', async () => {
     const expected = newestMatching('v-3');
-    const p2 = await zavGetInvoiceHistoryPage('v-3', '', 'ALL', 2, { notice: () => {} });
+    const p2 = await search('v-3', 2, { notice: () => {} });
     assert.deepEqual(
       [ids(p2), p2.total, p2.limited, p2.counting],
       [expected.slice(50, 100), expected.length, true, undefined],
     );
     // Few matches: the page never fills, so the whole limit is read before it shows.
-    const few = await zavGetInvoiceHistoryPage('v-2000', '', 'ALL', 1, { notice: () => {} });
+    const few = await search('v-2000', 1, { notice: () => {} });
     assert.deepEqual(
       [ids(few), few.total, few.counting],
       [newestMatching('v-2000'), newestMatching('v-2000').length, undefined],
@@ -206,12 +210,12 @@ describe('free-text search over more than the scan limit', () => {
   });
 
   test('a newer search or a cancelled load ends the older count', async () => {
-    const old = await zavGetInvoiceHistoryPage('v-1', '', 'ALL', 1, { notice: () => assert.fail('stale notice') });
-    const newer = await zavGetInvoiceHistoryPage('v-19', '', 'ALL', 1, { notice: () => {} });
+    const old = await search('v-1', 1, { notice: () => assert.fail('stale notice') });
+    const newer = await search('v-19', 1, { notice: () => {} });
     assert.equal(await old.counting, null);
     assert.equal((await newer.counting).total, newestMatching('v-19').length);
     let alive = true;
-    const dropped = await zavGetInvoiceHistoryPage('v-1', '', 'ALL', 1, { notice: () => {}, alive: () => alive });
+    const dropped = await search('v-1', 1, { notice: () => {}, alive: () => alive });
     alive = false;
     assert.equal(await dropped.counting, null);
   });

@@ -34,7 +34,7 @@ beforeEach(() => {
   state.taxConfig = null;
 });
 
-test('normalising a line', () => {
+test('normalizing a line', () => {
   const cases = [
     [{ ctn: 0, pcs: 14 }, 12, [1, 2]],
     [{ ctn: 1, pcs: 11.9995 }, 12, [2, 0]],

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { normaliseSupportContact } from '../../../../app/backoffice/settings/support-contact.js';
+import { normalizeSupportContact } from '../../../../app/backoffice/settings/support-contact.js';
 import { supportChatUrl } from '../../../../app/printing/qr.js';
 
 test('the support number is kept as typed when it can be a full international number', () => {
@@ -17,7 +17,7 @@ test('the support number is kept as typed when it can be a full international nu
     ['+92 300 1234567; rm -rf /', null],
   ];
   for (const [typed, kept, url] of cases) {
-    assert.equal(normaliseSupportContact(typed), kept, typed);
+    assert.equal(normalizeSupportContact(typed), kept, typed);
     if (url) assert.equal(supportChatUrl(kept), url);
   }
 });

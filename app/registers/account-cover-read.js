@@ -1,0 +1,48 @@
+// The account cover of the customers of a page of invoices, read when the
+// page is drawn: each customer's record and the invoices that still owe
+// (slim copies, through the owing mark of the statistics' keys).
+import { dbTx } from '../store/db.js';
+import { zavIndexKeys, zavGetEach } from '../store/db-batch.js';
+import { slimSalesStore } from '../store/stats-read.js';
+import { STAT_KEYS, OWING_KEY } from '../lib/stats-keys.js';
+import { accountCover } from '../lib/account-cover.js';
+import { hasActiveCredit } from './invoice-flags.js';
+
+const hasCustomer = (sale) => sale?.customerId !== null && sale?.customerId !== undefined && sale?.customerId !== '';
+
+async function owingOf(customerIds) {
+  const out = new Map(customerIds.map((id) => [id, []]));
+  const store = slimSalesStore();
+  const keys = await zavIndexKeys(store, STAT_KEYS, { eq: OWING_KEY });
+  await zavGetEach(store, keys, (batch) => {
+    for (const inv of batch) out.get(Number(inv?.customerId))?.push(inv);
+  });
+  return out;
+}
+
+/**
+ * Invoice key → its account cover (`accountCover`) for every owing invoice
+ * of the customers `customerIds`; empty when it cannot be read.
+ */
+export async function zavCustomersCover(customerIds) {
+  const out = new Map();
+  if (!customerIds.length) return out;
+  try {
+    const owing = await owingOf(customerIds);
+    for (const id of customerIds) {
+      const customer = await dbTx('customers', 'readonly', (s) => s.get(id));
+      if (!customer) continue;
+      for (const [k, v] of accountCover(owing.get(id), customer.balance)) out.set(k, v);
+    }
+  } catch (err) {
+    // The stored figures are shown instead: nothing is lost but the hint.
+    console.warn('Account cover not read:', err);
+  }
+  return out;
+}
+
+/** The account cover of the invoices of `sales` that still owe. */
+export function zavAccountCoverOf(sales) {
+  const owing = (sales || []).filter((s) => hasCustomer(s) && hasActiveCredit(s));
+  return zavCustomersCover([...new Set(owing.map((s) => Number(s.customerId)))]);
+}
