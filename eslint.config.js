@@ -14,7 +14,7 @@ import importX from 'eslint-plugin-import-x';
 const LOWER_LAYERS = ['lib', 'store', 'shell', 'auth']; // lowest first
 const FEATURE_FOLDERS = ['selling', 'registers', 'printing', 'safety', 'updates', 'cloud']; // each one feature, sub-folders included
 const FEATURE_GROUPS = ['backoffice']; // every folder inside is one feature
-const NO_MODULES = ['markup', 'styles']; // partials and styles only
+const NO_MODULES = ['markup', 'styles', 'icons']; // partials, styles and images only
 const TOP = ['main.js', 'screens.js', 'startup.js'];
 
 // The lower layers hold no page: these names are the DOM's.
