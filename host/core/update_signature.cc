@@ -52,11 +52,11 @@ bool IsSignedUpdate(std::string_view bytes, std::string_view signature_base64) {
   if (sodium_init() < 0) return false;
   std::optional<std::string> signature = DecodeSignature(signature_base64);
   if (!signature) return false;
-  bool signed_ok = SignedBy(kReleaseKey, bytes, *signature);
 #ifdef ZAV_TEST_BUILD
-  signed_ok = signed_ok || SignedBy(kTestKey, bytes, *signature);
+  return SignedBy(kReleaseKey, bytes, *signature) || SignedBy(kTestKey, bytes, *signature);
+#else
+  return SignedBy(kReleaseKey, bytes, *signature);
 #endif
-  return signed_ok;
 }
 
 }  // namespace zav::core

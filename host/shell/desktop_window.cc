@@ -82,7 +82,7 @@ void OnAppScheme(WebKitURISchemeRequest* req, gpointer data) {
   FinishWithText(req, r.status, r.body,
                  r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false,
                  r.is_document ? IndexContentPolicy(d->bridge->config(), bridge_origin,
-                                                    d->platform.AllowsLoopbackOrigins())
+                                                    d->platform.AllowsLoopbackUpdates())
                                : "");
 }
 
@@ -264,7 +264,7 @@ int RunDesktop(const DesktopOptions& options) {
   gtk_widget_set_name(d.window, identity::kWindowLabel);
   gtk_window_set_role(GTK_WINDOW(d.window), identity::kWindowLabel);
   gtk_window_set_title(GTK_WINDOW(d.window), identity::kWindowTitle);
-  if (!SetWindowIcon(GTK_WINDOW(d.window))) (void)std::fputs("window icon not loaded\n", stderr);
+  if (!SetWindowIcon(GTK_WINDOW(d.window))) (void)std::fprintf(stderr, "window icon not loaded\n");
   gtk_window_set_default_size(GTK_WINDOW(d.window), identity::kInitialWidth,
                               identity::kInitialHeight);
   GdkGeometry geometry{};

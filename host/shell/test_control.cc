@@ -74,12 +74,15 @@ void Handle(Connection* c, const std::string& line) {
   }
   if (cmd == "state") {
     GdkWindowState st = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+    GdkPixbuf* icon = gtk_window_get_icon(w);
     return Reply(c, {{"id", id},
                      {"ok", true},
                      {"value",
                       {{"title", gtk_window_get_title(w)},
                        {"iconified", (st & GDK_WINDOW_STATE_ICONIFIED) != 0},
                        {"active", gtk_window_is_active(w) != 0},
+                       {"iconName", gtk_window_get_icon_name(w) ? gtk_window_get_icon_name(w) : ""},
+                       {"iconSize", icon ? gdk_pixbuf_get_width(icon) : 0},
                        {"toplevels", g_list_length(gtk_window_list_toplevels())}}}});
   }
   Reply(c, {{"id", id}, {"ok", false}, {"error", "unknown command"}});

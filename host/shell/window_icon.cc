@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "assets/asset_table.h"
 
@@ -12,13 +11,14 @@ bool SetWindowIcon(GtkWindow* window) {
   gtk_window_set_default_icon_name(kIconName);
   gtk_window_set_icon_name(window, kIconName);
   const assets::Asset* asset = assets::FindAsset("/icons/zav-pos.svg");
-  std::optional<std::string> svg = asset ? assets::Decompress(*asset) : std::nullopt;
+  if (!asset) return false;
+  const std::optional<std::string> svg = assets::Decompress(*asset);
   if (!svg) return false;
-  const std::string bytes = std::move(*svg);
+  const std::string& drawing = *svg;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   gdk_pixbuf_loader_set_size(loader, 256, 256);
-  bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
-                                         bytes.size(), nullptr);
+  bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(drawing.data()),
+                                         drawing.size(), nullptr);
   // Closed in every case, so the loader never complains of being dropped open.
   bool closed = gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;

@@ -49,7 +49,7 @@ test('the notice shows once; an offer from the saved address is shown as text an
     manifest: { version: '9.9.9', deb: 'zav-pos_9.9.9_amd64.deb', notes, ...signed(pkg) },
     files: { '/pos/zav-pos_9.9.9_amd64.deb': pkg },
   });
-  const page = await newPage(browser, { bypassCSP: false, whatsNew: true });
+  const page = await newPage(browser, { bypassCSP: false, showWhatsNew: true });
   const violations = [];
   page.on('console', (m) => /Content Security Policy|Refused to/i.test(m.text()) && violations.push(m.text()));
   await page.goto(host.url);

@@ -1,12 +1,12 @@
 // Debian's chromium driven by playwright-core; never a downloaded browser.
 import { execFileSync } from 'node:child_process';
-import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { chromium } from 'playwright-core';
 import { startServe } from './serve.js';
 import { ROOT } from './paths.js';
 
-const APP_VERSION = JSON.parse(readFileSync(join(ROOT, 'package.json'), 'utf8')).version;
+const VERSION = JSON.parse(readFileSync(join(ROOT, 'package.json'), 'utf8')).version;
 
 export function findChromium() {
   if (process.env.ZAV_CHROMIUM) return process.env.ZAV_CHROMIUM;
@@ -41,15 +41,23 @@ export async function launchBrowser() {
  * `options` are the browser context's (e.g. its viewport). Playwright's
  * waitForFunction evaluates strings in the page, which the page's content
  * policy forbids; tests that check the policy itself pass
- * `{ bypassCSP: false }` and wait with locators and `until`.
- * `whatsNew: true` keeps the what's-new notice of a fresh profile.
+ * `{ bypassCSP: false }` and wait with locators and `until`. The
+ * what's-new notice counts as seen unless `showWhatsNew` is set.
  */
 export async function newPage(browser, options = {}) {
-  const { whatsNew, ...contextOptions } = options;
+  const { showWhatsNew, ...contextOptions } = options;
   const context = await browser.newContext({ bypassCSP: true, ...contextOptions });
-  // The once-per-version notice covers the screens on a fresh profile; only
-  // the tests of the notice itself ask for it (`whatsNew: true`).
-  if (!whatsNew) await context.addInitScript((v) => localStorage.setItem('zav_seen_app_version', v), APP_VERSION);
+  // Every test starts on a new profile, where this version's what's-new
+  // notice would cover the screens; the tests of the notice ask for it.
+  if (!showWhatsNew) {
+    await context.addInitScript((v) => {
+      try {
+        if (!localStorage.getItem('zav_seen_app_version')) localStorage.setItem('zav_seen_app_version', v);
+      } catch {
+        /* a frame without storage (about:blank, a print frame) */
+      }
+    }, VERSION);
+  }
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
