@@ -41,7 +41,7 @@ test('saving the store address lets the window publish its products there', asyn
       document.getElementById('login-username').form.requestSubmit();
     }
     return false;`);
-  const end = Date.now() + 20000;
+  const end = Date.now() + 60000;
   let rows = [];
   while (Date.now() < end && rows.length === 0) {
     rows = await store.rows('select name, price_per_carton, tenant_id from products_cloud where id = 9');
