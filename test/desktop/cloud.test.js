@@ -47,5 +47,8 @@ test('saving the store address lets the window publish its products there', asyn
     rows = await store.rows('select name, price_per_carton, tenant_id from products_cloud where id = 9');
     if (!rows.length) await new Promise((r) => setTimeout(r, 200));
   }
-  assert.deepEqual(rows, [{ name: 'Rice', price_per_carton: 30, tenant_id: TENANT }]);
+  const seen = await desk.eval(
+    `return [location.href, window.zavBoot?.phase, document.getElementById('settings-cloud-state')?.textContent, document.getElementById('so-sync-status')?.textContent].join(' | ')`,
+  );
+  assert.deepEqual(rows, [{ name: 'Rice', price_per_carton: 30, tenant_id: TENANT }], seen);
 });
