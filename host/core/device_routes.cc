@@ -164,7 +164,9 @@ std::string DeviceRoutes::SetConnectOrigin(std::string_view query) {
   std::string purpose = DecodeArg(query, 'p');
   std::string origin = DecodeArg(query, 'o');
   if (!IsConnectPurpose(purpose)) return "false";
-  if (!origin.empty() && !IsConnectOrigin(origin, platform_.AllowsLoopbackUpdates())) {
+  bool loopback =
+      purpose == "cloud" ? platform_.AllowsLoopbackCloud() : platform_.AllowsLoopbackUpdates();
+  if (!origin.empty() && !IsConnectOrigin(origin, loopback)) {
     return "false";
   }
   bool stored = LogFailure("setConnectOrigin", core::SetConnectOrigin(config_, purpose, origin));

@@ -29,6 +29,7 @@ class PrinterPlatform final : public FakePlatform {
     scripts.push_back(script);
   }
   bool CanInstallUpdates() override { return can_install; }
+  bool AllowsLoopbackCloud() override { return loopback_cloud; }
 
   struct Job {
     std::string printer, doc, bytes;
@@ -38,6 +39,7 @@ class PrinterPlatform final : public FakePlatform {
   std::vector<std::string> scripts;
   platform::RawPrintResult raw_result{true, ""};
   bool can_install = true;
+  bool loopback_cloud = false;
 };
 
 class DeviceRoutesTest : public ::testing::Test {
@@ -285,6 +287,18 @@ TEST_F(DeviceRoutesTest, SetConnectOriginKeepsOnlyCheckedOriginsPerPurpose) {
             (std::vector<std::string>{"https://cloud.example.com", "https://updates.example.com"}));
   EXPECT_EQ(Call("setConnectOrigin", "p=updates&o="), "true");
   EXPECT_EQ(ConnectOrigins(config_, true), std::vector<std::string>{"https://cloud.example.com"});
+}
+
+// A test's cloud store on 127.0.0.1 opens the cloud's entry only, never the updates'.
+TEST_F(DeviceRoutesTest, SetConnectOriginTakesLoopbackForTheCloudOnlyWhenAsked) {
+  const std::string loopback = "o=http%3A%2F%2F127.0.0.1%3A8080";
+  EXPECT_EQ(Call("setConnectOrigin", "p=cloud&" + loopback), "false");
+  platform_.loopback_cloud = true;
+  EXPECT_EQ(Call("setConnectOrigin", "p=cloud&" + loopback), "true");
+  EXPECT_EQ(Call("setConnectOrigin", "p=updates&" + loopback), "false");
+  EXPECT_EQ(Call("setConnectOrigin", "p=cloud&o=http%3A%2F%2F127.0.0.2%3A8080"), "false");
+  EXPECT_EQ(ConnectOrigins(config_, true), std::vector<std::string>{"http://127.0.0.1:8080"});
+  EXPECT_TRUE(platform_.AllowsLoopbackOrigins());
 }
 
 }  // namespace

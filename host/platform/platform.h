@@ -84,6 +84,10 @@ class Platform {
   virtual bool CanInstallUpdates() { return true; }
   // True only when a test asks for it: installer URLs on http://127.0.0.1.
   virtual bool AllowsLoopbackUpdates() { return false; }
+  // True only when a test asks for it: a cloud store on http://127.0.0.1.
+  virtual bool AllowsLoopbackCloud() { return false; }
+  // Either of the above: the page's policy then lets such origins through.
+  bool AllowsLoopbackOrigins() { return AllowsLoopbackUpdates() || AllowsLoopbackCloud(); }
   // Ends the program with `code` from the UI thread's event loop.
   virtual void Quit(int code) = 0;
 };

@@ -127,7 +127,7 @@ void Handle(SoupServer* /*server*/, SoupServerMessage* msg, const char* /*path*/
   if (r.is_document) {
     soup_message_headers_append(
         h, "Content-Security-Policy",
-        IndexContentPolicy(s->bridge->config(), "", s->platform.AllowsLoopbackUpdates()).c_str());
+        IndexContentPolicy(s->bridge->config(), "", s->platform.AllowsLoopbackOrigins()).c_str());
   }
   soup_server_message_set_response(msg,
                                    r.content_type.empty() ? "text/plain" : r.content_type.c_str(),

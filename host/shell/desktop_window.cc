@@ -82,7 +82,7 @@ void OnAppScheme(WebKitURISchemeRequest* req, gpointer data) {
   FinishWithText(req, r.status, r.body,
                  r.content_type.empty() ? "text/plain" : r.content_type.c_str(), false,
                  r.is_document ? IndexContentPolicy(d->bridge->config(), bridge_origin,
-                                                    d->platform.AllowsLoopbackUpdates())
+                                                    d->platform.AllowsLoopbackOrigins())
                                : "");
 }
 

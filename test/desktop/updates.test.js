@@ -89,7 +89,7 @@ test('a wrong digest or a bad signature installs nothing; a verified package goe
     manifest: { version: '9.9.9', deb: 'zav-pos_9.9.9_amd64.deb', ...signed(good, { stranger: true }) },
     files: { [DEB]: packageBytes('x', 2_000_000) },
   });
-  await createOwnerInWindow(desk);
+  await createOwnerInWindow(desk, { showWhatsNew: true });
   await desk.waitFor('return !!document.getElementById("whats-new-overlay")');
   await desk.eval(`document.querySelector('#whats-new-overlay button').click();`);
 

@@ -134,11 +134,15 @@ export const signUpShown = (desk) =>
 
 /**
  * Creates the first run's owner account in the window and closes the backup
- * password window; resolves once the owner is signed in.
+ * password window; resolves once the owner is signed in. The what's-new
+ * notice counts as seen unless `showWhatsNew` is set.
  */
-export async function createOwnerInWindow(desk) {
+export async function createOwnerInWindow(desk, { showWhatsNew = false } = {}) {
   await signUpShown(desk);
+  // The once-per-version notice would cover the screens the tests drive;
+  // the tests of the notice ask for it.
   await desk.eval(`
+    if (${!showWhatsNew} && window.APP_VERSION) localStorage.setItem('zav_seen_app_version', window.APP_VERSION);
     const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
     set('create-username', 'owner'); set('create-password', 'owner-pass'); set('create-confirm-password', 'owner-pass');
     document.getElementById('create-username').form.requestSubmit();`);

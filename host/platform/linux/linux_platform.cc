@@ -165,6 +165,11 @@ bool LinuxPlatform::AllowsLoopbackUpdates() {
   return flag && std::string_view(flag) == "1";
 }
 
+bool LinuxPlatform::AllowsLoopbackCloud() {
+  const char* flag = std::getenv("ZAV_TEST_LOOPBACK_CLOUD");
+  return flag && std::string_view(flag) == "1";
+}
+
 void LinuxPlatform::Quit(int code) {
   std::function<void(int)> quit;
   {

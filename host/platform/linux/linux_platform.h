@@ -48,6 +48,8 @@ class LinuxPlatform final : public Platform {
   bool CanInstallUpdates() override;
   // ZAV_TEST_LOOPBACK_UPDATES=1 in the environment, for tests only.
   bool AllowsLoopbackUpdates() override;
+  // ZAV_TEST_LOOPBACK_CLOUD=1 in the environment, for tests only.
+  bool AllowsLoopbackCloud() override;
   void Quit(int code) override;
 
  private:
