@@ -8,10 +8,10 @@ import {
   OWNER,
   allRecords,
   closeBackupWindow,
-  createOwner,
+  openAsNewOwner,
   putRecords,
   sellOnPos,
-  signedIn,
+  signInAs,
   waitToast,
 } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
@@ -27,9 +27,7 @@ const CUSTOMER = { id: 5, name: 'Corner Shop', outletName: 'Main Bazaar', balanc
 
 async function ownerPage() {
   const page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await createOwner(page);
+  await openAsNewOwner(page, host.url);
   return page;
 }
 
@@ -114,13 +112,7 @@ test('an administrator adds a cashier, who signs in and cannot open the Trash Bi
   assert.equal(stored.backupPassword, backup);
   assert.notEqual(stored.password, 'till-pass');
 
-  await page.click('#logout-btn');
-  await proceed(page, 'SIGN OUT');
-  await page.waitForFunction(() => window.zavBoot?.phase === 'signed-out');
-  await page.fill('#login-username', 'sara');
-  await page.fill('#login-password', 'till-pass');
-  await page.press('#login-password', 'Enter');
-  await signedIn(page);
+  await signInAs(page, 'sara', 'till-pass');
   await page.click('.menu-item[data-view="trash"]');
   await waitToast(page, 'Access Denied');
   assert.equal(await page.locator('#view-trash.active').count(), 0);

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { createOwner, putRecords } from '../support/app-page.js';
+import { openAsNewOwner, putRecords } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -13,9 +13,7 @@ let page;
 before(async () => {
   ({ host, browser } = await startHostAndBrowser());
   page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await createOwner(page);
+  await openAsNewOwner(page, host.url);
   const day = (d) => new Date(Date.UTC(2026, 4, d, 10)).toISOString();
   await putRecords(page, {
     customers: [

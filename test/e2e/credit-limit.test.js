@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { OWNER, addUserOnScreen, allRecords, createOwner, putRecords, signInAs } from '../support/app-page.js';
+import { OWNER, addUserOnScreen, allRecords, openAsNewOwner, putRecords, signInAs } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -13,9 +13,7 @@ let page;
 before(async () => {
   ({ host, browser } = await startHostAndBrowser());
   page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await createOwner(page);
+  await openAsNewOwner(page, host.url);
   // 400 owed of a 500 limit: any credit sale of 2 pieces (200) goes over it.
   await putRecords(page, {
     products: [TEA],

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { createOwner, putRecords } from '../support/app-page.js';
+import { openAsNewOwner, putRecords } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -43,9 +43,7 @@ const MAY = SALES.filter((s) => s.id <= 120);
 before(async () => {
   ({ host, browser } = await startHostAndBrowser());
   page = await newPage(browser, { acceptDownloads: true });
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await createOwner(page);
+  await openAsNewOwner(page, host.url);
   await putRecords(page, {
     customers: [{ id: 5, name: '=Corner, "Shop"', balance: 0, creditLedger: [] }],
     sales: SALES,

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, createOwner, putRecords } from '../support/app-page.js';
+import { allRecords, openAsNewOwner, putRecords } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 const SUGAR = { ...TEA, id: 2, name: 'Sugar', barcode: '7700001', barcodes: ['7700001'], sku: 'SUG', costPrice: 50 };
@@ -16,9 +16,7 @@ let page;
 before(async () => {
   ({ host, browser } = await startHostAndBrowser());
   page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await createOwner(page);
+  await openAsNewOwner(page, host.url);
   await putRecords(page, { products: [TEA, SUGAR] });
   await page.evaluate(() => {
     // The printed page is read where the print dialog would open.

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { createOwner, getRecord, putRecords, waitToast } from '../support/app-page.js';
+import { openAsNewOwner, getRecord, putRecords, waitToast } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -12,9 +12,7 @@ let page;
 before(async () => {
   ({ host, browser } = await startHostAndBrowser());
   page = await newPage(browser);
-  await page.goto(host.url);
-  await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
-  await createOwner(page);
+  await openAsNewOwner(page, host.url);
   await putRecords(page, {
     customers: [{ id: 5, name: 'Corner Shop', outletName: 'Main Bazaar', balance: 1000, creditLedger: [] }],
   });
