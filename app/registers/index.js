@@ -31,4 +31,9 @@ expose({
 // What other features use of the registers (the credit notes register pages the same way).
 export { zavIndexPage, zavScanLimitNotice, renderInvoicesAndDrafts };
 // The global search opens the credit notes register and its return form.
-export { renderCreditNotes, openReturnFromInvoicePrompt } from './credit-notes/index.js';
+export {
+  renderCreditNotes,
+  openReturnFromInvoicePrompt,
+  CN_CSV_HEADER,
+  creditNoteCsvRow,
+} from './credit-notes/index.js';

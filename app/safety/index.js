@@ -17,7 +17,7 @@ import { importDatabase, importDatabaseLegacy, zavRestorePickFile, offerFirstRun
 import { on, EVENTS } from '../lib/events.js';
 import { zavRsPickStores } from './pick-stores.js';
 import { safetyFlags, withExportSlot, zavExportRunning } from './busy.js';
-import { zavSaveTextFile } from './save-file.js';
+import { zavSaveCsv } from './save-file.js';
 import { state } from '../store/state.js';
 import { zavRcApplyGroup, zavRcRecoverPending } from '../lib/rc-commit.js';
 import { zavRcAdapter } from './recovery/adapter.js';
@@ -77,7 +77,7 @@ on(EVENTS.restoreRequested, () => offerFirstRunRestore());
 // What other features use: the busy flag, the export slot and the writers;
 // the settings screen's backup and restore buttons.
 export {
-  zavSaveTextFile,
+  zavSaveCsv,
   exportDatabase,
   importDatabase,
   zavRestorePickFile,

@@ -24,6 +24,13 @@ export function withCustomerName(number, id) {
   return c ? `${number} · ${nameText(c.name)}` : number;
 }
 
+/** The customer's name as a CSV column shows it: "Walk-in" for none, empty when unknown. */
+export function customerCsvName(id) {
+  if (noCustomer(id)) return 'Walk-in';
+  const c = customerOf(id);
+  return c ? nameText(c.name) : '';
+}
+
 /** Keys of the customers whose name or outlet name holds `q` (lower case). */
 export function customersNamed(q) {
   const text = String(q ?? '')

@@ -7,9 +7,8 @@ import { ZAV_LOGS_MAX_RANGE } from '../../store/slim.js';
 import { esc, fmtDateTime, moneyHtml, nameText } from '../../lib/text.js';
 import { formatCtnPcs, round2, roundQty, safeFloat } from '../../lib/numbers.js';
 import { localDayKey } from '../../lib/ranges.js';
-import { csvText, csvFileName } from '../../lib/csv.js';
-import { zavSaveTextFile } from '../../safety/index.js';
-import { zavToast } from '../../shell/toast.js';
+import { csvFileName } from '../../lib/csv.js';
+import { zavSaveCsv } from '../../safety/index.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
@@ -248,10 +247,5 @@ export async function exportStockLogCsv() {
     round2(safeFloat(l.cost)),
     l.note || '',
   ]);
-  try {
-    const { where } = await zavSaveTextFile(csvFileName('Stock_Log', filter.from, filter.to), csvText(header, rows));
-    zavToast(`CSV saved to ${where} ✅`, 'success');
-  } catch (err) {
-    say('CSV export failed:\n' + (err?.message || err));
-  }
+  await zavSaveCsv(csvFileName('Stock_Log', filter.from, filter.to), header, rows);
 }

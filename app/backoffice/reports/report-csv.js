@@ -3,59 +3,39 @@
 import { localDayKey } from '../../lib/ranges.js';
 import { round2, safeFloat } from '../../lib/numbers.js';
 import { nameText } from '../../lib/text.js';
-import { customerOf } from '../../store/customer-names.js';
+import { invoiceNumber } from '../../lib/records.js';
+import { customerCsvName } from '../../store/customer-names.js';
+import { CN_CSV_HEADER, creditNoteCsvRow } from '../../registers/index.js';
 
-const nameOf = (id) => {
-  const c = customerOf(id);
-  return c ? nameText(c.name) : id === null || id === undefined || id === '' ? 'Walk-in' : '';
-};
 const money = (v) => round2(safeFloat(v));
-const key = (id) => (id === null || id === undefined || id === '' ? '' : id);
+const INVOICE_COLUMNS = ['Invoice', 'Date', 'Customer ID', 'Customer', 'Total'];
+
+// The columns a sales and a profit row share, then the report's own.
+const invoiceCells = (inv, last) => [
+  invoiceNumber(inv.id),
+  localDayKey(inv.date),
+  inv.customerId ?? '',
+  customerCsvName(inv.customerId),
+  money(inv.totalPayable),
+  last,
+];
 
 /** {header, row(record)} of each report type. */
 export const REPORT_CSV = Object.freeze({
   sales: {
     title: 'Sales_Report',
-    header: ['Invoice', 'Date', 'Customer ID', 'Customer', 'Total', 'Payment Method'],
-    row: (inv) => [
-      `ZAV-${inv.id}`,
-      localDayKey(inv.date),
-      key(inv.customerId),
-      nameOf(inv.customerId),
-      money(inv.totalPayable),
-      inv.paymentMethod || '',
-    ],
+    header: [...INVOICE_COLUMNS, 'Payment Method'],
+    row: (inv) => invoiceCells(inv, inv.paymentMethod || ''),
   },
   profit: {
     title: 'Profit_Report',
-    header: ['Invoice', 'Date', 'Customer ID', 'Customer', 'Total', 'Profit'],
-    row: (inv) => [
-      `ZAV-${inv.id}`,
-      localDayKey(inv.date),
-      key(inv.customerId),
-      nameOf(inv.customerId),
-      money(inv.totalPayable),
-      money(inv.profit),
-    ],
+    header: [...INVOICE_COLUMNS, 'Profit'],
+    row: (inv) => invoiceCells(inv, money(inv.profit)),
   },
   credit: {
     title: 'Outstanding_Credits',
     header: ['Customer ID', 'Customer', 'Outlet', 'Balance'],
     row: (c) => [c.id, nameText(c.name), c.outletName || '', money(c.balance)],
   },
-  creditnotes: {
-    title: 'Credit_Notes_Report',
-    header: ['Credit Note', 'Date', 'Customer ID', 'Customer', 'Value', 'Type', 'Original Invoice', 'Settlement', 'By'],
-    row: (cn) => [
-      `CN-${String(cn.id).padStart(6, '0')}`,
-      localDayKey(cn.date),
-      key(cn.customerId),
-      nameOf(cn.customerId),
-      -money(cn.totalPayable),
-      cn.type || '',
-      cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : '',
-      cn.settlement || '',
-      cn.createdBy || '',
-    ],
-  },
+  creditnotes: { title: 'Credit_Notes_Report', header: CN_CSV_HEADER, row: creditNoteCsvRow },
 });

@@ -20,9 +20,8 @@ import { renderPaginationControls } from '../../shell/pager.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { renderZReport } from './z-report.js';
 import { withCustomerName } from '../../store/customer-names.js';
-import { csvText, csvFileName } from '../../lib/csv.js';
-import { zavSaveTextFile } from '../../safety/index.js';
-import { zavToast } from '../../shell/toast.js';
+import { csvFileName } from '../../lib/csv.js';
+import { zavSaveCsv } from '../../safety/index.js';
 import { REPORT_CSV } from './report-csv.js';
 
 let rows = [];
@@ -207,13 +206,5 @@ export async function exportReportCsv() {
   if (!zavRequireAdmin()) return;
   if (!generated) return say('Generate a Sales, Profit, Outstanding Credits or Credit Notes report first.');
   const spec = REPORT_CSV[generated.type];
-  const text = csvText(spec.header, generated.records.map(spec.row));
-  const name = csvFileName(spec.title, generated.from, generated.to);
-  try {
-    const { where } = await zavSaveTextFile(name, text);
-    zavToast(`CSV saved to ${where} ✅`, 'success');
-  } catch (err) {
-    playSound('error');
-    say('CSV export failed:\n' + (err?.message || err));
-  }
+  await zavSaveCsv(csvFileName(spec.title, generated.from, generated.to), spec.header, generated.records.map(spec.row));
 }

@@ -2,14 +2,13 @@
 
 import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
-import { esc, fmtDateTime, nameText } from '../../lib/text.js';
+import { esc, fmtDateTime } from '../../lib/text.js';
 import { round2, safeFloat, formatCustomerId } from '../../lib/numbers.js';
-import { withCustomerName, customerOf } from '../../store/customer-names.js';
+import { withCustomerName, customerCsvName } from '../../store/customer-names.js';
 import { localDayKey } from '../../lib/ranges.js';
-import { csvText, csvFileName } from '../../lib/csv.js';
-import { zavSaveTextFile } from '../../safety/index.js';
-import { zavToast } from '../../shell/toast.js';
-import { creditNoteNumber } from '../../lib/records.js';
+import { csvFileName } from '../../lib/csv.js';
+import { zavSaveCsv } from '../../safety/index.js';
+import { creditNoteNumber, invoiceNumber } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
 import { renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
@@ -144,6 +143,34 @@ export async function reprintCreditNote(id) {
   await printCreditNote(cn, cn.id);
 }
 
+/** The CSV columns of a credit note, for the register and the credit notes report. */
+export const CN_CSV_HEADER = Object.freeze([
+  'Credit Note',
+  'Date',
+  'Customer ID',
+  'Customer',
+  'Value',
+  'Type',
+  'Original Invoice',
+  'Settlement',
+  'By',
+]);
+
+/** One credit note as a CSV row: its value negative, as it takes money back. */
+export function creditNoteCsvRow(cn) {
+  return [
+    creditNoteNumber(cn.id),
+    localDayKey(cn.date),
+    cn.customerId ?? '',
+    customerCsvName(cn.customerId),
+    -round2(safeFloat(cn.totalPayable)),
+    cn.type || '',
+    cn.originalInvoiceId ? invoiceNumber(cn.originalInvoiceId) : '',
+    settlementCell(cn),
+    cn.createdBy || cn.user || '',
+  ];
+}
+
 /** Exports every credit note the register's filters list (all pages) as CSV. */
 export async function exportCreditNotesCsv() {
   const filter = {
@@ -153,41 +180,14 @@ export async function exportCreditNotesCsv() {
   };
   zavSearchStart('Preparing CSV...');
   try {
-    const notes = [];
-    for (let n = 1; ; n += 1) {
-      const res = await zavGetCreditNotePage(filter.text, filter.date, filter.type, n);
-      notes.push(...res.rows);
-      if (res.page >= res.totalPages || !res.rows.length) break;
-    }
-    const header = [
-      'Credit Note',
-      'Date',
-      'Customer ID',
-      'Customer',
-      'Value',
-      'Type',
-      'Original Invoice',
-      'Settlement',
-      'By',
-    ];
-    const rows = notes.map((cn) => [
-      creditNoteNumber(cn.id),
-      localDayKey(cn.date),
-      cn.customerId ?? '',
-      customerOf(cn.customerId) ? nameText(customerOf(cn.customerId).name) : '',
-      -round2(safeFloat(cn.totalPayable)),
-      cn.type || '',
-      cn.originalInvoiceId ? `ZAV-${cn.originalInvoiceId}` : '',
-      settlementCell(cn),
-      cn.createdBy || cn.user || '',
-    ]);
-    const { where } = await zavSaveTextFile(
-      csvFileName('Credit_Notes', filter.date, filter.date),
-      csvText(header, rows),
-    );
-    zavToast(`CSV saved to ${where} ✅`, 'success');
-  } catch (err) {
-    say('CSV export failed:\n' + (err?.message || err));
+    await zavSaveCsv(csvFileName('Credit_Notes', filter.date, filter.date), CN_CSV_HEADER, async () => {
+      const notes = [];
+      for (let n = 1; ; n += 1) {
+        const res = await zavGetCreditNotePage(filter.text, filter.date, filter.type, n);
+        notes.push(...res.rows);
+        if (res.page >= res.totalPages || !res.rows.length) return notes.map(creditNoteCsvRow);
+      }
+    });
   } finally {
     zavSearchDone(true);
   }

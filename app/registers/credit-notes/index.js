@@ -29,3 +29,5 @@ expose({
 export { createCreditNoteFromInvoice, zavGetCreditNotesForInvoice, zavGetCreditNotesForCustomer };
 // The registers' index passes these on to the global search.
 export { renderCreditNotes, openReturnFromInvoicePrompt };
+// The credit notes report exports its rows as the register does.
+export { CN_CSV_HEADER, creditNoteCsvRow } from './cn-register.js';
