@@ -80,6 +80,29 @@ export const NAMED_BY_INDEX = 50;
 // Text that no invoice number can hold: no digit, and not part of "zav-".
 const onlyNames = (q) => !/\d/.test(q) && !'zav-'.includes(q);
 
+/**
+ * What the register's filters ask for, worked out once for a page and for
+ * the export: the text and day, the test of every path, an exact invoice
+ * number, and the customers whose invoices the customer index reads.
+ */
+function registerQuery(text, date, credit) {
+  const q = String(text || '')
+    .trim()
+    .toLowerCase();
+  const day = String(date || '').trim();
+  const named = customersNamed(q);
+  const m = /^zav-(\d+)$/.exec(q);
+  const number = m && Number.isSafeInteger(Number(m[1])) ? Number(m[1]) : null;
+  const customer = customerKeyOf(q);
+  // Text that only names customers: their invoices through the customer
+  // index, the whole history rather than the newest the text scan reads.
+  let byCustomer = null;
+  if (customer !== null) byCustomer = { keys: [customer], path: 'customer' };
+  else if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q))
+    byCustomer = { keys: [...named], path: 'customer-name' };
+  return { q, day, test: invoiceMatcher(q, day, credit, named), number, byCustomer };
+}
+
 async function customersMatches(keys, day, credit) {
   const matches = [];
   const keep = invoiceMatcher('', day, credit);
@@ -264,29 +287,17 @@ export async function zavGetInvoiceHistoryPage(
   } = {},
 ) {
   countSeq += 1;
-  const q = String(text || '')
-    .trim()
-    .toLowerCase();
-  const day = String(date || '').trim();
-  const named = customersNamed(q);
-  const test = invoiceMatcher(q, day, credit, named);
+  const { q, day, test, number, byCustomer } = registerQuery(text, date, credit);
   if (isFallbackMode() || !state.db) {
     const all = await dbTx('sales', 'readonly', (s) => s.getAll());
     return pageOfList(all.filter(test), page);
   }
-  const number = /^zav-(\d+)$/.exec(q);
-  if (number && Number.isSafeInteger(Number(number[1]))) return exactNumber(Number(number[1]), test, page);
+  if (number !== null) return exactNumber(number, test, page);
   if (credit === 'CREDIT' && !q && !day) {
     const got = await indexPaged('paymentMethod', { eq: 'Credit' }, page, 'credit');
     if (got) return got;
   }
-  const customer = customerKeyOf(q);
-  if (customer !== null) return { ...(await customersInvoices([customer], day, credit, page)), path: 'customer' };
-  // Text that only names customers: their invoices through the customer
-  // index, the whole history rather than the newest the text scan reads.
-  if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q)) {
-    return { ...(await customersInvoices([...named], day, credit, page)), path: 'customer-name' };
-  }
+  if (byCustomer) return { ...(await customersInvoices(byCustomer.keys, day, credit, page)), path: byCustomer.path };
   const spec = zavDateSpec(day, day);
   if (!q && credit !== 'CREDIT') {
     const got = await indexPaged('date', spec, page, day ? 'day' : 'all');
@@ -309,24 +320,14 @@ export async function zavGetInvoiceHistoryPage(
  * indexes as the pages, without the text search's scan limit.
  */
 export async function zavListedInvoices(text, date, credit) {
-  const q = String(text || '')
-    .trim()
-    .toLowerCase();
-  const day = String(date || '').trim();
-  const named = customersNamed(q);
-  const test = invoiceMatcher(q, day, credit, named);
+  const { day, test, number, byCustomer } = registerQuery(text, date, credit);
   const newest = (list) => list.sort(byDateNewest).map(zavSlimSale);
   if (isFallbackMode() || !state.db) return newest((await dbTx('sales', 'readonly', (s) => s.getAll())).filter(test));
-  const number = /^zav-(\d+)$/.exec(q);
-  if (number && Number.isSafeInteger(Number(number[1]))) {
-    const sale = await dbTx('sales', 'readonly', (s) => s.get(Number(number[1])));
+  if (number !== null) {
+    const sale = await dbTx('sales', 'readonly', (s) => s.get(number));
     return sale && test(sale) ? [zavSlimSale(sale)] : [];
   }
-  const customer = customerKeyOf(q);
-  if (customer !== null) return newest(await customersMatches([customer], day, credit));
-  if (named.size > 0 && named.size <= NAMED_BY_INDEX && onlyNames(q)) {
-    return newest(await customersMatches([...named], day, credit));
-  }
+  if (byCustomer) return newest(await customersMatches(byCustomer.keys, day, credit));
   const out = [];
   const walked = await zavWalkNewest('sales', 'date', zavDateSpec(day, day), (sale) => {
     if (test(sale)) out.push(zavSlimSale(sale));
