@@ -1,11 +1,8 @@
 // The System Users screen: the accounts list, Add User and delete.
+import { actionHandler, firstOf } from '../../shell/actions.js';
 import { renderUsers, openUserModal, deleteUser } from './user-list.js';
 
-function onClick(event) {
-  if (event.target.closest?.('#btn-add-user')) {
-    openUserModal();
-    return true;
-  }
+function onRowClick(event) {
   const button = event.target.closest?.('[data-user-act="delete"]');
   if (!button) return false;
   deleteUser(Number(button.dataset.id)).catch((err) => console.error('User delete failed:', err));
@@ -18,5 +15,7 @@ export default {
   menu: { label: 'Users', icon: 'fa-user-shield' },
   roles: 'admin',
   enter: () => renderUsers(),
-  bindings: { click: onClick },
+  bindings: {
+    click: firstOf(actionHandler('click', '#view-users', { openUserModal: () => openUserModal() }), onRowClick),
+  },
 };
