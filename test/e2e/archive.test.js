@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, createOwner, putRecords, waitToast } from '../support/app-page.js';
+import { allRecords, createOwner, generateReportOnScreen, putRecords, waitToast } from '../support/app-page.js';
 import { seedHistory, HISTORY_NOW } from '../support/history.js';
 
 let host;
@@ -19,13 +19,10 @@ const menu = (page, view) => page.click(`#sidebar-menu .menu-item[data-view="${v
 async function zReportLines(page, from, to) {
   await menu(page, 'reports');
   await page.locator('#view-reports.active').waitFor();
-  await page.selectOption('#report-type', 'zreport');
   await page.fill('#report-date-from', from);
   await page.fill('#report-date-to', to);
-  await page.evaluate(() => (document.getElementById('zreport-printable').innerHTML = ''));
-  await page.click('#report-generate');
+  await generateReportOnScreen(page, 'zreport');
   const card = page.locator('#zreport-printable');
-  await card.locator('.zr-title').waitFor();
   return card.locator('.zr-line').allInnerTexts();
 }
 

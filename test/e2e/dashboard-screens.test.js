@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { createOwner, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
+import { createOwner, generateReportOnScreen, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 import { recordTabLinks } from '../support/tab-links.js';
 
@@ -206,10 +206,7 @@ describe('Z report shared as a picture', () => {
     await page.evaluate(() => window.shareZReportWhatsApp());
     await waitToast(page, 'Z Report not generated. Please generate it first.');
 
-    await page.selectOption('#report-type', 'zreport');
-    await page.click('#report-generate');
-    // The screen says when its report is drawn.
-    await page.locator('#view-reports[data-report="zreport"]:not([aria-busy])').waitFor();
+    await generateReportOnScreen(page, 'zreport');
     const card = page.locator('#zreport-printable');
     assert.equal(await card.locator('.zr-title').isVisible(), true);
     const from = await page.inputValue('#report-date-from');

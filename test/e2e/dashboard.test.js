@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { startCups } from '../support/cups.js';
-import { allRecords, createOwner, sellOnPos } from '../support/app-page.js';
+import { allRecords, createOwner, generateReportOnScreen, sellOnPos } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 import { parseJob } from '../support/escpos-job.js';
 
@@ -110,9 +110,7 @@ describe('dashboard and Z report', () => {
       window.applyPrintSettings();
     });
     await page.click('.menu-item[data-view="reports"]');
-    await page.selectOption('#report-type', 'zreport');
-    await page.click('#report-generate');
-    await page.locator('#view-reports[data-report="zreport"]:not([aria-busy])').waitFor();
+    await generateReportOnScreen(page, 'zreport');
     const card = page.locator('#zreport-printable');
     const line = async (label) =>
       Number(

@@ -4,7 +4,15 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
+import {
+  allRecords,
+  createOwner,
+  generateReportOnScreen,
+  getRecord,
+  putRecords,
+  sellOnPos,
+  waitToast,
+} from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 const NOW = new Date('2027-01-02T21:30:00.000Z');
@@ -112,10 +120,8 @@ describe('one shop day in Asia/Karachi', () => {
 
     await menu(page, 'reports');
     assert.equal(await page.inputValue('#report-date-from'), TODAY);
-    await page.selectOption('#report-type', 'zreport');
-    await page.click('#report-generate');
+    await generateReportOnScreen(page, 'zreport');
     const card = page.locator('#zreport-printable');
-    await card.locator('.zr-title').waitFor();
     const line = async (label) =>
       amountOf(await card.locator('.zr-line', { hasText: label }).first().locator('strong').innerText());
     assert.deepEqual(

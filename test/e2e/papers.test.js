@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { openAsNewOwner, putRecords, sellOnPos } from '../support/app-page.js';
+import { generateReportOnScreen, openAsNewOwner, putRecords, sellOnPos } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -64,9 +64,7 @@ test('the Z report on an 80 mm roll is one column of plain text; on A4 the boxes
     await page.click('.menu-item[data-view="print-settings"]');
     await page.selectOption('#ps-paper-size', paper);
     await page.click('.menu-item[data-view="reports"]');
-    await page.selectOption('#report-type', 'zreport');
-    await page.click('#report-generate');
-    await page.locator('#zreport-printable .zr-title').waitFor();
+    await generateReportOnScreen(page, 'zreport');
     const before = await page.evaluate(() => window.__printed.length);
     await page.click('#zreport-printable [data-zr="print"]');
     prints.push(await lastPrint(page, before));

@@ -124,3 +124,28 @@ export async function switchUser(page, user) {
   await page.press('#login-password', 'Enter');
   await signedIn(page);
 }
+
+/** What the page shows now: the active view, its busy marks, the toasts and the page's errors. */
+async function pageState(page) {
+  const seen = await page.evaluate(() => ({
+    view: document.querySelector('.view.active')?.id || null,
+    reports: ['aria-busy', 'data-report'].map((a) => document.getElementById('view-reports')?.getAttribute(a)),
+    toasts: [...document.querySelectorAll('#zav-toast-stack .zav-toast')].map((t) => t.textContent.trim()),
+  }));
+  return JSON.stringify({ ...seen, errors: page.errors || [] });
+}
+
+/**
+ * Generates the report `type` on the Reports screen with its Generate button
+ * and waits until the screen says it is drawn; a report that never arrives
+ * fails with what the page showed instead.
+ */
+export async function generateReportOnScreen(page, type) {
+  await page.selectOption('#report-type', type);
+  await page.click('#report-generate');
+  try {
+    await page.locator(`#view-reports[data-report="${type}"]:not([aria-busy])`).waitFor({ timeout: 20000 });
+  } catch (err) {
+    throw new Error(`report "${type}" not drawn; the page showed ${await pageState(page)}`, { cause: err });
+  }
+}
