@@ -160,6 +160,184 @@ const dialogOpen = () => Boolean(document.querySelector('#red-warning-modal.show
 
 let active = null;
 
+// One opening of the scanner: the overlay, the camera and the frame loop.
+class ScannerSession {
+  constructor(o) {
+    this.o = o;
+    const { root, $ } = buildOverlay(o);
+    this.root = root;
+    this.$ = $;
+    this.video = $('.scn-video');
+    this.canvas = document.createElement('canvas');
+    this.repeat = zavRepeatFilter();
+    this.confirm = zavBcConfirmer();
+    this.stream = null;
+    this.detector = null;
+    this.timer = null;
+    this.busy = false;
+    this.closed = false;
+    this.count = 0;
+    this.onKey = this.onKey.bind(this);
+    this.onHidden = this.onHidden.bind(this);
+    this.handle = { close: () => this.close(), accept: (code) => this.accept(code) };
+  }
+
+  message(text, kind) {
+    const el = this.$('.scn-msg');
+    el.textContent = text || '';
+    el.className = `scn-msg${kind ? ' scn-' + kind : ''}`;
+  }
+
+  stopCamera() {
+    clearTimeout(this.timer);
+    this.timer = null;
+    for (const track of this.stream?.getTracks?.() || []) track.stop();
+    this.stream = null;
+  }
+
+  close() {
+    if (this.closed) return;
+    this.closed = true;
+    this.stopCamera();
+    document.removeEventListener('keydown', this.onKey, true);
+    document.removeEventListener('visibilitychange', this.onHidden);
+    this.root.remove();
+    if (active === this.handle) active = null;
+    try {
+      this.o.onClose?.(this.count);
+    } catch (err) {
+      console.error('Scanner close handler failed:', err);
+    }
+  }
+
+  onKey(e) {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopPropagation();
+    this.close();
+  }
+
+  onHidden() {
+    if (document.visibilityState === 'hidden') this.close();
+  }
+
+  showFailure(err) {
+    const f = cameraFailure(err);
+    const $ = this.$;
+    $('.scn-fail').hidden = false;
+    $('.scn-fail-title').textContent = f.title;
+    $('.scn-fail-text').textContent = f.text;
+    $('.scn-retry').hidden = !f.retry;
+    this.message(f.line, 'error');
+  }
+
+  async accept(code) {
+    if (!this.repeat(code, performance.now())) return;
+    signalSeen(this.root);
+    let answer;
+    try {
+      answer = await this.o.onCode(code);
+    } catch (err) {
+      console.error('Scan handler failed:', err);
+      answer = { ok: false };
+    }
+    if (this.closed) return;
+    if (!answer || !answer.ok) {
+      playSound('error');
+      this.message(answer?.message || `Not found: ${code}`, 'error');
+      return;
+    }
+    playSound('scan');
+    this.count += 1;
+    this.message(answer.message || `Scanned: ${code}`, 'ok');
+    if (this.o.continuous) this.$('.scn-count').textContent = `${this.count} added`;
+    else setTimeout(() => this.close(), SCAN_TIMING.singleCloseMs);
+  }
+
+  async examine() {
+    if (this.detector) {
+      try {
+        const found = await this.detector.detect(this.video);
+        if (found && found.length && found[0].rawValue) return found[0].rawValue;
+      } catch (err) {
+        console.warn('Barcode detector dropped:', err);
+        this.detector = null;
+      }
+    }
+    return builtInRead(this.video, this.canvas, this.confirm);
+  }
+
+  schedule() {
+    if (this.closed) return;
+    this.timer = setTimeout(() => this.tick(), this.detector ? SCAN_TIMING.detectorMs : SCAN_TIMING.builtInMs);
+  }
+
+  // A frame is read only when the picture is there and nothing else asks the user.
+  frameReady() {
+    const v = this.video;
+    return !this.busy && v.readyState >= 2 && v.videoWidth && !this.o.paused?.() && !dialogOpen();
+  }
+
+  async tick() {
+    if (this.closed) return;
+    if (!this.frameReady()) {
+      this.schedule();
+      return;
+    }
+    this.busy = true;
+    try {
+      const code = await this.examine();
+      if (code) await this.accept(code);
+    } catch (err) {
+      console.warn('Frame skipped:', err);
+    } finally {
+      this.busy = false;
+    }
+    this.schedule();
+  }
+
+  async start() {
+    this.$('.scn-fail').hidden = true;
+    this.message('Starting camera...');
+    try {
+      this.stream = await openCamera();
+    } catch (err) {
+      if (!this.closed) this.showFailure(err);
+      return;
+    }
+    if (this.closed) {
+      this.stopCamera();
+      return;
+    }
+    this.video.srcObject = this.stream;
+    this.video.play?.().catch(() => {});
+    try {
+      tuneTrack(this.stream.getVideoTracks?.()[0], this.$('.scn-torch'));
+    } catch (err) {
+      console.warn('Camera tuning failed:', err); // scanning goes on without focus or torch
+    }
+    this.detector = await makeDetector();
+    this.message('');
+    this.schedule();
+  }
+
+  bindControls() {
+    const $ = this.$;
+    $('.scn-close').addEventListener('click', () => this.close());
+    $('.scn-done')?.addEventListener('click', () => this.close());
+    $('.scn-retry').addEventListener('click', () => {
+      this.stopCamera();
+      this.start();
+    });
+    $('.scn-keyboard')?.addEventListener('click', () => {
+      this.close();
+      this.o.onKeyboard?.();
+    });
+    document.addEventListener('keydown', this.onKey, true);
+    document.addEventListener('visibilitychange', this.onHidden);
+  }
+}
+
 /**
  * Opens the scanner.
  * @param {{title?: string, hint?: string, continuous?: boolean, keyboardLabel?: string,
@@ -170,165 +348,9 @@ let active = null;
  */
 export function zavOpenScanner(o) {
   active?.close();
-  const { root, $ } = buildOverlay(o);
-  const video = $('.scn-video');
-  const canvas = document.createElement('canvas');
-  const repeat = zavRepeatFilter();
-  const confirm = zavBcConfirmer();
-  let stream = null;
-  let detector = null;
-  let timer = null;
-  let busy = false;
-  let closed = false;
-  let count = 0;
-
-  const message = (text, kind) => {
-    const el = $('.scn-msg');
-    el.textContent = text || '';
-    el.className = `scn-msg${kind ? ' scn-' + kind : ''}`;
-  };
-
-  function stopCamera() {
-    clearTimeout(timer);
-    timer = null;
-    for (const track of stream?.getTracks?.() || []) track.stop();
-    stream = null;
-  }
-
-  function close() {
-    if (closed) return;
-    closed = true;
-    stopCamera();
-    document.removeEventListener('keydown', onKey, true);
-    document.removeEventListener('visibilitychange', onHidden);
-    root.remove();
-    if (active === handle) active = null;
-    try {
-      o.onClose?.(count);
-    } catch (err) {
-      console.error('Scanner close handler failed:', err);
-    }
-  }
-
-  function onKey(e) {
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      e.stopPropagation();
-      close();
-    }
-  }
-  function onHidden() {
-    if (document.visibilityState === 'hidden') close();
-  }
-
-  function showFailure(err) {
-    const f = cameraFailure(err);
-    $('.scn-fail').hidden = false;
-    $('.scn-fail-title').textContent = f.title;
-    $('.scn-fail-text').textContent = f.text;
-    $('.scn-retry').hidden = !f.retry;
-    message(f.line, 'error');
-  }
-
-  async function accept(code) {
-    if (!repeat(code, performance.now())) return;
-    signalSeen(root);
-    let answer;
-    try {
-      answer = await o.onCode(code);
-    } catch (err) {
-      console.error('Scan handler failed:', err);
-      answer = { ok: false };
-    }
-    if (closed) return;
-    if (!answer || !answer.ok) {
-      playSound('error');
-      message(answer?.message || `Not found: ${code}`, 'error');
-      return;
-    }
-    playSound('scan');
-    count += 1;
-    message(answer.message || `Scanned: ${code}`, 'ok');
-    if (o.continuous) $('.scn-count').textContent = `${count} added`;
-    else setTimeout(close, SCAN_TIMING.singleCloseMs);
-  }
-
-  async function examine() {
-    if (detector) {
-      try {
-        const found = await detector.detect(video);
-        if (found && found.length && found[0].rawValue) return found[0].rawValue;
-      } catch (err) {
-        console.warn('Barcode detector dropped:', err);
-        detector = null;
-      }
-    }
-    return builtInRead(video, canvas, confirm);
-  }
-
-  function schedule() {
-    if (closed) return;
-    timer = setTimeout(tick, detector ? SCAN_TIMING.detectorMs : SCAN_TIMING.builtInMs);
-  }
-
-  async function tick() {
-    if (closed) return;
-    if (busy || video.readyState < 2 || !video.videoWidth || o.paused?.() || dialogOpen()) {
-      schedule();
-      return;
-    }
-    busy = true;
-    try {
-      const code = await examine();
-      if (code) await accept(code);
-    } catch (err) {
-      console.warn('Frame skipped:', err);
-    } finally {
-      busy = false;
-    }
-    schedule();
-  }
-
-  async function start() {
-    $('.scn-fail').hidden = true;
-    message('Starting camera...');
-    try {
-      stream = await openCamera();
-    } catch (err) {
-      if (!closed) showFailure(err);
-      return;
-    }
-    if (closed) {
-      stopCamera();
-      return;
-    }
-    video.srcObject = stream;
-    video.play?.().catch(() => {});
-    try {
-      tuneTrack(stream.getVideoTracks?.()[0], $('.scn-torch'));
-    } catch (err) {
-      console.warn('Camera tuning failed:', err); // scanning goes on without focus or torch
-    }
-    detector = await makeDetector();
-    message('');
-    schedule();
-  }
-
-  $('.scn-close').addEventListener('click', close);
-  $('.scn-done')?.addEventListener('click', close);
-  $('.scn-retry').addEventListener('click', () => {
-    stopCamera();
-    start();
-  });
-  $('.scn-keyboard')?.addEventListener('click', () => {
-    close();
-    o.onKeyboard?.();
-  });
-  document.addEventListener('keydown', onKey, true);
-  document.addEventListener('visibilitychange', onHidden);
-
-  const handle = { close, accept };
-  active = handle;
-  start();
-  return handle;
+  const session = new ScannerSession(o);
+  active = session.handle;
+  session.bindControls();
+  session.start();
+  return session.handle;
 }
