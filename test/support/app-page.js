@@ -95,14 +95,16 @@ export async function addUserOnScreen(page, { username, password, role }) {
 
 /** Signs out through the header's button and its confirmation, then signs in as `username`. */
 export async function signInAs(page, username, password) {
-  await page.click('#logout-btn');
-  await page.locator('#red-warning-modal.show', { hasText: 'SIGN OUT' }).waitFor();
-  await page.click('#rw-proceed');
-  await page.waitForFunction(() => window.zavBoot?.phase === 'signed-out');
+  await describingFailure(page, 'signing out', async () => {
+    await page.click('#logout-btn');
+    await page.locator('#red-warning-modal.show', { hasText: 'SIGN OUT' }).waitFor();
+    await page.click('#rw-proceed');
+    await page.waitForFunction(() => window.zavBoot?.phase === 'signed-out', null, { timeout: 20000 });
+  });
   await page.fill('#login-username', username);
   await page.fill('#login-password', password);
   await page.press('#login-password', 'Enter');
-  await signedIn(page);
+  await describingFailure(page, `signing in as ${username}`, () => signedIn(page));
 }
 
 /**
@@ -125,14 +127,29 @@ export async function switchUser(page, user) {
   await signedIn(page);
 }
 
-/** What the page shows now: the active view, its busy marks, the toasts and the page's errors. */
+/** What the page shows now: its phase, the active view and its busy marks, an open question, the toasts and the page's errors. */
 async function pageState(page) {
-  const seen = await page.evaluate(() => ({
-    view: document.querySelector('.view.active')?.id || null,
-    reports: ['aria-busy', 'data-report'].map((a) => document.getElementById('view-reports')?.getAttribute(a)),
-    toasts: [...document.querySelectorAll('#zav-toast-stack .zav-toast')].map((t) => t.textContent.trim()),
-  }));
+  const seen = await page
+    .evaluate(() => ({
+      phase: window.zavBoot?.phase,
+      view: document.querySelector('.view.active')?.id || null,
+      reports: ['aria-busy', 'data-report'].map((a) => document.getElementById('view-reports')?.getAttribute(a)),
+      question: document.querySelector('#red-warning-modal.show')?.textContent.trim() || null,
+      toasts: [...document.querySelectorAll('#zav-toast-stack .zav-toast')].map((t) => t.textContent.trim()),
+    }))
+    .catch((err) => ({ unreadable: String(err) }));
   return JSON.stringify({ ...seen, errors: page.errors || [] });
+}
+
+/** Runs the steps `fn`; when they fail, the error says what the page showed then. */
+async function describingFailure(page, what, fn) {
+  try {
+    return await fn();
+  } catch (err) {
+    throw new Error(`${what} failed (${err.message.split('\n')[0]}); the page showed ${await pageState(page)}`, {
+      cause: err,
+    });
+  }
 }
 
 /**
@@ -143,9 +160,7 @@ async function pageState(page) {
 export async function generateReportOnScreen(page, type) {
   await page.selectOption('#report-type', type);
   await page.click('#report-generate');
-  try {
-    await page.locator(`#view-reports[data-report="${type}"]:not([aria-busy])`).waitFor({ timeout: 20000 });
-  } catch (err) {
-    throw new Error(`report "${type}" not drawn; the page showed ${await pageState(page)}`, { cause: err });
-  }
+  await describingFailure(page, `the report "${type}"`, () =>
+    page.locator(`#view-reports[data-report="${type}"]:not([aria-busy])`).waitFor({ timeout: 20000 }),
+  );
 }
