@@ -27,7 +27,15 @@ expose({
   soUpdateBadge,
 });
 
-provide('zavSelfOrdersCached', () => so.allSelfOrders);
+// The search reads lists oldest first (it scans the newest from the end); the orders load newest first.
+const oldestFirst = { of: null, list: [] };
+provide('zavSelfOrdersCached', () => {
+  if (oldestFirst.of !== so.allSelfOrders) {
+    oldestFirst.of = so.allSelfOrders;
+    oldestFirst.list = [...so.allSelfOrders].reverse();
+  }
+  return oldestFirst.list;
+});
 
 if (typeof document !== 'undefined') {
   on(EVENTS.ready, () => soStartBadgePolling());

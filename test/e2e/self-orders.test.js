@@ -111,6 +111,12 @@ describe('self orders', () => {
     assert.match(await dialog.innerText(), /Tea\s+0 CTN\s+1 PCS\s+10\.00/);
     await page.click('#so-view-close');
     await page.selectOption('#so-filter-customer', '');
+    // The sidebar's search finds the loaded orders and opens the screen at one.
+    await page.keyboard.press('Control+k');
+    await page.fill('#global-search-input', 'so-41');
+    await page.locator('#gs-results .gs-item', { hasText: 'Order SO-41' }).first().click();
+    await page.locator('#view-self-orders.active').waitFor();
+    await row(41).waitFor();
     const planted = await page.evaluate(
       () => document.querySelectorAll('img[src="x"], #evil-outlet, #evil-note').length,
     );

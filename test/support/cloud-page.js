@@ -50,3 +50,23 @@ export async function connectCloud(page, store, tenant) {
   await Promise.all([page.waitForEvent('load', { timeout: 15000 }), page.click('#settings-cloud-save')]);
   await signInAgainUnderPolicy(page);
 }
+
+/** The same in the desktop window: saves the cloud settings, waits for the reload and signs in again. */
+export async function connectCloudInWindow(desk, store, tenant) {
+  await desk.eval(`
+    document.querySelector('.menu-item[data-view="settings"]').click();
+    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
+    set('setting-cloud-base-url', ${JSON.stringify(store.url)});
+    set('setting-cloud-api-key', ${JSON.stringify(store.key)});
+    set('setting-cloud-tenant', ${JSON.stringify(tenant)});
+    window.__zavBeforeSave = true;
+    document.getElementById('settings-cloud-save').click();`);
+  await desk.waitFor(`if (window.__zavBeforeSave) return false;
+    if (window.zavBoot?.phase === 'signed-in') return true;
+    const u = document.getElementById('login-username');
+    if (u && u.offsetParent) {
+      u.value = ${JSON.stringify(OWNER.username)}; document.getElementById('login-password').value = ${JSON.stringify(OWNER.password)};
+      u.form.requestSubmit();
+    }
+    return false;`);
+}
