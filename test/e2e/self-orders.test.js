@@ -173,7 +173,7 @@ describe('self orders', () => {
     assert.equal((await getRecord(page, 'products', 1)).stock, 23, 'stock taken once');
   });
 
-  test('cancel reverses the invoice: stock and trades back, the order cancelled', async () => {
+  test('cancel reverses the invoice, also one whose cloud update failed: stock and trades back', async () => {
     await row(41).locator('[data-so-act="cancel"]').click();
     await page.locator('#red-warning-modal.show', { hasText: 'CANCEL SELF ORDER SO-41' }).waitFor();
     await page.click('#rw-proceed');
@@ -185,6 +185,21 @@ describe('self orders', () => {
     assert.equal((await getRecord(page, 'customers', 7)).totalTrades, 0);
     assert.equal((await cloudOrder(41)).status, 'CANCELLED');
     assert.equal(await row(41).locator('[data-so-act="cancel"]').count(), 0);
+
+    // An invoice whose cloud update failed is reversed when its order is cancelled.
+    await placeOrder(44, { name: 'Second guest' }, 6);
+    await page.click('#so-refresh');
+    await row(44).waitFor();
+    await store.stop();
+    await rowAction(44, 'print');
+    await store.start();
+    assert.equal((await invoicesOf(44)).length, 1);
+    await row(44).locator('[data-so-act="cancel"]').click();
+    await page.locator('#red-warning-modal.show', { hasText: 'This was converted to Invoice' }).waitFor();
+    await page.click('#rw-proceed');
+    await rowWithStatus(44, 'CANCELLED').waitFor();
+    assert.equal((await invoicesOf(44))[0].isReversed, true);
+    assert.equal((await getRecord(page, 'products', 1)).stock, 48);
 
     await rowAction(43, 'complete');
     await rowWithStatus(43, 'COMPLETED').waitFor();
