@@ -164,7 +164,9 @@ describe('self orders', () => {
     await store.start();
     assert.equal((await cloudOrder(43)).status, 'PENDING');
 
-    await rowAction(43, 'print');
+    // Pressed again from the order's window this time.
+    await row(43).locator('[data-so-act="view"]').click();
+    await page.click('#so-view-print');
     await rowWithStatus(43, 'PREPARING').waitFor();
     await sink.waitForJobs(jobs + 1);
     const sales = await invoicesOf(43);
