@@ -12,7 +12,7 @@ import importX from 'eslint-plugin-import-x';
 // Where each folder directly in app/ sits. One not named here stops the lint
 // until it is placed, rather than slipping past every zone.
 const LOWER_LAYERS = ['lib', 'store', 'shell', 'auth']; // lowest first
-const FEATURE_FOLDERS = ['selling', 'registers', 'printing', 'safety', 'archive', 'updates', 'cloud']; // each one feature, sub-folders included
+const FEATURE_FOLDERS = ['selling', 'registers', 'printing', 'safety', 'archive', 'updates', 'cloud', 'selforders']; // each one feature, sub-folders included
 const FEATURE_GROUPS = ['backoffice']; // every folder inside is one feature
 const NO_MODULES = ['markup', 'styles', 'icons']; // partials, styles and images only
 const TOP = ['main.js', 'screens.js', 'startup.js'];

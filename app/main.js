@@ -25,6 +25,7 @@ import './backoffice/users/index.js';
 import './backoffice/tax/index.js';
 import './updates/index.js';
 import './cloud/index.js';
+import './selforders/index.js';
 import { SCREENS } from './screens.js';
 import { state, SHARED_STATE_KEYS, UI_PAGE_SIZE } from './store/state.js';
 import { expose, exposeReadOnly } from './lib/expose.js';

@@ -17,6 +17,7 @@ import promotions from './backoffice/promotions/screen.js';
 import trash from './backoffice/trash/screen.js';
 import users from './backoffice/users/screen.js';
 import tax from './backoffice/tax/screen.js';
+import selfOrders from './selforders/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -41,6 +42,6 @@ export const SCREENS = [
   tax,
   later('system-storage', 'System Storage', 'fa-database', 'admin'),
   printSettings,
-  later('self-orders', 'Self Orders', 'fa-mobile-screen', 'cashier', 'so-badge'),
+  selfOrders,
   settings,
 ];

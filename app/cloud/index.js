@@ -70,3 +70,7 @@ if (typeof document !== 'undefined') {
   on(EVENTS.backupPasswordSet, (username) => onBackupPasswordSet(username));
   on(EVENTS.userDeleted, (username) => zavBpRemove(username));
 }
+
+// What the self orders screen uses of the cloud store.
+export { soFetch, soRequest, getTenantId, tenantFilter, cloudConfigured } from './cloud-request.js';
+export { loadCloudSettings, startAutoSyncEngine, zavMsgOpenManager };

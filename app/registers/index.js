@@ -37,3 +37,5 @@ export {
   CN_CSV_HEADER,
   creditNoteCsvRow,
 } from './credit-notes/index.js';
+// Cancelling a self order reverses its invoice the one way an invoice is reversed.
+export { zavReverseInvoiceCommit } from './invoice-reverse.js';

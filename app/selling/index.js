@@ -109,3 +109,6 @@ export { customerListText, zavPosSetCustomer } from './pos-customer.js';
 // The credit note commit, for returns made from an invoice.
 export { zavCommitCreditNote, zavNextCreditNoteNumber };
 export { creditedPieces, ZavCreditNoteError } from './credit-note-commit.js';
+// A self order becomes an invoice through the sale commit, planned as a sale is.
+export { zavCommitSale, invoiceOfSelfOrder } from './sale-commit.js';
+export { zavSaleStockDeltas, zavBuildSaleRecord } from './pos-sale-plan.js';

@@ -116,6 +116,15 @@ function applyStock(list, found, now) {
 
 const hasId = (id) => id !== null && id !== undefined && id !== '';
 
+/** The invoice already made from self order `orderId`, read through `sales` of the commit, or null. */
+export async function invoiceOfSelfOrder(sales, orderId) {
+  const key = Number(orderId);
+  if (sales.indexNames?.contains('selfOrderId')) return (await zavIdbReq(sales.index('selfOrderId').get(key))) || null;
+  // Local storage mode keeps no indexes.
+  const all = (await zavIdbReq(sales.getAll())) || [];
+  return all.find((s) => s && Number(s.selfOrderId) === key) || null;
+}
+
 // The new customer's balance, trades and ledger entry for invoice `saleId`.
 function chargeCustomer(cust, plan, credit, saleId, now) {
   if (plan.paymentMethod === 'Credit' && credit > 0 && safeFloat(cust.balance) <= 0.009) {
@@ -139,8 +148,10 @@ function chargeCustomer(cust, plan, credit, saleId, now) {
 /**
  * Commits a sale plan: {saleRecord, editingId, originalInvoice, stockDeltas,
  * editLogs, draftId, paymentMethod, creditAdded, tenderedAmount,
- * totalPayable}. Resolves with {saleId, saleRecord, prods, cust, oldCust}
- * once committed; rejects (having written nothing) on any failure.
+ * totalPayable, selfOrderId}. Resolves with {saleId, saleRecord, prods, cust,
+ * oldCust} once committed; rejects (having written nothing) on any failure.
+ * A plan for a self order whose invoice exists already writes nothing and
+ * resolves with that invoice and `existing` true.
  * Requests of one commit run in order anyway, so the reads are started
  * together and awaited once, then the writes likewise.
  */
@@ -151,6 +162,10 @@ export function zavCommitSale(plan, { now = new Date() } = {}) {
       const products = tx.objectStore('products');
       const sales = tx.objectStore('sales');
       const customers = tx.objectStore('customers');
+      if (hasId(plan.selfOrderId)) {
+        const made = await invoiceOfSelfOrder(sales, plan.selfOrderId);
+        if (made) return { saleId: made.id, saleRecord: made, prods: [], cust: null, oldCust: null, existing: true };
+      }
       const editing = hasId(plan.editingId);
       const record = { ...plan.saleRecord };
       const newId = hasId(record.customerId) ? record.customerId : null;

@@ -8,7 +8,7 @@ import { zavSlimSale } from '../lib/slim-sale.js';
 import { SLIM_STORE } from './db-derived.js';
 
 export const DB_NAME = 'ZAV_Enterprises_DB_v7';
-export const DB_VERSION = 15;
+export const DB_VERSION = 17;
 
 /**
  * Store name -> {autoIncrement, indexes: [[name, keyPath, options]]}. Every
@@ -137,4 +137,10 @@ export function upgradeSchema(db, tx, oldVersion = 0) {
     if (store.indexNames.contains(index)) store.deleteIndex(index);
   }
   if (hadSales && oldVersion < 15) fillDerived(tx, { keys: true, slim: oldVersion < 14 });
+  // Version 17: an invoice made from a self order is found by the order's
+  // cloud key, so an order is never invoiced twice.
+  if (oldVersion < 17) {
+    const sales = tx.objectStore('sales');
+    if (!sales.indexNames.contains('selfOrderId')) sales.createIndex('selfOrderId', 'selfOrderId', { unique: false });
+  }
 }

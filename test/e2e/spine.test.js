@@ -92,7 +92,7 @@ describe('start-up', () => {
       s.viewIds,
       MENU.map((v) => 'view-' + v),
     );
-    assert.equal(s.stores.version, 15);
+    assert.equal(s.stores.version, 17);
     assert.equal(s.stores.names.length, 15, 'fourteen stores of records and the slim invoice copies');
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });

@@ -20,7 +20,7 @@ describe('opening the database', () => {
       products: [true, []],
       customers: [true, []],
       suppliers: [true, []],
-      sales: [true, ['customerId', 'date', 'paymentMethod', 'statKeys']],
+      sales: [true, ['customerId', 'date', 'paymentMethod', 'selfOrderId', 'statKeys']],
       inventory_logs: [true, ['date', 'productId']],
       lto: [true, []],
       settings: [false, []],
@@ -33,7 +33,7 @@ describe('opening the database', () => {
       business_names: [true, []],
       sales_slim: [false, ['date', 'statKeys']],
     };
-    assert.equal(db.version, 15);
+    assert.equal(db.version, 17);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
     const tx = db.transaction([...db.objectStoreNames], 'readonly');
     for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
@@ -69,7 +69,7 @@ describe('opening the database', () => {
     });
 
     const db = await initDB();
-    assert.equal(db.version, 15);
+    assert.equal(db.version, 17);
     const sales = await all('sales');
     assert.deepEqual(await all('sales_slim'), sales.map(zavSlimSale), 'every invoice gets its slim copy');
     assert.deepEqual(

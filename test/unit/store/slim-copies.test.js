@@ -141,6 +141,7 @@ describe('the upgrade builds the copies', () => {
       assert.deepEqual([...db.transaction('sales').objectStore('sales').indexNames].sort(), [
         'date',
         'paymentMethod',
+        'selfOrderId',
         'statKeys',
       ]);
       const sales = await assertInStep('every invoice has its copy');
