@@ -1,0 +1,207 @@
+// The messages box in the manager's preview, driven as a user would: a tap or
+// a touch opens the full-screen view; arrow keys, mouse drags and finger
+// swipes move it; Escape, Close and the back button leave it. The box stops
+// while a pointer is down, while it is scrolled out of sight, while the page
+// is hidden and while the full-screen view is open.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
+import { openAsNewOwner } from '../support/app-page.js';
+
+const MESSAGES = [
+  { id: 'm1', title: 'Eid Mubarak', details: 'From all of us' },
+  { id: 'm2', title: 'New <img src=x id=evil> biscuits', details: 'Now in stock' },
+  { id: 'm3', title: 'Tea at 20% off', details: 'This week only' },
+].map((m, i) => ({ ...m, status: 'live', sort_order: i + 1, audience: 'all', customer_ids: [] }));
+
+const BOX = '#msg-preview .msg-box';
+const FULL = '.msg-full';
+
+let host;
+let browser;
+before(async () => {
+  ({ host, browser } = await startHostAndBrowser());
+});
+after(() => stopHostAndBrowser({ host, browser }));
+
+/** A signed-in page with three live messages, the manager open and its preview showing them all. */
+async function openPreview(options = {}) {
+  const page = await newPage(browser, { viewport: { width: 1280, height: 800 }, ...options });
+  await openAsNewOwner(page, host.url);
+  await page.evaluate((items) => {
+    localStorage.setItem('zav_msgs_v1_UNKNOWN', JSON.stringify({ items, pend: [] }));
+  }, MESSAGES);
+  await page.click('.menu-item[data-view="settings"]');
+  await page.click('#so-open-messages');
+  await page.check('#msg-preview-all');
+  await page.locator(`${BOX} .msg-dot`).nth(2).waitFor();
+  return page;
+}
+
+const shown = (page, where) => page.locator(`${where} .msg-card.is-active .msg-title`).innerText();
+const holds = (page) => page.locator(BOX).getAttribute('data-holds');
+const barState = (page) =>
+  page.locator(`${BOX} .msg-progress > span`).evaluate((el) => el.getAnimations()[0]?.playState);
+const waitHolds = (page, want) =>
+  until(page, ([sel, w]) => document.querySelector(sel)?.dataset.holds === w, [BOX, want]);
+
+async function centre(page, sel) {
+  const b = await page.locator(sel).boundingBox();
+  return { x: Math.round(b.x + b.width / 2), y: Math.round(b.y + b.height / 2) };
+}
+
+async function mouseDrag(page, sel, dx) {
+  const { x, y } = await centre(page, sel);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + dx, y, { steps: 6 });
+  await page.mouse.up();
+}
+
+// Playwright has no finger swipe; the browser's own touch input does it. The
+// session stays open: closing it would switch the page's touch support off.
+const sessions = new WeakMap();
+async function fingerSwipe(page, sel, dx) {
+  const { x, y } = await centre(page, sel);
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const cdp = sessions.get(page);
+  const at = (px) => ({ touchPoints: [{ x: px, y }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', ...at(x) });
+  for (let i = 1; i <= 6; i++)
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', ...at(x + (dx * i) / 6) });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('a tap opens the full-screen view at its card; keys and drags move it; Escape, Close and back leave it', async () => {
+  const page = await openPreview();
+  assert.equal(await shown(page, BOX), 'Eid Mubarak');
+  await page.click(`${BOX} .msg-card.is-active`);
+  await page.locator(FULL).waitFor();
+  assert.equal(await shown(page, FULL), 'Eid Mubarak', 'it opens at the tapped card');
+  assert.equal(await page.locator(`${FULL} .msg-card`).count(), 3, 'with every message');
+  assert.equal(await page.locator('#evil').count(), 0, 'titles stay text');
+
+  const moves = [
+    ['ArrowRight', 'New <img src=x id=evil> biscuits'],
+    ['ArrowRight', 'Tea at 20% off'],
+    ['ArrowRight', 'Eid Mubarak'],
+    ['ArrowLeft', 'Tea at 20% off'],
+  ];
+  for (const [key, want] of moves) {
+    await page.keyboard.press(key);
+    assert.equal(await shown(page, FULL), want, key);
+  }
+
+  // Past 15 % of the width a drag moves one card; up to it the card stays.
+  const stage = `${FULL} .msg-full-stage`;
+  const limit = Math.floor((await page.locator(stage).evaluate((el) => el.clientWidth)) * 0.15);
+  const drags = [
+    [-limit, 'Tea at 20% off'],
+    [-(limit + 2), 'Eid Mubarak'],
+    [limit, 'Eid Mubarak'],
+    [limit + 2, 'Tea at 20% off'],
+  ];
+  for (const [dx, want] of drags) {
+    await mouseDrag(page, stage, dx);
+    assert.equal(await shown(page, FULL), want, `drag ${dx}`);
+  }
+
+  await page.keyboard.press('Escape');
+  await page.locator(FULL).waitFor({ state: 'detached' });
+  assert.equal(await page.locator('#zav-msg-manager').count(), 1, 'Escape leaves only the full-screen view');
+  assert.equal(await shown(page, BOX), 'Tea at 20% off', 'the box goes on from the card last seen');
+
+  await page.click(`${BOX} .msg-card.is-active`);
+  await page.click(`${FULL} .msg-full-close`);
+  await page.locator(FULL).waitFor({ state: 'detached' });
+
+  await page.click(`${BOX} .msg-card.is-active`);
+  await page.locator(FULL).waitFor();
+  await page.goBack();
+  await page.locator(FULL).waitFor({ state: 'detached' });
+  assert.equal(await page.locator('#zav-msg-manager').count(), 1, 'back closes the view, not the application');
+
+  // Closing by Close took its history entry back off: back now leaves nothing open behind.
+  const entries = await page.evaluate(() => history.length);
+  await page.click(`${BOX} .msg-card.is-active`);
+  await page.keyboard.press('Escape');
+  await page.locator(FULL).waitFor({ state: 'detached' });
+  await until(page, (n) => history.state?.zavMsgFull === undefined && history.length >= n, entries);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a finger tap opens the view; swipes move the box and the view', async () => {
+  const page = await openPreview({ hasTouch: true });
+  const width = await page.locator(BOX).evaluate((el) => el.clientWidth);
+  await fingerSwipe(page, BOX, -width * 0.3);
+  assert.equal(await shown(page, BOX), 'New <img src=x id=evil> biscuits', 'a swipe left moves the box on');
+  await waitHolds(page, '');
+
+  const { x, y } = await centre(page, BOX);
+  await page.touchscreen.tap(x, y);
+  await page.locator(FULL).waitFor();
+  assert.equal(await shown(page, FULL), 'New <img src=x id=evil> biscuits');
+  const stageWidth = await page.locator(`${FULL} .msg-full-stage`).evaluate((el) => el.clientWidth);
+  await fingerSwipe(page, `${FULL} .msg-full-stage`, stageWidth * 0.05);
+  assert.equal(await shown(page, FULL), 'New <img src=x id=evil> biscuits', 'a short swipe does not move');
+  await fingerSwipe(page, `${FULL} .msg-full-stage`, stageWidth * 0.3);
+  assert.equal(await shown(page, FULL), 'Eid Mubarak', 'a swipe right goes back one card');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the box stops while held, out of sight, in a hidden page or under the full-screen view', async () => {
+  const page = await openPreview({ viewport: { width: 1280, height: 360 } });
+  await waitHolds(page, '');
+  assert.equal(await barState(page), 'running');
+
+  // A press that is neither a tap nor a drag holds the box until shortly after release.
+  const { x, y } = await centre(page, BOX);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  assert.equal(await holds(page), 'pointer');
+  assert.equal(await barState(page), 'paused');
+  await page.mouse.move(x + 30, y, { steps: 3 });
+  await page.mouse.up();
+  await waitHolds(page, '');
+  assert.equal(await page.locator(FULL).count(), 0);
+  assert.equal(await shown(page, BOX), 'Eid Mubarak');
+
+  await page.click(`${BOX} .msg-card.is-active`);
+  await page.locator(FULL).waitFor();
+  await waitHolds(page, 'full');
+  assert.equal(await barState(page), 'paused');
+  await page.keyboard.press('Escape');
+  await waitHolds(page, '');
+
+  // Scrolled out of sight in the manager, then back.
+  await page.locator('#msg-down').scrollIntoViewIfNeeded();
+  await waitHolds(page, 'view');
+  assert.equal(await barState(page), 'paused');
+  assert.equal(await page.locator(BOX).evaluate((el) => el.classList.contains('is-still')), true);
+  await page.locator(BOX).scrollIntoViewIfNeeded();
+  await waitHolds(page, '');
+
+  // Headless chromium never hides a page, so the test plays the browser's part.
+  const setHidden = (hidden) =>
+    page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  await setHidden(true);
+  await waitHolds(page, 'page');
+  await setHidden(false);
+  await waitHolds(page, '');
+  assert.equal(await barState(page), 'running');
+
+  // Under reduced motion only the progress bar moves.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  const running = await page
+    .locator(`${BOX} .msg-card.is-active`)
+    .evaluate((el) => el.getAnimations({ subtree: true }).length);
+  assert.equal(running, 0);
+  assert.equal(await barState(page), 'running');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
