@@ -121,12 +121,11 @@ test('a tap opens the full-screen view at its card; keys and drags move it; Esca
   await page.locator(FULL).waitFor({ state: 'detached' });
   assert.equal(await page.locator('#zav-msg-manager').count(), 1, 'back closes the view, not the application');
 
-  // Closing by Close took its history entry back off: back now leaves nothing open behind.
-  const entries = await page.evaluate(() => history.length);
+  // The view's history entry goes when it is left by a key too, so a later back is not a dead press.
   await page.click(`${BOX} .msg-card.is-active`);
+  assert.ok(await page.evaluate(() => history.state?.zavMsgFull));
   await page.keyboard.press('Escape');
-  await page.locator(FULL).waitFor({ state: 'detached' });
-  await until(page, (n) => history.state?.zavMsgFull === undefined && history.length >= n, entries);
+  await until(page, () => !history.state?.zavMsgFull);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
