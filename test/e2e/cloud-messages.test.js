@@ -2,11 +2,14 @@
 // a touch opens the full-screen view; arrow keys, mouse drags and finger
 // swipes move it; Escape, Close and the back button leave it. The box stops
 // while a pointer is down, while it is scrolled out of sight, while the page
-// is hidden and while the full-screen view is open.
+// is hidden and while the full-screen view is open. A message cancelled
+// offline and posted again stays with the customers.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
 import { openAsNewOwner } from '../support/app-page.js';
+import { startCloudStore } from '../support/cloud-store.js';
+import { connectCloud } from '../support/cloud-page.js';
 
 const MESSAGES = [
   { id: 'm1', title: 'Eid Mubarak', details: 'From all of us' },
@@ -20,7 +23,7 @@ const FULL = '.msg-full';
 let host;
 let browser;
 before(async () => {
-  ({ host, browser } = await startHostAndBrowser());
+  ({ host, browser } = await startHostAndBrowser({ env: { ZAV_TEST_LOOPBACK_CLOUD: '1' } }));
 });
 after(() => stopHostAndBrowser({ host, browser }));
 
@@ -202,5 +205,40 @@ test('the box stops while held, out of sight, in a hidden page or under the full
   assert.equal(running, 0);
   assert.equal(await barState(page), 'running');
   assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a message cancelled offline and posted again stays with the customers', async (t) => {
+  const store = await startCloudStore();
+  t.after(() => store.close());
+  const tenant = 'bakery';
+  await store.bind(tenant);
+  const page = await newPage(browser);
+  await openAsNewOwner(page, host.url);
+  await connectCloud(page, store, tenant);
+  const status = (text) => page.locator('#msg-status', { hasText: text }).waitFor();
+  const cloudRows = () => store.rows('select title from zav_messages where tenant_id = $1', [tenant]);
+  await page.click('.menu-item[data-view="settings"]');
+  await page.click('#so-open-messages');
+  await page.fill('#msg-f-title', 'Fresh bread at 7');
+  await page.click('#msg-post');
+  await status('Posted! Customers will see it now.');
+
+  await page.context().setOffline(true);
+  await store.stop();
+  await page.click('#msg-cancel-live');
+  await status('Offline: it will be removed from customers as soon as you are online.');
+  await store.start();
+  await page.context().setOffline(false);
+  await page.click('#msg-post');
+  await status('Posted! Customers will see it now.');
+
+  // Opening the manager sweeps the waiting removals.
+  await page.click('#msg-close');
+  await page.click('#so-open-messages');
+  await page.locator('#msg-list[aria-busy="false"]').waitFor();
+  await page.locator('#msg-list .msg-st-live').waitFor();
+  assert.deepEqual(await cloudRows(), [{ title: 'Fresh bread at 7' }]);
+  assert.deepEqual(await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).pend, `zav_msgs_v1_${tenant}`), []);
   await page.context().close();
 });
