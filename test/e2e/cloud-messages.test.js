@@ -42,6 +42,11 @@ async function openPreview(options = {}) {
 }
 
 const shown = (page, where) => page.locator(`${where} .msg-card.is-active .msg-title`).innerText();
+// The box may have rotated on by the time a step starts, so cards are named by their place.
+const TITLES = MESSAGES.map((m) => m.title);
+const titleAt = (i) => TITLES[((i % TITLES.length) + TITLES.length) % TITLES.length];
+const placeOf = async (page, where) => Number(await page.locator(where).getAttribute('data-index'));
+const STAGE = `${FULL} .msg-full-stage`;
 const holds = (page) => page.locator(BOX).getAttribute('data-holds');
 const barState = (page) =>
   page.locator(`${BOX} .msg-progress > span`).evaluate((el) => el.getAnimations()[0]?.playState);
@@ -77,42 +82,42 @@ async function fingerSwipe(page, sel, dx) {
 
 test('a tap opens the full-screen view at its card; keys and drags move it; Escape, Close and back leave it', async () => {
   const page = await openPreview();
-  assert.equal(await shown(page, BOX), 'Eid Mubarak');
   await page.click(`${BOX} .msg-card.is-active`);
   await page.locator(FULL).waitFor();
-  assert.equal(await shown(page, FULL), 'Eid Mubarak', 'it opens at the tapped card');
+  const start = await placeOf(page, STAGE);
+  assert.equal(start, await placeOf(page, BOX), 'it opens at the tapped card, and the box waits there');
   assert.equal(await page.locator(`${FULL} .msg-card`).count(), 3, 'with every message');
   assert.equal(await page.locator('#evil').count(), 0, 'titles stay text');
 
+  // Round past the last card to the first, and back.
   const moves = [
-    ['ArrowRight', 'New <img src=x id=evil> biscuits'],
-    ['ArrowRight', 'Tea at 20% off'],
-    ['ArrowRight', 'Eid Mubarak'],
-    ['ArrowLeft', 'Tea at 20% off'],
+    ['ArrowRight', 1],
+    ['ArrowRight', 2],
+    ['ArrowRight', 3],
+    ['ArrowLeft', 2],
   ];
-  for (const [key, want] of moves) {
+  for (const [key, place] of moves) {
     await page.keyboard.press(key);
-    assert.equal(await shown(page, FULL), want, key);
+    assert.equal(await shown(page, FULL), titleAt(start + place), key);
   }
 
   // Past 15 % of the width a drag moves one card; up to it the card stays.
-  const stage = `${FULL} .msg-full-stage`;
-  const limit = Math.floor((await page.locator(stage).evaluate((el) => el.clientWidth)) * 0.15);
+  const limit = Math.floor((await page.locator(STAGE).evaluate((el) => el.clientWidth)) * 0.15);
   const drags = [
-    [-limit, 'Tea at 20% off'],
-    [-(limit + 2), 'Eid Mubarak'],
-    [limit, 'Eid Mubarak'],
-    [limit + 2, 'Tea at 20% off'],
+    [-limit, 2],
+    [-(limit + 2), 3],
+    [limit, 3],
+    [limit + 2, 2],
   ];
-  for (const [dx, want] of drags) {
-    await mouseDrag(page, stage, dx);
-    assert.equal(await shown(page, FULL), want, `drag ${dx}`);
+  for (const [dx, place] of drags) {
+    await mouseDrag(page, STAGE, dx);
+    assert.equal(await shown(page, FULL), titleAt(start + place), `drag ${dx}`);
   }
 
   await page.keyboard.press('Escape');
   await page.locator(FULL).waitFor({ state: 'detached' });
   assert.equal(await page.locator('#zav-msg-manager').count(), 1, 'Escape leaves only the full-screen view');
-  assert.equal(await shown(page, BOX), 'Tea at 20% off', 'the box goes on from the card last seen');
+  assert.equal(await shown(page, BOX), titleAt(start + 2), 'the box goes on from the card last seen');
 
   await page.click(`${BOX} .msg-card.is-active`);
   await page.click(`${FULL} .msg-full-close`);
@@ -136,19 +141,21 @@ test('a tap opens the full-screen view at its card; keys and drags move it; Esca
 test('a finger tap opens the view; swipes move the box and the view', async () => {
   const page = await openPreview({ hasTouch: true });
   const width = await page.locator(BOX).evaluate((el) => el.clientWidth);
+  const before = await placeOf(page, BOX);
   await fingerSwipe(page, BOX, -width * 0.3);
-  assert.equal(await shown(page, BOX), 'New <img src=x id=evil> biscuits', 'a swipe left moves the box on');
+  assert.equal(await shown(page, BOX), titleAt(before + 1), 'a swipe left moves the box on');
   await waitHolds(page, '');
 
   const { x, y } = await centre(page, BOX);
   await page.touchscreen.tap(x, y);
   await page.locator(FULL).waitFor();
-  assert.equal(await shown(page, FULL), 'New <img src=x id=evil> biscuits');
-  const stageWidth = await page.locator(`${FULL} .msg-full-stage`).evaluate((el) => el.clientWidth);
-  await fingerSwipe(page, `${FULL} .msg-full-stage`, stageWidth * 0.05);
-  assert.equal(await shown(page, FULL), 'New <img src=x id=evil> biscuits', 'a short swipe does not move');
-  await fingerSwipe(page, `${FULL} .msg-full-stage`, stageWidth * 0.3);
-  assert.equal(await shown(page, FULL), 'Eid Mubarak', 'a swipe right goes back one card');
+  const start = await placeOf(page, STAGE);
+  assert.equal(start, await placeOf(page, BOX));
+  const stageWidth = await page.locator(STAGE).evaluate((el) => el.clientWidth);
+  await fingerSwipe(page, STAGE, stageWidth * 0.05);
+  assert.equal(await shown(page, FULL), titleAt(start), 'a short swipe does not move');
+  await fingerSwipe(page, STAGE, stageWidth * 0.3);
+  assert.equal(await shown(page, FULL), titleAt(start - 1), 'a swipe right goes back one card');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -162,13 +169,14 @@ test('the box stops while held, out of sight, in a hidden page or under the full
   const { x, y } = await centre(page, BOX);
   await page.mouse.move(x, y);
   await page.mouse.down();
+  const held = await placeOf(page, BOX);
   assert.equal(await holds(page), 'pointer');
   assert.equal(await barState(page), 'paused');
   await page.mouse.move(x + 30, y, { steps: 3 });
   await page.mouse.up();
+  assert.equal(await placeOf(page, BOX), held, 'a short move is no drag');
   await waitHolds(page, '');
-  assert.equal(await page.locator(FULL).count(), 0);
-  assert.equal(await shown(page, BOX), 'Eid Mubarak');
+  assert.equal(await page.locator(FULL).count(), 0, 'nor a tap');
 
   await page.click(`${BOX} .msg-card.is-active`);
   await page.locator(FULL).waitFor();
