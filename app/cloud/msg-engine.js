@@ -43,8 +43,8 @@ export function mount(host, options = {}) {
     box.dataset.holds = clock.reasons().join(' ');
     stage.setLive(!UNSEEN.some((r) => clock.held(r)));
   };
-  hold('page', document.visibilityState === 'hidden');
   const onVisibility = () => hold('page', document.visibilityState === 'hidden');
+  onVisibility();
   document.addEventListener('visibilitychange', onVisibility);
   const seen =
     typeof IntersectionObserver === 'function'
