@@ -2,7 +2,7 @@
 // Web Storage until the cloud confirms them, so nothing is lost offline. The
 // confirmed map keeps a SHA-256 fingerprint of each password, never the value.
 import { getAllUsers } from '../auth/accounts.js';
-import { cloudConfigured, getTenantId, isTenantBound, zavSupaRPC } from './cloud-request.js';
+import { cloudConfigured, getTenantId, zavSupaRPC } from './cloud-request.js';
 
 export const BP_KEYS = Object.freeze({ queue: 'zav_bp_queue_v1', synced: 'zav_bp_synced_v1' });
 export const BP_TIMES = Object.freeze({ firstMs: 10000, periodMs: 600000, onlineMs: 1500 });
@@ -75,7 +75,6 @@ export async function zavBpFlush() {
   if (tenant === 'UNKNOWN' || !Object.keys(readMap(BP_KEYS.queue)).length) return;
   flushing.on = true;
   try {
-    if (!(await isTenantBound(false))) return;
     for (const [name, entry] of Object.entries(readMap(BP_KEYS.queue))) {
       let ok = false;
       try {

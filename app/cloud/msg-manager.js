@@ -228,6 +228,8 @@ async function post() {
   } catch (err) {
     return say(`Could not post: ${err?.message || err}`, 'error');
   }
+  // Live again: a removal still waiting from an earlier cancel must not take it down.
+  ui.data.pend = ui.data.pend.filter((id) => id !== m.id);
   keep({ ...m, status: 'live' });
   return say(wasLive ? 'Live message updated for customers.' : 'Posted! Customers will see it now.', 'success');
 }
@@ -296,7 +298,18 @@ function startNew() {
   drawList();
 }
 
+// The list is busy until the cloud's rows and the sweep are in.
 async function loadList() {
+  const list = $('#msg-list');
+  list.setAttribute('aria-busy', 'true');
+  try {
+    await pullAndSweep();
+  } finally {
+    list.setAttribute('aria-busy', 'false');
+  }
+}
+
+async function pullAndSweep() {
   ui.data = loadMessages();
   drawList();
   if (getTenantId() === 'UNKNOWN') return say('Self Orders is not connected for this business yet.', 'warning');

@@ -115,7 +115,11 @@ export function mergePulled(data, rows, now = Date.now()) {
 
 const sweeping = { on: false };
 
-/** Live messages past their expiry become expired; pending removals are sent. True when something changed. */
+/**
+ * Live messages past their expiry become expired; pending removals are sent.
+ * True when something changed. Each step reads the list afresh and saves at
+ * once, so what the manager saves while a removal is on its way stays.
+ */
 export async function sweepMessages(now = Date.now()) {
   if (sweeping.on || getTenantId() === 'UNKNOWN') return false;
   sweeping.on = true;
@@ -129,16 +133,18 @@ export async function sweepMessages(now = Date.now()) {
         changed = true;
       }
     }
-    while (data.pend.length) {
+    if (changed) saveMessages(data);
+    for (const id of data.pend) {
       try {
-        await removeMessage(data.pend[0]);
+        await removeMessage(id);
       } catch {
         break;
       }
-      data.pend.shift();
+      const fresh = loadMessages();
+      fresh.pend = fresh.pend.filter((x) => x !== id);
+      saveMessages(fresh);
       changed = true;
     }
-    if (changed) saveMessages(data);
     return changed;
   } finally {
     sweeping.on = false;
