@@ -17,6 +17,7 @@ import promotions from './backoffice/promotions/screen.js';
 import trash from './backoffice/trash/screen.js';
 import users from './backoffice/users/screen.js';
 import tax from './backoffice/tax/screen.js';
+import systemStorage from './backoffice/system-storage/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -39,7 +40,7 @@ export const SCREENS = [
   trash,
   users,
   tax,
-  later('system-storage', 'System Storage', 'fa-database', 'admin'),
+  systemStorage,
   printSettings,
   later('self-orders', 'Self Orders', 'fa-mobile-screen', 'cashier', 'so-badge'),
   settings,
