@@ -33,8 +33,10 @@ export const CLEAN_TEXT = Object.freeze({
     'Data changed while the backup was being made (a sale or an edit was saved).\nNOTHING was deleted. Please run Clean Up again.',
 });
 
-/** The parts the flow uses; tests hand in their own dialogs and writer. */
+/** The parts the flow uses; tests hand in their own dialogs, writer and messages. */
 export const CLEAN_PARTS = {
+  say: zavAlert,
+  toast: zavToast,
   choose: zavCleanUiChoose,
   auth: zavCleanUiAuth,
   confirm: zavCleanUiConfirm,
@@ -79,12 +81,12 @@ async function safetyBackup(parts, snapshot) {
       throw new Stop();
     }
     zavProgressFail('Backup failed — nothing was deleted');
-    zavToast('Backup failed, so NOTHING was deleted:\n' + message(err), 'danger', 9000);
+    parts.toast('Backup failed, so NOTHING was deleted:\n' + message(err), 'danger', 9000);
     throw new Stop();
   }
   if (result?.needFolder) {
     zavProgressEnsureClosed();
-    zavToast('Choose a folder in the dialog,\nthen tap Clean Up again.', 'info', 9000);
+    parts.toast('Choose a folder in the dialog,\nthen tap Clean Up again.', 'info', 9000);
     throw new Stop();
   }
   try {
@@ -98,7 +100,7 @@ async function safetyBackup(parts, snapshot) {
     }
   } catch (err) {
     zavProgressFail('Backup check failed — nothing was deleted');
-    zavAlert(
+    parts.say(
       'The backup file did not pass the check, so NOTHING was deleted.\n\n' +
         message(err) +
         '\n\nPlease run Clean Up again.',
@@ -115,7 +117,7 @@ async function safetyBackup(parts, snapshot) {
 }
 
 // Empties the chosen stores in list order; numbering continues after the old keys.
-async function removeStores(chosen, where) {
+async function removeStores(parts, chosen, where) {
   const top = {};
   for (const store of ['sales', 'credit_notes']) if (chosen.includes(store)) top[store] = await highestKey(store);
   zavProgressStart('Cleaning Up', 'Removing old data...', false);
@@ -127,7 +129,7 @@ async function removeStores(chosen, where) {
     }
   } catch (err) {
     zavProgressFail('Clean-up stopped');
-    zavAlert(
+    parts.say(
       'Clean-up stopped before it finished: ' +
         message(err) +
         '\n\nYour safety backup is saved at ' +
@@ -142,7 +144,7 @@ async function removeStores(chosen, where) {
 async function steps(parts) {
   const counts = await cleanCounts();
   if (!ZAV_CLEAN_HIST.some(({ store }) => counts[store] > 0)) {
-    zavAlert(CLEAN_TEXT.nothing);
+    parts.say(CLEAN_TEXT.nothing);
     return false;
   }
   const chosen = await parts.choose(counts);
@@ -152,10 +154,10 @@ async function steps(parts) {
   const { where, checked } = await safetyBackup(parts, before);
   if (!(await parts.confirm({ where, checked, chosen, counts }))) return false;
   if (!sameSnapshot(before, await zavCleanSnapshot())) {
-    zavAlert(CLEAN_TEXT.changed);
+    parts.say(CLEAN_TEXT.changed);
     return false;
   }
-  await removeStores(chosen, where);
+  await removeStores(parts, chosen, where);
   const rows = cleanReport(before, await zavCleanSnapshot(), chosen);
   zavProgressDone('Clean-up finished ✅');
   await parts.result({ rows, where });
@@ -174,11 +176,11 @@ function refused() {
 export async function zavCleanUpOldData(parts = CLEAN_PARTS) {
   const refusal = refused();
   if (refusal) {
-    zavAlert(refusal);
+    parts.say(refusal);
     return false;
   }
   if (!zavRcAnySupport(state.storageMode)) {
-    zavToast(CLEAN_TEXT.noWay, 'warning', 9000);
+    parts.toast(CLEAN_TEXT.noWay, 'warning', 9000);
     return false;
   }
   safetyFlags._zavBkBusy = true;
@@ -189,7 +191,7 @@ export async function zavCleanUpOldData(parts = CLEAN_PARTS) {
     if (!(err instanceof Stop)) {
       console.error('Clean-up failed:', err);
       zavProgressEnsureClosed();
-      zavAlert(
+      parts.say(
         'Clean-up failed: ' + message(err) + '\n\nNothing was deleted unless the removal step had already started.',
       );
     }
