@@ -67,7 +67,6 @@ async function freshInstall() {
   return page;
 }
 
-
 async function chooseRestoreFile(page, path) {
   const chooser = page.waitForEvent('filechooser');
   await page.click('#btn-restore-data');

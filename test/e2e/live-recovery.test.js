@@ -25,7 +25,6 @@ after(async () => {
   await host?.stop();
 });
 
-
 const CUSTOMERS = [
   { id: 5, name: 'Corner Shop', balance: 0, creditLedger: [] },
   { id: 1700, name: 'Late Customer', balance: 0, creditLedger: [] },
