@@ -2,6 +2,7 @@
 // choice, the chip's click, and the start after sign-in.
 import { state } from '../../store/state.js';
 import { localDayKey } from '../../lib/ranges.js';
+import { emit, EVENTS } from '../../lib/events.js';
 import { KEEP_DAILY } from '../../lib/backup-thinning.js';
 import { zavToast } from '../../shell/toast.js';
 import { zavRequireAdmin } from '../../auth/session.js';
@@ -89,7 +90,8 @@ export async function zavBkAuto(manual = false) {
     safetyFlags._zavBkBusy = false;
     writeKey(BK_KEYS.error, message(err));
     zavBkSetUI('error', message(err));
-    zavToast('Automatic backup failed:\n' + message(err), 'danger', 9000);
+    // Told through the bus: a failed toast must not turn into a second failure here.
+    emit(EVENTS.notice, 'Automatic backup failed:\n' + message(err), 'danger', 9000);
     return false;
   }
 }
