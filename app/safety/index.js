@@ -39,6 +39,7 @@ import {
   zavBkChipClick,
   zavBkStart,
   zavBkRefreshChip,
+  zavBkReady,
 } from './folder-backup/auto.js';
 import { zavBkSetUI } from './folder-backup/chip.js';
 import { bkClick } from './folder-backup/bindings.js';
@@ -132,6 +133,7 @@ export {
   bkClick,
   zavCleanUpOldData,
   zavBkRefreshChip,
+  zavBkReady,
   zavBkAuto,
   zavBkSupported,
   zavBkToday,

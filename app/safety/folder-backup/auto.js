@@ -26,6 +26,11 @@ export function zavBkSupported() {
   return picker && state.storageMode === 'indexeddb';
 }
 
+/** The folder backup can run now: supported here and a folder chosen. */
+export async function zavBkReady() {
+  return zavBkSupported() && Boolean(await zavBkFolder().catch(() => null));
+}
+
 /** Puts the chip in the state the stored facts give. */
 export async function zavBkRefreshChip() {
   if (!zavBkSupported()) return zavBkSetUI('manual');
