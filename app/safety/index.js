@@ -108,7 +108,6 @@ expose({
 });
 startLiveRecovery();
 on(EVENTS.signedIn, zavBkStart);
-on(EVENTS.storageMode, () => zavBkRefreshChip().catch(() => {}));
 
 // A first account made to restore into opens the restore at once.
 on(EVENTS.restoreRequested, () => offerFirstRunRestore());

@@ -2,7 +2,7 @@
 // choice, the chip's click, and the start after sign-in.
 import { state } from '../../store/state.js';
 import { localDayKey } from '../../lib/ranges.js';
-import { emit, EVENTS } from '../../lib/events.js';
+import { emit, on, EVENTS } from '../../lib/events.js';
 import { KEEP_DAILY } from '../../lib/backup-thinning.js';
 import { zavToast } from '../../shell/toast.js';
 import { zavRequireAdmin } from '../../auth/session.js';
@@ -172,7 +172,9 @@ let started = false;
 export function zavBkStart() {
   if (started) return;
   started = true;
-  zavBkRefreshChip().catch((err) => console.error('Backup chip not shown:', err));
+  const refresh = () => zavBkRefreshChip().catch((err) => console.error('Backup chip not shown:', err));
+  refresh();
+  on(EVENTS.storageMode, refresh);
   const attempt = () => zavBkAuto(false).catch((err) => console.error('Automatic backup failed:', err));
   setTimeout(attempt, BK_TIMES.firstMs);
   setInterval(attempt, BK_TIMES.everyMs);
