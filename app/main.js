@@ -23,6 +23,7 @@ import './backoffice/search/index.js';
 import './backoffice/trash/index.js';
 import './backoffice/users/index.js';
 import './backoffice/tax/index.js';
+import './backoffice/system-storage/index.js';
 import './updates/index.js';
 import './cloud/index.js';
 import './selforders/index.js';

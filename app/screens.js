@@ -1,7 +1,6 @@
 // The screen registry, in menu order. A screen is one folder (screen.js with
 // its markup partial view-<id>.html and its styles beside it) and one line
-// here. `later` holds the menu entry of a screen that is not built yet: its
-// view is empty until its folder replaces the line.
+// here.
 import pos from './selling/pos/screen.js';
 import invoices from './registers/invoices/screen.js';
 import printSettings from './backoffice/print-settings/screen.js';
@@ -17,13 +16,8 @@ import promotions from './backoffice/promotions/screen.js';
 import trash from './backoffice/trash/screen.js';
 import users from './backoffice/users/screen.js';
 import tax from './backoffice/tax/screen.js';
+import systemStorage from './backoffice/system-storage/screen.js';
 import selfOrders from './selforders/screen.js';
-
-const later = (id, label, icon, roles, badgeId) => ({
-  id,
-  roles,
-  menu: badgeId ? { label, icon, badgeId } : { label, icon },
-});
 
 /** @type {import('./shell/views.js').Screen[]} */
 export const SCREENS = [
@@ -40,7 +34,7 @@ export const SCREENS = [
   trash,
   users,
   tax,
-  later('system-storage', 'System Storage', 'fa-database', 'admin'),
+  systemStorage,
   printSettings,
   selfOrders,
   settings,

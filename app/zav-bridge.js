@@ -291,6 +291,44 @@
     exportAbort: function () {
       return ok('exportAbort');
     },
+    // Size and SHA-256 of a finished export: {size, sha256}, or null.
+    exportDigest: function (name) {
+      try {
+        return JSON.parse(text('exportDigest', { n: name }));
+      } catch (e) {
+        return null;
+      }
+    },
+    // The daily backup folder, apart from the recovery folder.
+    chooseBackupFolder: function () {
+      return ok('bkChooseFolder');
+    },
+    backupFolderName: function () {
+      return text('bkFolder');
+    },
+    backupBegin: function (name) {
+      return ok('bkBegin', { n: name });
+    },
+    backupAppend: function (piece) {
+      return ok('bkAppend', undefined, piece);
+    },
+    backupEnd: function () {
+      return ok('bkEnd');
+    },
+    backupAbort: function () {
+      call('bkAbort');
+    },
+    backupList: function () {
+      try {
+        var list = JSON.parse(call('bkList'));
+        return Array.isArray(list) ? list : null;
+      } catch (e) {
+        return null;
+      }
+    },
+    backupRemove: function (name) {
+      return ok('bkRemove', { n: name });
+    },
     writeRecoveryFile: function (json) {
       return ok('legacyWrite', undefined, json);
     },

@@ -20,7 +20,7 @@ import { byId, say } from '../shell/dom.js';
 import { showLoader, hideLoader } from '../shell/loader.js';
 import { openModal, closeModalNow } from '../shell/modal.js';
 import { zavRequireAdmin } from '../auth/session.js';
-import { exportDatabase } from '../safety/index.js';
+import { exportDatabase, zavBkAuto, zavBkReady } from '../safety/index.js';
 import { refreshAllData, updateSettingsRecord, getSettingsRecord } from '../backoffice/settings/index.js';
 import { runAutoArchive, countArchivable, loadSummaries } from './archive-run.js';
 import { zavSlimSettledCredit, SLIM_KEYS } from './slim-run.js';
@@ -71,8 +71,10 @@ export function onChoiceClick(event) {
   return true;
 }
 
-// Export Data, then whether the last backup time moved.
-async function backupCompleted() {
+// Export Data (or, for slimming, the folder backup where it can run) and
+// whether the backup completed.
+async function backupCompleted(folderFirst = false) {
+  if (folderFirst && (await zavBkReady())) return zavBkAuto(true);
   const before = (await settingsNow()).lastBackupExport || '';
   await exportDatabase();
   const after = (await settingsNow()).lastBackupExport || '';
@@ -271,7 +273,7 @@ export async function zavSlimNow() {
       'notes and balances stay unchanged.</p><p class="arc-danger-text">Only a backup can bring the removed item lines back.</p>';
     const answer = await askBackupFirst('Slim Settled Credit Invoices', body, 'slim');
     if (!answer) return null;
-    if (answer === 'backup' && !(await backupCompleted())) {
+    if (answer === 'backup' && !(await backupCompleted(true))) {
       say('Backup was not completed, so slimming was cancelled. Nothing was changed.');
       return null;
     }

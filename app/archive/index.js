@@ -68,7 +68,7 @@ function onCardClick(event) {
   Promise.resolve(ACTIONS[act]?.()).catch((err) => console.error(`Archive card ${act} failed:`, err));
 }
 
-// The card sits in the settings screen until the storage screen has it.
+// The card sits on the System Storage screen, whose entry fills it.
 function bindCard() {
   const card = byId('settings-archive');
   if (!card || card.dataset.bound) return;
@@ -79,8 +79,5 @@ function bindCard() {
 }
 
 on(EVENTS.ready, bindCard);
-on(EVENTS.viewShown, (view) => {
-  if (view !== 'settings') return;
-  bindCard();
-  showArchiveCard().catch((err) => console.error('Archive card not shown:', err));
-});
+
+export { showArchiveCard };

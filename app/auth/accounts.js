@@ -299,6 +299,18 @@ export async function deleteUserAccount(id) {
 }
 
 /**
+ * Whether `password` is the own password of the account with key `id`,
+ * whose user name is `username`: the sign-in's password check, without a
+ * sign-in. A backup password does not count here: it is spent when used,
+ * and only a sign-in replaces it.
+ */
+export async function checkOwnPassword(id, username, password) {
+  const user = await dbTx('users', 'readonly', (s) => s.get(id));
+  if (!user || user.username !== username || !password) return false;
+  return (await verifyPassword(password, user.password)).ok;
+}
+
+/**
  * An administrator's approval typed at the till for one action: their own
  * password (a backup password is for resetting it, not for this), counted
  * against the name as a sign-in is.

@@ -23,6 +23,8 @@ export const EVENTS = Object.freeze({
   userDeleted: 'auth:user-deleted',
   /** (username): a user's backup password was set; a listener reads the user record for what it needs */
   backupPasswordSet: 'auth:backup-password-set',
+  /** (elementId): an element is about to be revealed; a view with tabs opens the one holding it */
+  reveal: 'view:reveal',
   /** (viewId): a screen was switched to and shown */
   viewShown: 'view:shown',
   /** (): start-up finished; the sign-in screen is up */

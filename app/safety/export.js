@@ -45,11 +45,12 @@ function abortQuietly(fn) {
   }
 }
 
-// Streams through begin/append/end, aborting on any failure after begin.
+// Streams through begin/append/end, aborting on any failure after begin;
+// resolves with the records written per store.
 async function streamToHost(s, begin, append, end, abort, onProgress, options) {
   if (!begin()) throw new Error(NO_FOLDER);
   try {
-    await zavRcStreamSnapshot(
+    const counts = await zavRcStreamSnapshot(
       (piece) => {
         if (!append(piece)) throw new Error('Bridge chunk write failed');
       },
@@ -57,6 +58,7 @@ async function streamToHost(s, begin, append, end, abort, onProgress, options) {
       options,
     );
     if (!end()) throw new Error('Bridge finalize failed');
+    return counts;
   } catch (err) {
     abortQuietly(abort);
     throw err;
@@ -101,13 +103,17 @@ export function zavRcWriteStreamed(onProgress, options = {}) {
   });
 }
 
-/** The dated backup file through the host's export stream. */
+/**
+ * The dated backup file through the host's export stream; resolves with
+ * {name, counts} (nothing on a host with only the live file).
+ */
 export function zavRcExportViaBridge(onProgress, options = {}) {
   const s = host();
   if (!hostCalls(s, ['exportBegin', 'exportAppend', 'exportEnd'])) return zavRcWriteStreamed(onProgress, options);
   const name = backupFileName();
-  return withExportSlot(() =>
-    streamToHost(
+  return withExportSlot(async () => ({
+    name,
+    counts: await streamToHost(
       s,
       () => s.exportBegin(name),
       (piece) => s.exportAppend(piece),
@@ -116,7 +122,7 @@ export function zavRcExportViaBridge(onProgress, options = {}) {
       onProgress,
       options,
     ),
-  );
+  }));
 }
 
 /** The dated backup file as a browser download, gathered in blobs off the script heap. */
@@ -131,14 +137,15 @@ async function zavRcExportViaDownload(onProgress, options = {}) {
 }
 
 /**
- * Writes one dated backup file: {where}, {where, file}, or {needFolder}
- * when the host has no folder yet (its chooser is then opened).
+ * Writes one dated backup file: {where, name, counts} through the host,
+ * {where, file} as a download, or {needFolder} when the host has no folder
+ * yet (its chooser is then opened).
  */
 export async function zavRcExportOnce(onProgress, options = {}) {
   if (zavRcBridgeAvailable() && !isBrowserPage()) {
     try {
-      await zavRcExportViaBridge(onProgress, options);
-      return { where: 'the recovery folder' };
+      const written = await zavRcExportViaBridge(onProgress, options);
+      return { where: 'the recovery folder', ...written };
     } catch (err) {
       // Only a host without a folder is asked for one; a failed write is a failure.
       if (err?.message !== NO_FOLDER) throw err;

@@ -30,6 +30,23 @@ import { zavRcVerify } from './recovery/verify.js';
 import { zavRcRestoreFromFile, zavRcRestoreFromFolder } from './recovery/folder-restore.js';
 import { rcBindings } from './recovery/bindings.js';
 import { startLiveRecovery } from './recovery/start.js';
+import { zavBkWriteAll, zavBkPrune } from './folder-backup/write.js';
+import {
+  zavBkSupported,
+  zavBkToday,
+  zavBkAuto,
+  zavBkChooseFolder,
+  zavBkChipClick,
+  zavBkStart,
+  zavBkRefreshChip,
+  zavBkReady,
+} from './folder-backup/auto.js';
+import { zavBkSetUI } from './folder-backup/chip.js';
+import { bkClick } from './folder-backup/bindings.js';
+import { zavCleanUpOldData } from './cleanup/clean-up.js';
+import { ZAV_CLEAN_HIST, ZAV_CLEAN_KEEP, zavCleanSnapshot } from './cleanup/clean-stores.js';
+import { zavCleanVerifyFile, zavCleanVerifyLogin } from './cleanup/clean-verify.js';
+import { zavCleanUiAuth, zavCleanUiChoose, zavCleanUiConfirm, zavCleanUiResult } from './cleanup/clean-dialogs.js';
 
 exposeFields(safetyFlags);
 expose({
@@ -68,8 +85,29 @@ expose({
   zavRcInit,
   zavRcChipClick,
   zavRcUpdateUI,
+  zavBkSupported,
+  zavBkToday,
+  zavBkAuto,
+  zavBkWriteAll,
+  zavBkPrune,
+  zavBkChooseFolder,
+  zavBkChipClick,
+  zavBkStart,
+  zavBkRefreshChip,
+  zavBkSetUI,
+  zavCleanUpOldData: () => zavCleanUpOldData(),
+  ZAV_CLEAN_HIST,
+  ZAV_CLEAN_KEEP,
+  zavCleanSnapshot,
+  zavCleanVerifyFile,
+  zavCleanVerifyLogin,
+  zavCleanUiChoose,
+  zavCleanUiAuth,
+  zavCleanUiConfirm,
+  zavCleanUiResult,
 });
 startLiveRecovery();
+on(EVENTS.signedIn, zavBkStart);
 
 // A first account made to restore into opens the restore at once.
 on(EVENTS.restoreRequested, () => offerFirstRunRestore());
@@ -91,4 +129,11 @@ export {
   recordBackupTimestamp,
   rcBindings,
   zavRcUpdateUI,
+  bkClick,
+  zavCleanUpOldData,
+  zavBkRefreshChip,
+  zavBkReady,
+  zavBkAuto,
+  zavBkSupported,
+  zavBkToday,
 };

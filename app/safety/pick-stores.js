@@ -1,23 +1,13 @@
 // The restore's choice dialog: one tick box per kind of data in the file,
 // the option to empty unticked history, and notes on what the choice means.
 import { HIST_WIPE, STORE_LABELS } from '../lib/backup-format.js';
+import { el } from '../shell/dom.js';
 
 const WIPE_LABEL = 'Also delete existing data';
 const LINKED =
   '⚠ Invoices, credit notes and stock logs on this device are linked to customers and products by number. ' +
   `If this backup came from a different POS, tick "${WIPE_LABEL}" below, otherwise old records will attach to the wrong customers/products.`;
 const LINKED_HISTORY = ['sales', 'credit_notes', 'inventory_logs', 'drafts'];
-
-function el(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  for (const [k, v] of Object.entries(props)) {
-    if (k === 'class') node.className = v;
-    else if (k === 'text') node.textContent = v;
-    else node[k] = v;
-  }
-  for (const c of children) node.append(c);
-  return node;
-}
 
 /** The notes for a choice: `ticked` and `inFile` are sets of store names. */
 export function choiceNotes(ticked, inFile, wipe) {

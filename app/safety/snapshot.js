@@ -28,10 +28,16 @@ function abortError() {
  * ignored. `signal.aborted` turning true stops it with an AbortError.
  * @param {(piece: string) => any} write
  * @param {(done: number, total: number) => void} [onProgress]
- * @param {{signal?: {aborted: boolean}, pauseMs?: number}} [options]
+ * `batch`, `pieceChars` and `meta(counts)` (the `_meta` object) change the
+ * read size, the piece size and the closing member; `tap(piece)` sees each
+ * piece once it is written.
+ * @param {{signal?: {aborted: boolean}, pauseMs?: number, batch?: number, pieceChars?: number,
+ *   tap?: (piece: string) => void, meta?: (counts: Record<string, number>) => object}} [options]
  */
 export async function zavRcStreamSnapshot(write, onProgress, options = {}) {
   const pauseMs = options.pauseMs ?? PAUSE_MS;
+  const batchSize = options.batch ?? ZAV_RC_BATCH;
+  const pieceChars = options.pieceChars ?? ZAV_RC_PIECE;
   let total = 0;
   if (onProgress) total = await zavRcCountAll().catch(() => 0);
   let done = 0;
@@ -43,11 +49,12 @@ export async function zavRcStreamSnapshot(write, onProgress, options = {}) {
     buf = [];
     size = 0;
     await write(piece);
+    options.tap?.(piece);
   };
   const emit = async (text) => {
     buf.push(text);
     size += text.length;
-    if (size >= ZAV_RC_PIECE) await flush();
+    if (size >= pieceChars) await flush();
   };
   const counts = {};
   let firstStore = true;
@@ -60,7 +67,7 @@ export async function zavRcStreamSnapshot(write, onProgress, options = {}) {
     let after = null;
     for (;;) {
       if (options.signal?.aborted) throw abortError();
-      const batch = await zavRcReadBatch(store, after, ZAV_RC_BATCH);
+      const batch = await zavRcReadBatch(store, after, batchSize);
       if (batch.length) {
         const records = batch.map((r) => backupRecord(store, r));
         // One call for the batch: the array's text is its records' texts joined by ",".
@@ -76,13 +83,15 @@ export async function zavRcStreamSnapshot(write, onProgress, options = {}) {
           }
         }
       }
-      if (batch.length < ZAV_RC_BATCH) break;
+      if (batch.length < batchSize) break;
       if (pauseMs > 0) await sleep(pauseMs);
     }
     await emit(']');
     counts[store] = written;
   }
-  const meta = backupMeta({ version: appVersion(), db: DB_NAME, dbVersion: DB_VERSION, counts });
+  const meta = options.meta
+    ? options.meta(counts)
+    : backupMeta({ version: appVersion(), db: DB_NAME, dbVersion: DB_VERSION, counts });
   await emit(',"_meta":' + JSON.stringify(meta) + '}');
   await flush();
   return counts;

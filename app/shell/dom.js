@@ -22,3 +22,18 @@ export function afterPaint() {
     setTimeout(go, 60);
   });
 }
+
+/**
+ * A new element: `props` "class" and "text" set the class name and the
+ * text (never markup), others are set as properties; then the children.
+ */
+export function el(tag, props = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [k, v] of Object.entries(props)) {
+    if (k === 'class') node.className = v;
+    else if (k === 'text') node.textContent = v;
+    else node[k] = v;
+  }
+  for (const c of children) node.append(c);
+  return node;
+}

@@ -20,6 +20,7 @@ const char* Reply(std::string_view route, const Status& status) {
 Bridge::Bridge(platform::Platform& platform, FileSystem& fs)
     : config_(fs, JoinPath(platform.ConfigDir(), identity::kAppId)),
       store_(platform, config_, fs),
+      backups_(platform, config_, fs),
       devices_(std::make_unique<DeviceRoutes>(platform, config_)) {}
 
 Bridge::~Bridge() = default;
@@ -42,6 +43,18 @@ std::string Bridge::Handle(std::string_view path, std::string_view query, std::s
     store_.ExportAbort();
     return "true";
   }
+  if (route == "exportDigest") return store_.ExportDigestJson(n).value_or("");
+  if (route == "bkChooseFolder") return Bool(backups_.ChooseFolder());
+  if (route == "bkFolder") return backups_.FolderName();
+  if (route == "bkBegin") return Reply(route, backups_.Begin(n));
+  if (route == "bkAppend") return Reply(route, backups_.Append(body));
+  if (route == "bkEnd") return Reply(route, backups_.End());
+  if (route == "bkAbort") {
+    backups_.Abort();
+    return "true";
+  }
+  if (route == "bkList") return backups_.ListJson().value_or("ERR");
+  if (route == "bkRemove") return Reply(route, backups_.Remove(n));
   if (route == "legacyWrite") return Reply(route, store_.LegacyWrite(body));
   if (route == "legacyRead") return store_.LegacyRead().value_or("");
 

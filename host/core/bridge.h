@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/backup_folder.h"
 #include "core/config_store.h"
 #include "core/fs.h"
 #include "core/recovery_store.h"
@@ -54,6 +55,7 @@ class Bridge {
  private:
   ConfigStore config_;
   RecoveryStore store_;
+  BackupFolder backups_;
   std::unique_ptr<DeviceRoutes> devices_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/safe_name.h"
+#include "core/sha256.h"
 #include "core/utf8.h"
 
 namespace zav::core {
@@ -88,6 +90,14 @@ Status RecoveryStore::ExportBegin(std::string_view name) {
 Status RecoveryStore::ExportAppend(std::string_view piece) { return export_.Append(piece); }
 Status RecoveryStore::ExportEnd() { return export_.End(); }
 void RecoveryStore::ExportAbort() { export_.Abort(); }
+
+std::optional<std::string> RecoveryStore::ExportDigestJson(std::string_view name) {
+  if (!IsDatedJsonName(name, kExportPrefix) || !base_.Accepts(name)) return std::nullopt;
+  std::string content;
+  if (!base_.Read(BaseDir(), name, &content).ok()) return std::nullopt;
+  nlohmann::json reply = {{"size", content.size()}, {"sha256", Sha256Hex(content)}};
+  return reply.dump();
+}
 
 Status RecoveryStore::LegacyWrite(std::string_view content) {
   std::string dir = BaseDir();

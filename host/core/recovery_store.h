@@ -27,6 +27,7 @@ namespace zav::core {
 inline constexpr char kDefaultBaseFolder[] = "ZAV_Backup";
 inline constexpr char kRecoverySubfolder[] = "ZAV_Recovery";
 inline constexpr char kLegacyFileName[] = "ZAV_Live_Recovery.json";
+inline constexpr char kExportPrefix[] = "ZAV_ENTERPRISES_BACKUP_";
 inline constexpr char kFolderPickerTitle[] = "Select Recovery Folder";
 // The temporary suffixes: of a named file, and of an export or the live file.
 inline constexpr char kNamedTempSuffix[] = ".tmp";
@@ -65,6 +66,11 @@ class RecoveryStore {
   Status ExportAppend(std::string_view piece);
   Status ExportEnd();
   void ExportAbort();
+  // {"size":bytes,"sha256":hex} of a finished export in the base folder,
+  // so the page can confirm the file it wrote without reading it back.
+  // Only "ZAV_ENTERPRISES_BACKUP_YYYY-MM-DD.json" names; nullopt for any
+  // other name or a missing, linked or unreadable file.
+  std::optional<std::string> ExportDigestJson(std::string_view name);
 
   // The single live file in the base folder, through "<name>.part".
   Status LegacyWrite(std::string_view content);

@@ -10,4 +10,8 @@ namespace zav::core {
 // True when `name` is not empty and holds none of "/", "\", ":" and no "..".
 bool IsSafeName(std::string_view name);
 
+// True when `name` is `prefix` + four digits "-" two digits "-" two digits
+// + ".json": the dated backup files, the only names their routes take.
+bool IsDatedJsonName(std::string_view name, std::string_view prefix);
+
 }  // namespace zav::core

@@ -28,7 +28,8 @@ const seedSales = (count) =>
     await dbTx('products', 'readwrite', (s) => s.put({ id: 1, name: 'Tea 茶', stock: 5 }));`);
 
 const clickExport = () =>
-  desk.eval(`document.querySelector('.menu-item[data-view="settings"]').click();
+  desk.eval(`document.querySelector('.menu-item[data-view="system-storage"]').click();
+    document.querySelector('[data-sto-tab="backup"]').click();
     document.getElementById('btn-export-data').click();`);
 
 test('Export Data writes one complete file into the recovery base folder', async () => {

@@ -66,7 +66,7 @@ test('a sale survives the window killed and its profile deleted, through Restore
   await desk.waitFor(`return document.querySelector('#zav-rc-chip .chip-label').textContent === 'Failed'`);
   assert.equal(folderJson(dir, 'sales_000000.json').r[0].id, sales[0].id);
 
-  await desk.eval(`switchView('settings');`);
+  await desk.eval(`switchView('system-storage'); zavStorageOpen('protect');`);
   await click('zav-rc-restore-folder-btn');
   await desk.waitFor(
     `return /RESTORE FROM RECOVERY FOLDER/i.test(document.querySelector('#red-warning-modal.show')?.textContent || '')`,

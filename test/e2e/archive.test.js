@@ -4,7 +4,14 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, createOwner, generateReportOnScreen, putRecords, waitToast } from '../support/app-page.js';
+import {
+  allRecords,
+  createOwner,
+  generateReportOnScreen,
+  openStorage,
+  putRecords,
+  waitToast,
+} from '../support/app-page.js';
 import { seedHistory, HISTORY_NOW } from '../support/history.js';
 
 let host;
@@ -52,8 +59,7 @@ describe('Archive Now', () => {
       before[0].join('\n'),
     );
 
-    await menu(page, 'settings');
-    await page.locator('#settings-archive').scrollIntoViewIfNeeded();
+    await openStorage(page, 'archive');
     assert.equal(await page.inputValue('#archive-months-setting'), '12');
     await page.locator('#archive-cutoff-hint', { hasText: 'dated before 2026-01-01' }).waitFor();
     await page.click('#archive-now-btn');
@@ -76,7 +82,7 @@ describe('Archive Now', () => {
     }
 
     // Slim Now: customer 4 has been at zero for 40 days; the year's figures stay.
-    await menu(page, 'settings');
+    await openStorage(page, 'archive');
     await page.click('#slim-now-btn');
     await dialog.locator('[data-arc-choice="skip"]').click();
     await waitToast(page, 'Invoices slimmed:');

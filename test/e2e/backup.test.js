@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, sellOnPos, waitToast } from '../support/app-page.js';
+import { allRecords, createOwner, openStorage, sellOnPos, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -67,11 +67,6 @@ async function freshInstall() {
   return page;
 }
 
-const openSettings = async (page) => {
-  await page.click('.menu-item[data-view="settings"]');
-  await page.locator('#view-settings.active').waitFor();
-};
-
 async function chooseRestoreFile(page, path) {
   const chooser = page.waitForEvent('filechooser');
   await page.click('#btn-restore-data');
@@ -84,7 +79,7 @@ const shopData = async (page) => ({
   sales: await allRecords(page, 'sales'),
 });
 
-test('a shop exported from Settings comes back whole on a fresh installation; a cut-off copy is refused', async () => {
+test('a shop exported from System Storage comes back whole on a fresh installation; a cut-off copy is refused', async () => {
   const shop = await freshInstall();
   await shop.evaluate(
     async (data) => {
@@ -94,7 +89,7 @@ test('a shop exported from Settings comes back whole on a fresh installation; a 
     { products: PRODUCTS, customers: CUSTOMERS, sales: SALES },
   );
   const before = await shopData(shop);
-  await openSettings(shop);
+  await openStorage(shop, 'backup');
   const download = shop.waitForEvent('download');
   await shop.click('#btn-export-data');
   const file = await download;
@@ -113,7 +108,7 @@ test('a shop exported from Settings comes back whole on a fresh installation; a 
   // A new installation: other browser storage, its own owner account.
   const fresh = await freshInstall();
   const freshUsers = await allRecords(fresh, 'users');
-  await openSettings(fresh);
+  await openStorage(fresh, 'backup');
   await chooseRestoreFile(fresh, path);
   const dialog = fresh.locator('#zav-rs-overlay');
   await dialog.waitFor();
@@ -139,7 +134,7 @@ test('a shop exported from Settings comes back whole on a fresh installation; a 
   writeFileSync(cut, bytes.subarray(0, Math.floor(bytes.length * 0.6)));
   await fresh.evaluate(() => window.dbTx('products', 'readwrite', (s) => s.put({ id: 3, name: 'Added later' })));
   const kept = await shopData(fresh);
-  await openSettings(fresh);
+  await openStorage(fresh, 'backup');
   await chooseRestoreFile(fresh, cut);
   await waitToast(fresh, 'The file is incomplete or is not a valid ZAV backup');
   assert.equal(await fresh.locator('#zav-rs-overlay').count(), 0);
@@ -168,7 +163,7 @@ test('files with keys no store can take are refused from Restore Data; the till 
   for (const [name, content, where] of HOSTILE) {
     const path = join(dir, name);
     writeFileSync(path, JSON.stringify(content));
-    await openSettings(page);
+    await openStorage(page, 'backup');
     await chooseRestoreFile(page, path);
     await waitToast(page, `Backup is damaged: ${where} has an invalid key. Nothing was changed.`);
     assert.equal(await page.locator('#zav-rs-overlay').count(), 0, 'refused before the choice');

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, openAsNewOwner, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
+import { allRecords, openAsNewOwner, openStorage, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 import { eventually, folderJson, folderNames, recoveryDir } from '../support/recovery-folder.js';
 
@@ -24,11 +24,6 @@ after(async () => {
   await browser?.close();
   await host?.stop();
 });
-
-const openSettings = async (page) => {
-  await page.click('.menu-item[data-view="settings"]');
-  await page.locator('#view-settings.active').waitFor();
-};
 
 const CUSTOMERS = [
   { id: 5, name: 'Corner Shop', balance: 0, creditLedger: [] },
@@ -60,7 +55,7 @@ test('a sale is in the recovery folder within seconds; a wiped installation come
   );
 
   await shop.locator('#zav-rc-chip', { hasText: 'Active' }).waitFor();
-  await openSettings(shop);
+  await openStorage(shop, 'protect');
   await shop.locator('#zav-rc-status-text', { hasText: 'Active' }).waitFor();
   await shop.click('#zav-rc-verify-btn');
   await waitToast(shop, 'Recovery folder verified.');
@@ -97,7 +92,7 @@ test('a sale is in the recovery folder within seconds; a wiped installation come
   assert.deepEqual(folderNames(dir).sort(), filesBefore);
   const freshUsers = await allRecords(fresh, 'users');
 
-  await openSettings(fresh);
+  await openStorage(fresh, 'protect');
   await fresh.click('#zav-rc-restore-folder-btn');
   const confirm = fresh.locator('#red-warning-modal.show');
   await confirm.waitFor();

@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, openAsNewOwner, putRecords, signedIn, waitToast } from '../support/app-page.js';
+import { allRecords, openAsNewOwner, openStorage, putRecords, signedIn, waitToast } from '../support/app-page.js';
 import { tempDir } from '../support/paths.js';
 import { eventually, folderAdapter, folderJson, folderNames, recoveryDir } from '../support/recovery-folder.js';
 import { zavRcRecoverPending } from '../../app/lib/rc-commit.js';
@@ -95,10 +95,7 @@ const setVersion = (v) =>
     [CHANGING, v],
   );
 
-async function openSettings() {
-  await page.click('.menu-item[data-view="settings"]');
-  await page.locator('#view-settings.active').waitFor();
-}
+const openRecoveryCard = () => openStorage(page, 'protect');
 
 /** Save Now, then wait until nothing is waiting. */
 async function saveAll() {
@@ -111,7 +108,7 @@ async function restartHost() {
   host = await startServe({ home: home.dir, args: ['--port', String(host.port)] });
   await page.goto(host.url);
   await signedIn(page);
-  await openSettings();
+  await openRecoveryCard();
 }
 
 const restorable = async () => {
@@ -125,7 +122,7 @@ test('a host killed during a multi-file save leaves a folder that is finished or
   await openAsNewOwner(page, host.url);
   await putRecords(page, SHOP);
   await eventually(() => folderJson(dir, '_manifest.json')?.state === 'ready', 20000, 'the first full save');
-  await openSettings();
+  await openRecoveryCard();
   await saveAll();
   assert.equal(changingFiles().length, 2 * BUCKETS);
 

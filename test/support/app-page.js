@@ -164,3 +164,11 @@ export async function generateReportOnScreen(page, type) {
     page.locator(`#view-reports[data-report="${type}"]:not([aria-busy])`).waitFor({ timeout: 20000 }),
   );
 }
+
+/** Opens the System Storage screen by its menu entry, then one of its tabs. */
+export async function openStorage(page, tab) {
+  await page.click('#sidebar-menu .menu-item[data-view="system-storage"]');
+  await page.locator('#view-system-storage.active').waitFor();
+  await page.click(`#view-system-storage [data-sto-tab="${tab}"]`);
+  await page.locator(`#view-system-storage [data-sto-pane="${tab}"]:not([hidden])`).waitFor();
+}

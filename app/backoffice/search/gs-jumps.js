@@ -4,6 +4,7 @@ import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { localDateText } from '../../lib/text.js';
 import { switchView } from '../../shell/views.js';
 import { byId } from '../../shell/dom.js';
+import { emit, EVENTS } from '../../lib/events.js';
 import { collapseSidebar } from '../../shell/sidebar.js';
 import { toggleTheme } from '../../shell/theme.js';
 import { invoiceNumber, creditNoteNumber } from '../../lib/records.js';
@@ -107,6 +108,7 @@ export function runJump(result) {
   if (go.setting) {
     if (!open(go.setting.view)) return false;
     const el = go.setting.el || go.setting.pane;
+    emit(EVENTS.reveal, el);
     flashWhenShown(`#${CSS.escape(el)}`, { focus: true });
     return true;
   }

@@ -206,10 +206,10 @@ export const SETTINGS_ENTRIES = Object.freeze([
   ),
   entry(
     'Backup and restore',
-    'settings',
+    'system-storage',
     'settings-backup',
     'btn-export-data',
-    'Settings › Data backup',
+    'System storage › Backup & restore',
     'backup restore export import json file',
   ),
 ]);

@@ -4,7 +4,6 @@
 import { actionHandler, firstOf } from '../../shell/actions.js';
 import { applyThemeSettings, saveSoundSetting, selectScheme } from '../../shell/theme.js';
 import { zavChangePasswordSubmit } from '../../auth/forms.js';
-import { exportDatabase, importDatabase, zavRestorePickFile } from '../../safety/index.js';
 import { loadBranches, addBranchLocation } from './branches.js';
 import { loadBusinessNames, addBusinessName } from './business-names.js';
 import { saveBusinessSettings, saveInvoiceNote, saveStatementNote } from './business.js';
@@ -12,7 +11,6 @@ import { saveSupportContact } from './support-contact.js';
 import { loadSettingsFromDB, loadSettings } from './settings-view.js';
 import { loadTaxConfig, saveTaxConfig } from './settings-record.js';
 import { refreshAllData } from './refresh.js';
-import { rcBindings, zavRcUpdateUI } from '../../safety/index.js';
 
 // The tax mode and walk-in group selects save the tax configuration wherever
 // they are shown, unless their markup names its own operation.
@@ -40,13 +38,10 @@ const CLICKS = {
   saveStatementNote: () => saveStatementNote(),
   saveSupportContact: () => saveSupportContact(),
   selectScheme: (el) => selectScheme(el.dataset.scheme),
-  exportDatabase: () => exportDatabase(),
-  zavRestorePickFile: () => zavRestorePickFile(),
 };
 const CHANGES = {
   applyThemeSettings: () => applyThemeSettings(),
   saveSoundSetting: () => saveSoundSetting(),
-  importDatabase: (el, event) => importDatabase(event),
 };
 
 /** @type {import('../../shell/views.js').Screen} */
@@ -54,14 +49,10 @@ export default {
   id: 'settings',
   menu: { label: 'Settings', icon: 'fa-gear' },
   roles: 'admin',
-  enter: () => {
-    zavRcUpdateUI();
-    return loadSettings();
-  },
-  // The live recovery card lives here, and its header chip is bound with it.
+  enter: () => loadSettings(),
   bindings: {
-    click: firstOf(actionHandler('click', SCOPE, CLICKS), rcBindings.click),
-    change: firstOf(actionHandler('change', SCOPE, CHANGES), onChange, rcBindings.change),
+    click: actionHandler('click', SCOPE, CLICKS),
+    change: firstOf(actionHandler('change', SCOPE, CHANGES), onChange),
     submit: actionHandler('submit', SCOPE, { zavChangePasswordSubmit: (el, event) => zavChangePasswordSubmit(event) }),
   },
   load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],

@@ -15,8 +15,7 @@ const LOOK = {
   failed: { colour: '#EF4444', chip: 'Failed', text: 'Failed' },
 };
 
-// The card sits in Settings until the System Storage screen holds it.
-const STORAGE_VIEW = 'settings';
+const STORAGE_VIEW = 'system-storage';
 
 const el = (id) => globalThis.document?.getElementById(id) || null;
 

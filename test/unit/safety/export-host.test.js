@@ -34,8 +34,11 @@ afterEach(() => delete globalThis.ZAVStorage);
 describe('export through the host', () => {
   test('begin, appends, end: the dated file, whole', async () => {
     const host = fakeHost();
-    assert.deepEqual(await zavRcExportOnce(), { where: 'the recovery folder' });
+    const result = await zavRcExportOnce();
     const name = `ZAV_ENTERPRISES_BACKUP_${new Date().toISOString().slice(0, 10)}.json`;
+    // The name and the records written, for the clean-up's check of the file.
+    assert.deepEqual([result.where, result.name], ['the recovery folder', name]);
+    assert.deepEqual([result.counts.products, result.counts.sales], [1, 0]);
     assert.deepEqual(host.calls, [`exportBegin ${name}`, 'exportAppend', 'exportEnd']);
     assert.deepEqual(JSON.parse(host.text()).products, [{ id: 1, name: 'Tea' }]);
   });
