@@ -90,6 +90,135 @@ function nextHighlight(highlight, n, down) {
   return highlight < 0 ? n - 1 : (highlight - 1 + n) % n;
 }
 
+// One searchable list: what it shows, its highlight and its keys.
+class SearchableList {
+  constructor(config, dd) {
+    this.config = config;
+    Object.assign(this, dd);
+    this.items = config.items;
+    this.shown = [];
+    this.highlight = -1;
+    // The text `shown` was drawn for; while it differs from the field, the
+    // list on screen (and its highlight) belongs to older typing.
+    this.drawnFor = null;
+    // Escape keeps the list shut until the next keystroke in the field.
+    this.dismissed = false;
+    this.redraw = debounce((text) => {
+      if (this.input.value === text && !this.dismissed) this.draw();
+    }, REDRAW_MS);
+  }
+
+  allItems() {
+    return (typeof this.items === 'function' ? this.items() : this.items) || [];
+  }
+
+  isOpen() {
+    return Boolean(this.box?.classList.contains('open'));
+  }
+
+  stale() {
+    return this.drawnFor !== this.input.value;
+  }
+
+  close() {
+    this.box?.classList.remove('open');
+    this.highlight = -1;
+  }
+
+  mark() {
+    this.list.querySelectorAll('.dd-item').forEach((li, i) => {
+      const on = i === this.highlight;
+      li.classList.toggle('highlighted', on);
+      if (on) li.scrollIntoView?.({ block: 'nearest' });
+    });
+  }
+
+  pick(item, how = { byKey: false }) {
+    if (!item) return;
+    if (this.hidden) this.hidden.value = item[this.valueKey] ?? '';
+    this.input.value = this.display(item);
+    this.drawnFor = this.input.value; // a picked text is not typing: Enter does not reopen the list
+    this.close();
+    this.config.onSelect?.(item, how);
+  }
+
+  draw() {
+    const input = this.input;
+    this.drawnFor = input.value;
+    if (input.value.trim().length < (this.config.minChars || 0)) {
+      this.shown = [];
+      this.close();
+      return;
+    }
+    this.shown = ddMatches(this.allItems(), this.haystack, input.value).slice(0, DD_SHOW_LIMIT);
+    this.highlight = -1;
+    fillList(this.list, this.shown, this.display, (item) => this.pick(item, { byKey: false }));
+    this.box?.classList.add('open');
+  }
+
+  // A key pressed before the redraw delay is over acts on what was typed:
+  // the list is brought up to date first (which drops the old highlight).
+  catchUp() {
+    if (!this.dismissed && this.stale() && (this.isOpen() || this.input.value.trim())) this.draw();
+  }
+
+  onArrow(e) {
+    this.catchUp();
+    if (!this.isOpen()) return;
+    e.preventDefault();
+    if (!this.shown.length) return;
+    this.highlight = nextHighlight(this.highlight, this.shown.length, e.key === 'ArrowDown');
+    this.mark();
+  }
+
+  onEnter(e) {
+    this.catchUp();
+    const { shown, highlight } = this;
+    const only = this.config.enterPicksOnly && highlight < 0 && shown.length === 1 ? shown[0] : null;
+    const chosen = this.isOpen() && (highlight >= 0 ? shown[highlight] : only);
+    if (chosen) {
+      e.preventDefault();
+      e.stopPropagation();
+      this.pick(chosen, { byKey: true });
+    } else if (this.input.form) {
+      e.preventDefault();
+    }
+  }
+
+  onKey(e) {
+    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') this.onArrow(e);
+    else if (e.key === 'Enter') this.onEnter(e);
+    else if (e.key === 'Escape') {
+      // An open list takes the Escape; the window around it stays.
+      if (this.isOpen()) e.preventDefault();
+      this.dismissed = true;
+      this.close();
+    } else if (e.key === 'Tab') this.close();
+  }
+
+  bind() {
+    const { input, config } = this;
+    input.addEventListener('input', () => {
+      this.dismissed = false;
+      if (this.hidden) this.hidden.value = '';
+      config.onInput?.(input.value);
+      this.redraw(input.value);
+    });
+    if (config.openOnFocus)
+      input.addEventListener('focus', () => {
+        this.dismissed = false;
+        this.draw();
+      });
+    input.addEventListener('keydown', (e) => this.onKey(e));
+  }
+
+  // Makes every item's search text now, so no keystroke pays for it.
+  prime() {
+    const all = this.allItems();
+    for (let i = 0; i < all.length; i++) this.haystack(all[i], i);
+  }
+}
+
 /**
  * Makes a searchable list.
  * @param {{input: string|HTMLInputElement, hidden?: string|HTMLInputElement, list: string|HTMLElement,
@@ -104,123 +233,19 @@ function nextHighlight(highlight, n, down) {
 export function makeSearchableDropdown(config) {
   const dd = parts(config);
   if (!dd) return null;
-  const { input, hidden, list, box, display, haystack, valueKey } = dd;
-  let items = config.items;
-  let shown = [];
-  let highlight = -1;
-  // The text `shown` was drawn for; while it differs from the field, the
-  // list on screen (and its highlight) belongs to older typing.
-  let drawnFor = null;
-  // Escape keeps the list shut until the next keystroke in the field.
-  let dismissed = false;
-
-  const allItems = () => (typeof items === 'function' ? items() : items) || [];
-  const isOpen = () => Boolean(box?.classList.contains('open'));
-  const stale = () => drawnFor !== input.value;
-  const close = () => {
-    box?.classList.remove('open');
-    highlight = -1;
-  };
-
-  function mark() {
-    list.querySelectorAll('.dd-item').forEach((li, i) => {
-      const on = i === highlight;
-      li.classList.toggle('highlighted', on);
-      if (on) li.scrollIntoView?.({ block: 'nearest' });
-    });
-  }
-
-  function pick(item, how = { byKey: false }) {
-    if (!item) return;
-    if (hidden) hidden.value = item[valueKey] ?? '';
-    input.value = display(item);
-    drawnFor = input.value; // a picked text is not typing: Enter does not reopen the list
-    close();
-    config.onSelect?.(item, how);
-  }
-
-  function draw() {
-    drawnFor = input.value;
-    if (input.value.trim().length < (config.minChars || 0)) {
-      shown = [];
-      close();
-      return;
-    }
-    shown = ddMatches(allItems(), haystack, input.value).slice(0, DD_SHOW_LIMIT);
-    highlight = -1;
-    fillList(list, shown, display, (item) => pick(item, { byKey: false }));
-    box?.classList.add('open');
-  }
-
-  // A key pressed before the redraw delay is over acts on what was typed:
-  // the list is brought up to date first (which drops the old highlight).
-  function catchUp() {
-    if (!dismissed && stale() && (isOpen() || input.value.trim())) draw();
-  }
-
-  function onArrow(e) {
-    catchUp();
-    if (!isOpen()) return;
-    e.preventDefault();
-    if (!shown.length) return;
-    highlight = nextHighlight(highlight, shown.length, e.key === 'ArrowDown');
-    mark();
-  }
-
-  function onEnter(e) {
-    catchUp();
-    const only = config.enterPicksOnly && highlight < 0 && shown.length === 1 ? shown[0] : null;
-    const chosen = isOpen() && (highlight >= 0 ? shown[highlight] : only);
-    if (chosen) {
-      e.preventDefault();
-      e.stopPropagation();
-      pick(chosen, { byKey: true });
-    } else if (input.form) {
-      e.preventDefault();
-    }
-  }
-
-  const redraw = debounce((text) => {
-    if (input.value === text && !dismissed) draw();
-  }, REDRAW_MS);
-
-  input.addEventListener('input', () => {
-    dismissed = false;
-    if (hidden) hidden.value = '';
-    config.onInput?.(input.value);
-    redraw(input.value);
-  });
-  if (config.openOnFocus)
-    input.addEventListener('focus', () => {
-      dismissed = false;
-      draw();
-    });
-  input.addEventListener('keydown', (e) => {
-    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') onArrow(e);
-    else if (e.key === 'Enter') onEnter(e);
-    else if (e.key === 'Escape') {
-      // An open list takes the Escape; the window around it stays.
-      if (isOpen()) e.preventDefault();
-      dismissed = true;
-      close();
-    } else if (e.key === 'Tab') close();
-  });
-
+  const list = new SearchableList(config, dd);
+  list.bind();
   return {
     refresh: () => {
-      if (isOpen()) draw();
+      if (list.isOpen()) list.draw();
     },
-    close,
-    isOpen,
-    hasHighlight: () => isOpen() && highlight >= 0 && !stale(),
+    close: () => list.close(),
+    isOpen: () => list.isOpen(),
+    hasHighlight: () => list.isOpen() && list.highlight >= 0 && !list.stale(),
     setItems: (next) => {
-      items = next;
+      list.items = next;
     },
-    pick,
-    // Makes every item's search text now, so no keystroke pays for it.
-    prime: () => {
-      const all = allItems();
-      for (let i = 0; i < all.length; i++) haystack(all[i], i);
-    },
+    pick: (item, how) => list.pick(item, how),
+    prime: () => list.prime(),
   };
 }
