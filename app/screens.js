@@ -17,6 +17,7 @@ import promotions from './backoffice/promotions/screen.js';
 import trash from './backoffice/trash/screen.js';
 import users from './backoffice/users/screen.js';
 import tax from './backoffice/tax/screen.js';
+import dayCloses from './backoffice/day-close/screen.js';
 
 const later = (id, label, icon, roles, badgeId) => ({
   id,
@@ -36,6 +37,7 @@ export const SCREENS = [
   customers,
   suppliers,
   reports,
+  dayCloses,
   trash,
   users,
   tax,

@@ -8,10 +8,10 @@ import { localDayKey } from './ranges.js';
 // The shop's day of a time: its local calendar day.
 const dayOf = (time) => localDayKey(time);
 
-/** Whether `invoice` was reversed on a day after its own. */
+/** Whether `invoice` was reversed on a day after its own (the later day it was booked on, if any). */
 export function reversedLater(invoice) {
   if (!invoice?.isReversed || !invoice.reversedAt || !invoice.date) return false;
-  return dayOf(invoice.reversedAt) > dayOf(invoice.date);
+  return dayOf(invoice.reversedAt) > dayOf(invoice.bookDay || invoice.date);
 }
 
 /** What a reversal takes back on its day: {total, profit, tax, cash, digital} (cash and digital paid on it). */

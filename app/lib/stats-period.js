@@ -5,6 +5,7 @@
 import { safeFloat, round2 } from './numbers.js';
 import { localDayKey } from './ranges.js';
 import { reversedLater, reversalTakesBack } from './reversal.js';
+import { saleDay } from './stats-keys.js';
 
 const MONEY_FIELDS = [
   'totalSales',
@@ -119,7 +120,7 @@ export function periodFold({ from, to, branch, keepLists = false }) {
     const later = reversedLater(inv);
     if (inv.isReversed && !later) return;
     if (branchSales) branchSales.push(inv);
-    if (dayInRange(inv.date, from, to)) addPeriodInvoice(inv);
+    if (dayInRange(saleDay(inv), from, to)) addPeriodInvoice(inv);
     if (later && dayInRange(inv.reversedAt, from, to)) addReversal(inv);
     // 4, 6. Payments against invoices, whatever the invoice's own date.
     for (const pay of sidePayments(inv)) {
