@@ -73,6 +73,8 @@ on(EVENTS.storeCommitted, (marks) => {
  * throws to write nothing. Resolves with the stored record, its key set.
  */
 export function changeDaySession(day, dbId, branch, change) {
+  tillDbId = dbId;
+  loaded.add(branch);
   return zavCommit(
     [DAY_STORE],
     async (tx) => {
