@@ -50,8 +50,10 @@ describe('closing a day at the till', () => {
     await page.waitForFunction(() => window.zavBoot && window.zavBoot.phase === 'signed-out');
     await createOwner(page);
     await putRecords(page, { products: [TEA] });
+    // Receipts go to the page's print until the receipt printer is chosen below.
     await page.evaluate(() => {
-      window.print = () => {};
+      window.__printed = 0;
+      window.print = () => (window.__printed += 1);
       return window.renderPOS();
     });
 
@@ -81,7 +83,9 @@ describe('closing a day at the till', () => {
     await page.click('#dm-confirm');
     await waitToast(page, 'PAID OUT');
 
-    // The Z report goes to the receipt printer; its renderer keeps the lines it drew.
+    // The Z report goes to the receipt printer once the three receipts and the
+    // credit note are printed; its renderer keeps the lines it drew.
+    await page.waitForFunction(() => window.__printed === 4);
     await page.evaluate(`(() => {
       window.ZAVStorage.setPrinter('receipt [thermal direct]');
       localStorage.setItem('zav_print_settings', JSON.stringify({ paperSize: 'Thermal-80' }));
