@@ -157,6 +157,28 @@ describe('closing a day at the till', () => {
     // Yesterday's Z report reads as it was printed.
     const shown = await zReportOf(page, DAY);
     assert.deepEqual(shown, printed);
+
+    // The month's days: yesterday 100 short, today still open.
+    await menu(page, 'day-closes');
+    await page.locator('#view-day-closes:not([aria-busy]) #dc-month-total', { hasText: '-100.00' }).waitFor();
+    const listed = await page.$$eval('#day-closes-table tbody tr[data-day-id]', (trs) =>
+      trs.map((tr) => [...tr.cells].slice(0, 8).map((c) => c.textContent)),
+    );
+    assert.deepEqual(
+      listed.map(([day, , who, float, expected, counted, diff, reopened]) => [
+        day,
+        who,
+        float,
+        expected,
+        counted,
+        diff,
+        reopened,
+      ]),
+      [
+        [NEXT, 'owner', '1000.00', 'Open', '-', '-', 'No'],
+        [DAY, 'owner', '5000.00', '6300.00', '6200.00', '-100.00', 'No'],
+      ],
+    );
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
