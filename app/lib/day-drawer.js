@@ -69,6 +69,31 @@ export function expectedDrawer(fig, session) {
   return { float, cashTaken, cashIn, cashOut, expected: round2(float + cashTaken + cashIn - cashOut) };
 }
 
+/** The parts of the day's cash by the statistics: sales, collected on credit, refunds (they make up cashDrawer). */
+export function cashParts(fig) {
+  const f = (k) => safeFloat(fig?.[k]);
+  return {
+    sales: round2(f('cashFromSales')),
+    onCredit: round2(f('cashFromCredit') + f('cashFromPosCredit') + f('cashFromDirCredit')),
+    refunds: round2(f('cnCashRefund') + f('revCashRefund')),
+  };
+}
+
+/** The lines of the expected drawer, each [label, value] as shown and printed. */
+export function expectedLines(fig, drawer, symbol) {
+  const m = (v) => formatMoney(v, symbol);
+  const parts = cashParts(fig);
+  return [
+    ['Opening Float:', m(drawer.float)],
+    ['Cash Sales:', m(parts.sales)],
+    ['Cash Collected on Credit:', m(parts.onCredit)],
+    ['Cash Refunds:', '-' + m(parts.refunds)],
+    ['Cash Added:', m(drawer.cashIn)],
+    ['Paid Out:', '-' + m(drawer.cashOut)],
+    ['Expected in Drawer:', m(drawer.expected)],
+  ];
+}
+
 /** Counted less expected: above 0 the drawer is over, below 0 short; a stray cent's fraction is 0. */
 export function drawerDifference(counted, expected) {
   const d = round2(safeFloat(counted) - safeFloat(expected));
@@ -126,11 +151,7 @@ export function totalDifference(sessions) {
 export function drawerLines(close, symbol) {
   const m = (v) => formatMoney(v, symbol);
   const lines = [
-    ['Opening Float:', m(close.float)],
-    ['Cash Taken (Total Cash):', m(close.fig?.cashDrawer)],
-    ['Cash Added:', m(close.cashIn)],
-    ['Paid Out:', '-' + m(close.cashOut)],
-    ['Expected in Drawer:', m(close.expected)],
+    ...expectedLines(close.fig, close, symbol),
     ['Counted:', m(close.counted)],
     [`Difference (${differenceWord(close.difference)}):`, m(close.difference)],
   ];

@@ -13,6 +13,7 @@ import {
   differenceWord,
   drawerDifference,
   expectedDrawer,
+  expectedLines,
   typedAmount,
 } from '../../lib/day-drawer.js';
 import { byId } from '../../shell/dom.js';
@@ -30,7 +31,7 @@ let expected = 0;
 const line = (label, value, id = '') =>
   `<div class="dc-line"><span>${esc(label)}</span><strong${id ? ` id="${id}"` : ''}>${esc(value)}</strong></div>`;
 
-function dialogHtml(day, drawer, denominations) {
+function dialogHtml(day, fig, drawer, denominations) {
   const m = (v) => formatMoney(v, state.currencySymbol);
   const rows = denominations
     .map(
@@ -41,11 +42,9 @@ function dialogHtml(day, drawer, denominations) {
     .join('');
   return (
     `<div id="dc-dialog" class="dc-dialog"><h3>Close Day — ${esc(day)}</h3>` +
-    line('Opening Float:', m(drawer.float)) +
-    line('Cash Taken (Total Cash):', m(drawer.cashTaken)) +
-    line('Cash Added:', m(drawer.cashIn)) +
-    line('Paid Out:', '-' + m(drawer.cashOut)) +
-    line('Expected in Drawer:', m(drawer.expected), 'dc-expected') +
+    expectedLines(fig, drawer, state.currencySymbol)
+      .map(([label, value]) => line(label, value, label === 'Expected in Drawer:' ? 'dc-expected' : ''))
+      .join('') +
     `<label for="dc-counted">Counted cash</label>` +
     `<input type="text" id="dc-counted" class="dc-input" inputmode="decimal" autocomplete="off" />` +
     `<details class="dc-count"><summary>Count by notes and coins</summary>` +
@@ -71,7 +70,7 @@ export async function openCloseDayDialog() {
   const [fig, settings] = await Promise.all([zReportFigures(day, day, currentTill().branch), zavDaySettings()]);
   const drawer = expectedDrawer(fig, session || {});
   expected = drawer.expected;
-  openModal(dialogHtml(day, drawer, settings.denominations));
+  openModal(dialogHtml(day, fig, drawer, settings.denominations));
   return drawer;
 }
 

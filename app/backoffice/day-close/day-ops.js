@@ -13,6 +13,7 @@ import { zavAlert } from '../../shell/toast.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { rcDbId } from '../../safety/index.js';
 import { zReportFigures } from '../reports/index.js';
+import { zavDaySettings } from './day-settings.js';
 
 /** A refusal inside a day's transaction: its message is the user's. */
 class DayRefusal extends Error {}
@@ -73,8 +74,9 @@ export async function zavOpenDay(floatText, { now = new Date() } = {}) {
 
 /**
  * Books cash put into the drawer (`kind` "in") or paid out of it ("out")
- * today; any signed-in user. A day not opened yet opens with no float. A
- * wrong entry stays and is undone by an opposite one.
+ * today; any signed-in user, once the day is open (a till with no cash
+ * drawer opens it with no float). A wrong entry stays and is undone by an
+ * opposite one.
  */
 export async function zavCashMove(kind, amountText, reason, { now = new Date() } = {}) {
   if (!state.currentUser) return refuse('Please sign in first.');
@@ -84,7 +86,10 @@ export async function zavCashMove(kind, amountText, reason, { now = new Date() }
   const why = String(reason ?? '').trim();
   if (!why) return refuse('Enter the reason for this cash movement.');
   const day = localDayKey(now);
+  const { noCashDrawer } = await zavDaySettings();
   return changeDay(day, (found, till) => {
+    // The float is asked for first, unless the till has no drawer to count.
+    if (!found && !noCashDrawer) throw new DayRefusal('Open the day first: enter the opening float.');
     if (found?.status === 'closed') {
       throw new DayRefusal(`The day ${day} is closed on this till. An administrator can reopen it.`);
     }

@@ -15,7 +15,7 @@ import { zavRequireAdmin } from '../../auth/session.js';
 import { zavPrintNow, openWhatsAppLink } from '../../printing/index.js';
 import { rcDbId } from '../../safety/index.js';
 import { readDaySession } from '../../store/day-sessions.js';
-import { closeInForce, drawerLines, expectedDrawer, moveLines } from '../../lib/day-drawer.js';
+import { closeInForce, drawerLines, expectedDrawer, expectedLines, moveLines } from '../../lib/day-drawer.js';
 
 const PICTURE_WIDTH = 850;
 
@@ -29,16 +29,7 @@ const lineHtml = ([label, value]) =>
 function drawerBoxes(session, fig, symbol) {
   if (!session) return [];
   const close = closeInForce(session);
-  const m = (v) => formatMoney(v, symbol);
-  const lines = close
-    ? drawerLines(close, symbol)
-    : (({ float, cashTaken, cashIn, cashOut, expected }) => [
-        ['Opening Float:', m(float)],
-        ['Cash Taken (Total Cash):', m(cashTaken)],
-        ['Cash Added:', m(cashIn)],
-        ['Paid Out:', '-' + m(cashOut)],
-        ['Expected in Drawer:', m(expected)],
-      ])(expectedDrawer(fig, session));
+  const lines = close ? drawerLines(close, symbol) : expectedLines(fig, expectedDrawer(fig, session), symbol);
   const moves = moveLines(session.moves, symbol);
   return [
     [close ? '🧮 Day Closed: Drawer Count' : '🧮 Drawer (Day Open)', lines],

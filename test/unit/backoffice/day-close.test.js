@@ -183,6 +183,7 @@ describe('opening, moving cash, closing and reopening a day', () => {
   const sessions = () => dbTx('day_sessions', 'readonly', (s) => s.getAll());
 
   test('one record per till and day; bad amounts and a close by another cashier are refused', async () => {
+    assert.equal(await zavCashMove('out', '300', 'Milk', { now: at(7) }), null, 'the float is asked for first');
     assert.equal(await zavOpenDay('-5', { now: at(8) }), null);
     const opened = await zavOpenDay('5000', { now: at(8) });
     assert.deepEqual([opened.day, opened.float, opened.openedBy, opened.status], [DAY, 5000, 'sara', 'open']);
@@ -231,8 +232,11 @@ describe('opening, moving cash, closing and reopening a day', () => {
   });
 
   test('a sale made after the close counts on the next day; the closed day keeps its figures', async () => {
-    await zavOpenDay('0', { now: at(8) });
-    await zavCloseDay({ counted: '1200', now: at(18) });
+    // A till with no cash drawer is never asked for a float.
+    await put('settings', [{ id: 1, dayClose: { noCashDrawer: true } }]);
+    const moved = await zavCashMove('in', '50', 'Change from the bank', { now: at(8) });
+    assert.deepEqual([moved.float, moved.openedBy, moved.moves.length], [0, 'sara', 1]);
+    await zavCloseDay({ counted: '1250', now: at(18) });
     const plan = {
       saleRecord: sale(undefined, { date: at(19).toISOString(), totalPayable: 450, tenderedAmount: 450 }),
       stockDeltas: [],
