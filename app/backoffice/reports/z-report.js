@@ -76,17 +76,13 @@ function dayCardHtml(session, fig, branch) {
   const note = close
     ? `Day closed by ${close.by} at ${new Date(close.at).toLocaleString()}: the figures as they were closed.`
     : archivedNoteText(fig.archivedLeftOut);
-  const day = session.day;
-  return {
-    fig: shownFig,
-    html: cardHtml(zReportSections(shownFig, state.currencySymbol), {
-      from: day,
-      to: day,
-      branch,
-      note,
-      drawer: drawerBoxes(session, shownFig, state.currencySymbol),
-    }),
-  };
+  return cardHtml(zReportSections(shownFig, state.currencySymbol), {
+    from: session.day,
+    to: session.day,
+    branch,
+    note,
+    drawer: drawerBoxes(session, shownFig, state.currencySymbol),
+  });
 }
 
 /**
@@ -103,7 +99,7 @@ export async function renderZReport(from, to, invoices = null) {
   const card = byId('zreport-printable');
   if (!card) return fig;
   card.innerHTML = session
-    ? dayCardHtml(session, fig, branch).html
+    ? dayCardHtml(session, fig, branch)
     : cardHtml(zReportSections(fig, state.currencySymbol), {
         from,
         to,
@@ -121,7 +117,7 @@ export function printDayZReport(session) {
   if (!container || !closeInForce(session)) return false;
   const copy = document.createElement('div');
   copy.className = 'zr-card zr-printed';
-  copy.innerHTML = dayCardHtml(session, null, session.branch).html;
+  copy.innerHTML = dayCardHtml(session, null, session.branch);
   for (const el of copy.querySelectorAll('.no-print')) el.remove();
   container.replaceChildren(copy);
   zavPrintNow(container);
