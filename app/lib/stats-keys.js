@@ -8,7 +8,7 @@
 // Both live in one multi-entry field so that the store needs one index: an
 // upgrade that adds an index walks every invoice once per index.
 import { localDayKey } from './ranges.js';
-import { reversedLater } from './reversal.js';
+import { reversedLater, reversalDay } from './reversal.js';
 
 /**
  * Field: OWING_KEY while the invoice still owes, then the distinct
@@ -35,10 +35,10 @@ function wantedKeys(invoice) {
   // A sale booked on a later day is read with that day's figures.
   if (invoice.bookDay) days.add(localDayKey(invoice.bookDay));
   for (const pay of Array.isArray(invoice.sidePayments) ? invoice.sidePayments : []) {
-    if (pay && pay.date !== null && pay.date !== undefined) days.add(localDayKey(pay.date));
+    if (pay && pay.date !== null && pay.date !== undefined) days.add(localDayKey(pay.bookDay || pay.date));
   }
   // A reversal on a later day changes that day's figures too.
-  if (reversedLater(invoice)) days.add(localDayKey(invoice.reversedAt));
+  if (reversedLater(invoice)) days.add(localDayKey(reversalDay(invoice)));
   const keys = [...days].sort();
   if (Number(invoice.creditAdded) > 0) keys.unshift(OWING_KEY);
   return keys;

@@ -1,7 +1,8 @@
 // The till's day against a real IndexedDB implementation: the expected
 // drawer worked by hand from the day's records through the period
 // statistics, the counted difference and its sign, who may open, close and
-// reopen, every close kept, and a sale after the close counted on the next day.
+// reopen, every close kept, and what is done after the close (a sale, a
+// payment, a return, a reversal) counted on the next day.
 import 'fake-indexeddb/auto';
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,6 +15,8 @@ import { zavOpenDay, zavCashMove, zavCloseDay, zavReopenDay } from '../../../app
 import { zReportFigures } from '../../../app/backoffice/reports/index.js';
 import { zavReverseInvoiceCommit } from '../../../app/registers/invoice-reverse.js';
 import { zavCommitSale } from '../../../app/selling/sale-commit.js';
+import { zavCommitCreditNote } from '../../../app/selling/credit-note-commit.js';
+import { zavRecordInvoicePayment } from '../../../app/registers/invoice-payment.js';
 
 globalThis.localStorage = new MemoryStorage();
 
@@ -177,7 +180,20 @@ describe('opening, moving cash, closing and reopening a day', () => {
     state.currentBranch = B;
     state.currentUser = CASHIER;
     await put('products', [TEA]);
-    await put('sales', [sale(1, { date: at(9).toISOString(), totalPayable: 1200, tenderedAmount: 1200 })]);
+    await put('customers', [{ id: 7, name: 'Ali', balance: 300 }]);
+    await put('sales', [
+      sale(1, { date: at(9).toISOString(), totalPayable: 1200, tenderedAmount: 1200 }),
+      sale(5, {
+        date: at(9, 0, -5).toISOString(),
+        paymentMethod: 'Credit',
+        customerId: 7,
+        totalPayable: 300,
+        tenderedAmount: 0,
+        creditAdded: 300,
+        originalCreditAdded: 300,
+        status: 'Unpaid / Partial',
+      }),
+    ]);
   });
 
   const sessions = () => dbTx('day_sessions', 'readonly', (s) => s.getAll());
@@ -231,7 +247,7 @@ describe('opening, moving cash, closing and reopening a day', () => {
     );
   });
 
-  test('a sale made after the close counts on the next day; the closed day keeps its figures', async () => {
+  test('what is done after the close counts on the next day; the closed day keeps its figures', async () => {
     // A till with no cash drawer is never asked for a float.
     await put('settings', [{ id: 1, dayClose: { noCashDrawer: true } }]);
     const moved = await zavCashMove('in', '50', 'Change from the bank', { now: at(8) });
@@ -247,8 +263,26 @@ describe('opening, moving cash, closing and reopening a day', () => {
     };
     const { saleRecord } = await zavCommitSale(plan, { now: at(19) });
     assert.equal(saleRecord.bookDay, NEXT);
-    assert.equal((await zReportFigures(DAY, DAY, B)).cashDrawer, 1200);
+    // The rest of the evening: 100 paid in cash on an old credit invoice, 80
+    // refunded in cash on a return, and the day's 1,200 sale reversed.
+    await zavRecordInvoicePayment(5, { amount: 100, paymentDate: DAY, method: 'Cash' }, { now: at(19, 10) });
+    const note = {
+      date: at(19, 20).toISOString(),
+      branch: B,
+      type: 'INDEPENDENT',
+      totalPayable: 80,
+      settlement: 'Cash',
+    };
+    await zavCommitCreditNote({ stockAdds: [], creditReduce: 0 }, note, { now: at(19, 20), who: { branch: B } });
+    await zavReverseInvoiceCommit(1, { now: at(19, 30), user: 'sara', branch: B, promos: [], products: [] });
+
+    const day = await zReportFigures(DAY, DAY, B);
+    assert.deepEqual([day.cashDrawer, day.totalInvoices, day.cnCount, day.revCount], [1200, 1, 0, 0], 'as closed');
     const next = await zReportFigures(NEXT, NEXT, B);
-    assert.deepEqual([next.cashDrawer, next.totalInvoices], [450, 1]);
+    assert.deepEqual(
+      [next.cashDrawer, next.totalInvoices, next.cnCount, next.revCount],
+      [450 + 100 - 80 - 1200, 1, 1, 1],
+      'all booked on the next day',
+    );
   });
 });
