@@ -52,10 +52,18 @@ describe('closing a day at the till', () => {
     await putRecords(page, { products: [TEA] });
     // Receipts go to the page's print until the receipt printer is chosen below.
     await page.evaluate(() => {
-      window.__printed = 0;
-      window.print = () => (window.__printed += 1);
+      window.__printed = [];
+      window.print = () => window.__printed.push(document.getElementById('printable-invoice').innerText);
       return window.renderPOS();
     });
+
+    // The shop wants a slip for each cash movement.
+    await menu(page, 'day-closes');
+    await page.locator('#view-day-closes:not([aria-busy])').waitFor();
+    await page.check('#dc-print-slips');
+    await page.click('#view-day-closes [data-day="save-settings"]');
+    await waitToast(page, 'Day close settings saved');
+    await menu(page, 'pos');
 
     // Asked at the first sign-in of the day; the till sells meanwhile.
     await bar(page, 'ask');
@@ -83,9 +91,11 @@ describe('closing a day at the till', () => {
     await page.click('#dm-confirm');
     await waitToast(page, 'PAID OUT');
 
-    // The Z report goes to the receipt printer once the three receipts and the
-    // credit note are printed; its renderer keeps the lines it drew.
-    await page.waitForFunction(() => window.__printed === 4);
+    // The Z report goes to the receipt printer once the three receipts, the
+    // credit note and the slip are printed; its renderer keeps the lines it drew.
+    await page.waitForFunction(() => window.__printed.length === 5);
+    const slip = (await page.evaluate(() => window.__printed)).find((t) => t.includes('PAID OUT'));
+    assert.match(slip, /300\.00[\s\S]*Reason: Milk and sugar[\s\S]*By: owner/);
     await page.evaluate(`(() => {
       window.ZAVStorage.setPrinter('receipt [thermal direct]');
       localStorage.setItem('zav_print_settings', JSON.stringify({ paperSize: 'Thermal-80' }));
