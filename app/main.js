@@ -19,6 +19,7 @@ import './safety/index.js';
 import './archive/index.js';
 import './backoffice/dashboard/index.js';
 import './backoffice/reports/index.js';
+import './backoffice/day-close/index.js';
 import './backoffice/search/index.js';
 import './backoffice/trash/index.js';
 import './backoffice/users/index.js';

@@ -18,6 +18,7 @@ import users from './backoffice/users/screen.js';
 import tax from './backoffice/tax/screen.js';
 import systemStorage from './backoffice/system-storage/screen.js';
 import selfOrders from './selforders/screen.js';
+import dayCloses from './backoffice/day-close/screen.js';
 
 /** @type {import('./shell/views.js').Screen[]} */
 export const SCREENS = [
@@ -31,6 +32,7 @@ export const SCREENS = [
   customers,
   suppliers,
   reports,
+  dayCloses,
   trash,
   users,
   tax,

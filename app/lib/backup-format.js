@@ -19,6 +19,7 @@ export const ZAV_RC_STORES = Object.freeze([
   'settings',
   'archived_summaries',
   'credit_notes',
+  'day_sessions',
 ]);
 
 /** Records per read while writing a backup, and per write while restoring. */
@@ -51,6 +52,7 @@ export const STORE_LABELS = Object.freeze({
   drafts: 'Drafts',
   trash: 'Recycle Bin',
   archived_summaries: 'Archived Summaries',
+  day_sessions: 'Day Closes',
 });
 
 /** "ZAV_ENTERPRISES_BACKUP_YYYY-MM-DD.json" for the local date of `now`. */

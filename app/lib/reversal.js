@@ -8,10 +8,16 @@ import { localDayKey } from './ranges.js';
 // The shop's day of a time: its local calendar day.
 const dayOf = (time) => localDayKey(time);
 
-/** Whether `invoice` was reversed on a day after its own. */
+/**
+ * The day a reversal counts on: its own, or the later day it was booked on
+ * (`reversedBookDay`) because it was made after its day had been closed.
+ */
+export const reversalDay = (invoice) => invoice?.reversedBookDay || invoice?.reversedAt;
+
+/** Whether `invoice` was reversed on a day after its own (each the later day it was booked on, if any). */
 export function reversedLater(invoice) {
   if (!invoice?.isReversed || !invoice.reversedAt || !invoice.date) return false;
-  return dayOf(invoice.reversedAt) > dayOf(invoice.date);
+  return dayOf(reversalDay(invoice)) > dayOf(invoice.bookDay || invoice.date);
 }
 
 /** What a reversal takes back on its day: {total, profit, tax, cash, digital} (cash and digital paid on it). */

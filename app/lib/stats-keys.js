@@ -8,11 +8,12 @@
 // Both live in one multi-entry field so that the store needs one index: an
 // upgrade that adds an index walks every invoice once per index.
 import { localDayKey } from './ranges.js';
-import { reversedLater } from './reversal.js';
+import { reversedLater, reversalDay } from './reversal.js';
 
 /**
  * Field: OWING_KEY while the invoice still owes, then the distinct
- * "YYYY-MM-DD" days of its side payments and of a reversal on a later day.
+ * "YYYY-MM-DD" days of its side payments, of a reversal on a later day and
+ * of the later day it was booked on.
  */
 export const STAT_KEYS = 'statKeys';
 /** The entry that marks an invoice that still owes: a number, so that no range of day strings takes it in. */
@@ -23,13 +24,21 @@ export const DAY_KEYS = Object.freeze({ lo: '0', hi: '9\uffff' });
 // Fields an earlier layout of the keys used; a write drops them.
 const OLD_FIELDS = ['payDays', 'owing'];
 
+/**
+ * The day a sale counts on: its own, or the later day it was booked on
+ * (`bookDay`) because it was made after its own day had been closed.
+ */
+export const saleDay = (invoice) => invoice?.bookDay || invoice?.date;
+
 function wantedKeys(invoice) {
   const days = new Set();
+  // A sale booked on a later day is read with that day's figures.
+  if (invoice.bookDay) days.add(localDayKey(invoice.bookDay));
   for (const pay of Array.isArray(invoice.sidePayments) ? invoice.sidePayments : []) {
-    if (pay && pay.date !== null && pay.date !== undefined) days.add(localDayKey(pay.date));
+    if (pay && pay.date !== null && pay.date !== undefined) days.add(localDayKey(pay.bookDay || pay.date));
   }
   // A reversal on a later day changes that day's figures too.
-  if (reversedLater(invoice)) days.add(localDayKey(invoice.reversedAt));
+  if (reversedLater(invoice)) days.add(localDayKey(reversalDay(invoice)));
   const keys = [...days].sort();
   if (Number(invoice.creditAdded) > 0) keys.unshift(OWING_KEY);
   return keys;

@@ -4,7 +4,8 @@
 
 import { safeFloat, round2 } from './numbers.js';
 import { localDayKey } from './ranges.js';
-import { reversedLater, reversalTakesBack } from './reversal.js';
+import { reversedLater, reversalTakesBack, reversalDay } from './reversal.js';
+import { saleDay } from './stats-keys.js';
 
 const MONEY_FIELDS = [
   'totalSales',
@@ -119,12 +120,12 @@ export function periodFold({ from, to, branch, keepLists = false }) {
     const later = reversedLater(inv);
     if (inv.isReversed && !later) return;
     if (branchSales) branchSales.push(inv);
-    if (dayInRange(inv.date, from, to)) addPeriodInvoice(inv);
-    if (later && dayInRange(inv.reversedAt, from, to)) addReversal(inv);
+    if (dayInRange(saleDay(inv), from, to)) addPeriodInvoice(inv);
+    if (later && dayInRange(reversalDay(inv), from, to)) addReversal(inv);
     // 4, 6. Payments against invoices, whatever the invoice's own date.
     for (const pay of sidePayments(inv)) {
       const amount = safeFloat(pay?.amount);
-      if (amount <= 0 || !dayInRange(pay.date, from, to)) continue;
+      if (amount <= 0 || !dayInRange(pay.bookDay || pay.date, from, to)) continue;
       add('creditCollected', amount);
       add('creditCollInvoiceSide', amount);
       add(isDigital(pay.method) ? 'digitalFromCredit' : 'cashFromCredit', amount);
@@ -219,7 +220,7 @@ function finishFigures(s, add, paying, { customers, from, to, branch, creditNote
 
   // 7. Credit notes of the branch dated in the range.
   for (const cn of creditNotes || []) {
-    if (!cn || cn.branch !== branch || !dayInRange(cn.date, from, to)) continue;
+    if (!cn || cn.branch !== branch || !dayInRange(cn.bookDay || cn.date, from, to)) continue;
     s.cnCount += 1;
     add('cnTotal', cn.totalPayable);
     add('cnProfit', cn.profit);

@@ -6,6 +6,8 @@ import { round2, safeFloat } from '../lib/numbers.js';
 import { createSidePayment, invoiceNumber, SYSTEM_USER } from '../lib/records.js';
 import { isReversed } from './invoice-flags.js';
 import { ZavRegisterError } from './register-error.js';
+import { laterBookDay } from '../store/day-sessions.js';
+import { localDayKey } from '../lib/ranges.js';
 
 const PAYMENT_STORES = Object.freeze(['sales', 'customers']);
 // Balances at or below this count as settled.
@@ -109,9 +111,11 @@ export function zavRecordInvoicePayment(id, payment, { now = new Date(), user = 
       sale.creditAdded = left;
       sale.status = left === 0 ? 'Paid' : 'Unpaid / Partial';
       if (!Array.isArray(sale.sidePayments)) sale.sidePayments = [];
-      sale.sidePayments.push(
-        createSidePayment({ date: payment.paymentDate, amount, method, note, receivedBy: user }, now),
-      );
+      const paid = createSidePayment({ date: payment.paymentDate, amount, method, note, receivedBy: user }, now);
+      // Taken today after today was closed on this till: it counts on the next day.
+      const later = localDayKey(paid.date) === localDayKey(now) ? laterBookDay(sale.branch, now) : null;
+      if (later) paid.bookDay = later;
+      sale.sidePayments.push(paid);
       await zavIdbReq(sales.put(sale));
       return { sale, customer, amount };
     },

@@ -11,6 +11,7 @@ import { invoiceNumber, isSlimmed, linePieces, normalizeRecord } from '../lib/re
 import { zavReverseSaleOnCustomer } from '../selling/index.js';
 import { zavHadCredit, isReversed } from './invoice-flags.js';
 import { ZavRegisterError } from './register-error.js';
+import { laterBookDay } from '../store/day-sessions.js';
 
 export const REVERSE_STORES = Object.freeze(['sales', 'products', 'customers', 'inventory_logs', 'credit_notes']);
 
@@ -113,6 +114,9 @@ export function zavReverseInvoiceCommit(id, { now = new Date(), user, branch, pr
       // When and by whom: a reversal on a later day is counted on that day.
       sale.reversedAt = stamp;
       sale.reversedBy = user || '';
+      // Made after its day was closed on this till: it counts on the next day.
+      const later = laterBookDay(sale.branch, now);
+      if (later) sale.reversedBookDay = later;
       await zavIdbReq(sales.put(sale));
       return { sale, products: written, customer };
     },

@@ -21,7 +21,7 @@ import { zavSaveCsv } from './save-file.js';
 import { state } from '../store/state.js';
 import { zavRcApplyGroup, zavRcRecoverPending } from '../lib/rc-commit.js';
 import { zavRcAdapter } from './recovery/adapter.js';
-import { zavRcChunkMode } from './recovery/rc-state.js';
+import { zavRcChunkMode, rcDbId } from './recovery/rc-state.js';
 import { zavRcChunkSave, zavRcCheckFolder } from './recovery/chunk-save.js';
 import { zavRcNotify, zavRcWrite } from './recovery/scheduler.js';
 import { zavRcConnect, zavRcInit, zavRcSaveNow, zavRcToggleEnabled } from './recovery/actions.js';
@@ -137,3 +137,5 @@ export {
   zavBkSupported,
   zavBkToday,
 };
+// The till's identity is this database's, the one live recovery keeps.
+export { rcDbId };

@@ -7,6 +7,7 @@ import { zavCommit, zavIdbReq, isFallbackMode, dbTx } from '../store/db.js';
 import { invalidateCache } from '../store/cache.js';
 import { addStockBatch } from '../store/batches.js';
 import { findProduct } from '../store/promotions.js';
+import { laterBookDay } from '../store/day-sessions.js';
 import { round2, roundQty, safeFloat, piecesPerCarton, formatMoney } from '../lib/numbers.js';
 import { creditNoteNumber, invoiceNumber, linePieces } from '../lib/records.js';
 import { refundLeft, refundRefusal } from '../lib/invoice-money.js';
@@ -170,6 +171,9 @@ export async function zavCommitCreditNote(plan, record, { now = new Date(), who 
       }
       const rec = { ...record };
       delete rec.id;
+      // Made after its day was closed on this till: it counts on the next day.
+      const later = laterBookDay(rec.branch, now);
+      if (later) rec.bookDay = later;
       return zavIdbReq(tx.objectStore('credit_notes').add(rec));
     },
     { label: 'Credit note' },

@@ -9,6 +9,7 @@ import { round2, roundQty, safeFloat, piecesPerCarton } from '../lib/numbers.js'
 import { deductStockBatches, addStockBatch } from '../store/batches.js';
 import { invoiceNumber, isSlimmed } from '../lib/records.js';
 import { findProduct } from '../store/promotions.js';
+import { laterBookDay } from '../store/day-sessions.js';
 
 export const SALE_STORES = Object.freeze(['products', 'sales', 'customers', 'inventory_logs', 'drafts']);
 
@@ -199,8 +200,12 @@ export function zavCommitSale(plan, { now = new Date() } = {}) {
         record.id = original.id;
         // Payments taken against the invoice while it was open stay with it.
         record.sidePayments = Array.isArray(original.sidePayments) ? original.sidePayments : [];
+        if (original.bookDay) record.bookDay = original.bookDay;
       } else {
         delete record.id;
+        // Made after its day was closed on this till: it counts on the next day.
+        const later = laterBookDay(record.branch, new Date(record.date));
+        if (later) record.bookDay = later;
       }
       const otherOld = oldCust && oldCust !== cust ? oldCust : null;
       const logs = tx.objectStore('inventory_logs');

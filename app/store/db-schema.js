@@ -1,4 +1,4 @@
-// The database layout: fourteen stores of records plus the slim copies of
+// The database layout: fifteen stores of records plus the slim copies of
 // invoices, their keys and indexes, and the upgrade that brings an older
 // database up to date. Records are never deleted; the only changes an
 // upgrade makes are the derived data of invoices: their statistics keys
@@ -66,7 +66,16 @@ export const STORES = [
   ],
 ].map(([name, autoIncrement, indexes]) => ({ name, autoIncrement, indexes }));
 
-export const STORE_NAMES = STORES.map((s) => s.name);
+// The till's day records (version 16): one per till and local day, read by day.
+export const DAY_SESSIONS = { name: 'day_sessions', autoIncrement: true, indexes: [['day', 'day']] };
+
+export const STORE_NAMES = [...STORES.map((s) => s.name), DAY_SESSIONS.name];
+
+function createStore(db, spec) {
+  const store = db.createObjectStore(spec.name, { keyPath: 'id', autoIncrement: spec.autoIncrement });
+  for (const [index, keyPath, options] of spec.indexes)
+    store.createIndex(index, keyPath, { unique: false, ...options });
+}
 
 // Indexes that later versions added to stores an older database already has.
 const LATE_INDEXES = [
@@ -119,10 +128,7 @@ export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_
 export function upgradeSchema(db, tx, oldVersion = 0) {
   const hadSales = db.objectStoreNames.contains('sales');
   for (const spec of STORES) {
-    if (db.objectStoreNames.contains(spec.name)) continue;
-    const store = db.createObjectStore(spec.name, { keyPath: 'id', autoIncrement: spec.autoIncrement });
-    for (const [index, keyPath, options] of spec.indexes)
-      store.createIndex(index, keyPath, { unique: false, ...options });
+    if (!db.objectStoreNames.contains(spec.name)) createStore(db, spec);
   }
   for (const [storeName, index, keyPath, options] of LATE_INDEXES) {
     try {
@@ -137,6 +143,7 @@ export function upgradeSchema(db, tx, oldVersion = 0) {
     if (store.indexNames.contains(index)) store.deleteIndex(index);
   }
   if (hadSales && oldVersion < 15) fillDerived(tx, { keys: true, slim: oldVersion < 14 });
+  if (oldVersion < 16 && !db.objectStoreNames.contains(DAY_SESSIONS.name)) createStore(db, DAY_SESSIONS);
   // Version 17: an invoice made from a self order is found by the order's
   // cloud key, so an order is never invoiced twice.
   if (oldVersion < 17) {

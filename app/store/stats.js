@@ -6,7 +6,7 @@ import { dbTx } from './db.js';
 import { zavLoadCreditNotesRange } from './db-read.js';
 import { zavBatchEach } from './db-batch.js';
 import { round2, safeFloat } from '../lib/numbers.js';
-import { isDayText, localDayBounds } from '../lib/ranges.js';
+import { isDayText, localDayBounds, shiftDay } from '../lib/ranges.js';
 import { periodStats, periodFold, dayInRange } from '../lib/stats-period.js';
 import { reversedLater } from '../lib/reversal.js';
 import { zavEachStatsSale, slimSalesStore } from './stats-read.js';
@@ -33,8 +33,10 @@ export async function getAlignedPeriodStats(sales, customers, from, to, branch, 
   const who = branch ?? state.currentBranch;
   const loadCreditNotes = options.loadCreditNotes || zavLoadCreditNotesRange;
   // The credit notes and summaries are read while the invoices are.
+  // A note made after its day was closed counts on the next day: the day before is read too.
+  const notesFrom = isDayText(from) ? shiftDay(from, -1) : from;
   const notes = Promise.resolve()
-    .then(() => loadCreditNotes(from, to))
+    .then(() => loadCreditNotes(notesFrom, to))
     .catch((err) => {
       console.error('CN stats error:', err);
       return [];

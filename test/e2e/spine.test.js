@@ -18,6 +18,7 @@ const MENU_LABELS = {
   customers: 'Customers',
   suppliers: 'Suppliers',
   reports: 'Reports',
+  'day-closes': 'Day Closes',
   trash: 'Trash Bin',
   users: 'Users',
   tax: 'Tax Settings',
@@ -93,7 +94,7 @@ describe('start-up', () => {
       MENU.map((v) => 'view-' + v),
     );
     assert.equal(s.stores.version, 17);
-    assert.equal(s.stores.names.length, 15, 'fourteen stores of records and the slim invoice copies');
+    assert.equal(s.stores.names.length, 16, 'fifteen stores of records and the slim invoice copies');
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });
 });

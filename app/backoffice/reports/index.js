@@ -2,7 +2,7 @@
 // callbacks and support at the console call by name.
 import { expose } from '../../lib/expose.js';
 import { generateReport, renderReportRows, goToReportsPage, exportReportCsv } from './reports.js';
-import { renderZReport, printZReport, shareZReportWhatsApp } from './z-report.js';
+import { renderZReport, printZReport, shareZReportWhatsApp, zReportFigures, printDayZReport } from './z-report.js';
 
 expose({
   generateReport,
@@ -14,5 +14,6 @@ expose({
   shareZReportWhatsApp,
 });
 
-// The global search's quick action runs the Z report.
-export { generateReport };
+// The global search's quick action runs the Z report; the day close counts
+// on its figures and prints its card.
+export { generateReport, zReportFigures, printDayZReport };

@@ -13,6 +13,9 @@ import { byId, say } from '../../shell/dom.js';
 import { showLoader, hideLoader } from '../../shell/loader.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { zavPrintNow, openWhatsAppLink } from '../../printing/index.js';
+import { rcDbId } from '../../safety/index.js';
+import { readDaySession } from '../../store/day-sessions.js';
+import { closeInForce, drawerLines, expectedDrawer, expectedLines, moveLines } from '../../lib/day-drawer.js';
 
 const PICTURE_WIDTH = 850;
 
@@ -22,7 +25,19 @@ let shown = null;
 const lineHtml = ([label, value]) =>
   `<div class="zr-line"><span>${esc(label)}</span><strong>${esc(value)}</strong></div>`;
 
-function cardHtml(z, { from, to, branch, note }) {
+// The drawer of a till's day: the close as counted, or the float and moves so far.
+function drawerBoxes(session, fig, symbol) {
+  if (!session) return [];
+  const close = closeInForce(session);
+  const lines = close ? drawerLines(close, symbol) : expectedLines(fig, expectedDrawer(fig, session), symbol);
+  const moves = moveLines(session.moves, symbol);
+  return [
+    [close ? '🧮 Day Closed: Drawer Count' : '🧮 Drawer (Day Open)', lines],
+    ...(moves.length ? [['💸 Cash In / Out', moves]] : []),
+  ];
+}
+
+function cardHtml(z, { from, to, branch, note, drawer = [] }) {
   const columns = z.columns
     .map((c) => `<section class="zr-col"><h4>${esc(c.title)}</h4>${c.lines.map(lineHtml).join('')}</section>`)
     .join('');
@@ -38,6 +53,7 @@ function cardHtml(z, { from, to, branch, note }) {
     `<div class="zr-inflow-total" id="zr-inflow-total">${esc(z.inflows.total)}</div>` +
     `<div>${esc(z.inflows.split)}</div><div>${esc(z.inflows.refunds)}</div></section>` +
     `<div class="zr-boxes">${box('💵 Cash (In Physical Drawer)', z.cash)}${box('📱 Digital (Bank / Wallet)', z.digital)}</div>` +
+    (drawer.length ? `<div class="zr-boxes zr-drawer">${drawer.map(([t, l]) => box(t, l)).join('')}</div>` : '') +
     `<div class="zr-actions no-print">` +
     `<button type="button" class="zr-print" data-zr="print"><i class="fa-solid fa-print" aria-hidden="true"></i> Print Z Report</button>` +
     `<button type="button" class="zr-share" data-zr="share"><i class="fa-brands fa-whatsapp" aria-hidden="true"></i> Share via WhatsApp</button>` +
@@ -45,28 +61,67 @@ function cardHtml(z, { from, to, branch, note }) {
   );
 }
 
+/** The figures of [from, to] for `branch` as the Z report and the dashboard show them. */
+export async function zReportFigures(from, to, branch, invoices = null) {
+  const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
+  const purchases = purchasesTotal(await zavLoadPurchaseLogs(from, to), from, to);
+  const stats = await getAlignedPeriodStats(invoices, customers, from, to, branch);
+  return periodFigures(stats, purchases);
+}
+
+// The card of one till's day: a closed day reads as it was closed.
+function dayCardHtml(session, fig, branch) {
+  const close = closeInForce(session);
+  const shownFig = close ? close.fig : fig;
+  const note = close
+    ? `Day closed by ${close.by} at ${new Date(close.at).toLocaleString()}: the figures as they were closed.`
+    : archivedNoteText(fig.archivedLeftOut);
+  return cardHtml(zReportSections(shownFig, state.currencySymbol), {
+    from: session.day,
+    to: session.day,
+    branch,
+    note,
+    drawer: drawerBoxes(session, shownFig, state.currencySymbol),
+  });
+}
+
 /**
  * Draws the Z report of [from, to] for the current branch. `invoices` are
  * the statistics' invoices when the caller has them; null streams the range.
+ * One day of this till that was closed shows the figures stored at its close.
  */
 export async function renderZReport(from, to, invoices = null) {
   if (!zavRequireAdmin()) return null;
   const branch = state.currentBranch;
-  const customers = await dbTx('customers', 'readonly', (s) => s.getAll());
-  const purchases = purchasesTotal(await zavLoadPurchaseLogs(from, to), from, to);
-  const stats = await getAlignedPeriodStats(invoices, customers, from, to, branch);
-  const fig = periodFigures(stats, purchases);
+  const session = from && from === to ? await readDaySession(from, rcDbId(), branch) : null;
+  const stored = closeInForce(session);
+  const fig = stored ? stored.fig : await zReportFigures(from, to, branch, invoices);
   const card = byId('zreport-printable');
   if (!card) return fig;
-  card.innerHTML = cardHtml(zReportSections(fig, state.currencySymbol), {
-    from,
-    to,
-    branch,
-    note: archivedNoteText(fig.archivedLeftOut),
-  });
+  card.innerHTML = session
+    ? dayCardHtml(session, fig, branch)
+    : cardHtml(zReportSections(fig, state.currencySymbol), {
+        from,
+        to,
+        branch,
+        note: archivedNoteText(fig.archivedLeftOut),
+      });
   card.hidden = false;
   shown = { from, to, branch, fig };
   return fig;
+}
+
+/** Prints a closed day's Z report from its record, whoever closed it; the screen's card is left alone. */
+export function printDayZReport(session) {
+  const container = byId('printable-invoice');
+  if (!container || !closeInForce(session)) return false;
+  const copy = document.createElement('div');
+  copy.className = 'zr-card zr-printed';
+  copy.innerHTML = dayCardHtml(session, null, session.branch);
+  for (const el of copy.querySelectorAll('.no-print')) el.remove();
+  container.replaceChildren(copy);
+  zavPrintNow(container);
+  return true;
 }
 
 /** A copy of the card without its buttons. */

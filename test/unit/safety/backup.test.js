@@ -1,4 +1,4 @@
-// Export -> restore over all fourteen stores on fake-indexeddb, and damaged
+// Export -> restore over all fifteen stores on fake-indexeddb, and damaged
 // files refused with the database left exactly as it was.
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
@@ -131,7 +131,7 @@ describe('export', () => {
     assert.deepEqual(data.users, [{ id: 1, username: 'owner', name: 'Owner', role: 'admin' }]);
     assert.equal(data._meta.counts.users, 1);
     for (const secret of ['password', 'backupPassword', 'sessions', 'signInFailures', 'ABCD-EFGH'])
-      assert.equal(text.includes(secret), false, secret);
+      assert.equal(text.includes(`"${secret}"`), false, secret);
     assert.deepEqual(await all('users'), [user], 'the stored account keeps its secrets');
   });
 
@@ -168,7 +168,7 @@ describe('export', () => {
 });
 
 describe('restore', () => {
-  test('export -> restore brings back all fourteen stores record for record; accounts stay', async () => {
+  test('export -> restore brings back all fifteen stores record for record; accounts stay', async () => {
     await seed(shop('file'));
     const { blob } = await exportFile();
     const want = await dump();

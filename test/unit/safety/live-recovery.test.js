@@ -17,6 +17,7 @@ import {
 import { rcState, resetFolderFlags } from '../../../app/safety/recovery/rc-state.js';
 import { GuardRefusal, zavRcChunkSave } from '../../../app/safety/recovery/chunk-save.js';
 import { GUARD_EMPTY_APP } from '../../../app/lib/rc-commit.js';
+import { ZAV_RC_STORES } from '../../../app/lib/backup-format.js';
 
 globalThis.localStorage = new MemoryStorage();
 let changes = 0;
@@ -124,7 +125,7 @@ test('the saved map lists 20,000 buckets one by one, and one more as "full"', ()
     else assert.equal(JSON.parse(text).m.sales.length, ZAV_RC_DIRTY_CAP);
     forgetDirty();
     loadDirtyMap(text);
-    assert.equal(JSON.parse(dirtyMapText()).a.length, extra ? 14 : 0);
+    assert.equal(JSON.parse(dirtyMapText()).a.length, extra ? ZAV_RC_STORES.length : 0);
   }
 });
 

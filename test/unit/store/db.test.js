@@ -3,7 +3,7 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
 import { zavDbFault } from '../../../app/store/db-full.js';
-import { fillDerived } from '../../../app/store/db-schema.js';
+import { fillDerived, DB_VERSION } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
@@ -14,7 +14,7 @@ import { freshDb, oldDb } from '../../support/fresh-db.js';
 const all = (store) => dbTx(store, 'readonly', (s) => s.getAll());
 
 describe('opening the database', () => {
-  test('creates the fourteen stores and the slim invoice copies with their keys and indexes', async () => {
+  test('creates the fifteen stores and the slim invoice copies with their keys and indexes', async () => {
     const db = await freshDb();
     const expected = {
       products: [true, []],
@@ -32,6 +32,7 @@ describe('opening the database', () => {
       branches: [true, []],
       business_names: [true, []],
       sales_slim: [false, ['date', 'statKeys']],
+      day_sessions: [true, ['day']],
     };
     assert.equal(db.version, 17);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
