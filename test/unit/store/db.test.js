@@ -3,7 +3,7 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { initDB, dbTx, zavCommit, zavIdbReq, isStorageFull } from '../../../app/store/db.js';
 import { zavDbFault } from '../../../app/store/db-full.js';
-import { fillDerived, DB_VERSION } from '../../../app/store/db-schema.js';
+import { fillDerived } from '../../../app/store/db-schema.js';
 import { state } from '../../../app/store/state.js';
 import { getCachedSales } from '../../../app/store/db-read.js';
 import { on, EVENTS } from '../../../app/lib/events.js';
