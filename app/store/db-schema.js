@@ -71,10 +71,9 @@ export const DAY_SESSIONS = { name: 'day_sessions', autoIncrement: true, indexes
 
 export const STORE_NAMES = [...STORES.map((s) => s.name), DAY_SESSIONS.name];
 
-function createStore(db, spec) {
-  const store = db.createObjectStore(spec.name, { keyPath: 'id', autoIncrement: spec.autoIncrement });
-  for (const [index, keyPath, options] of spec.indexes)
-    store.createIndex(index, keyPath, { unique: false, ...options });
+function createStore(db, def) {
+  const store = db.createObjectStore(def.name, { keyPath: 'id', autoIncrement: def.autoIncrement });
+  for (const [index, keyPath, options] of def.indexes) store.createIndex(index, keyPath, { unique: false, ...options });
 }
 
 // Indexes that later versions added to stores an older database already has.
@@ -127,8 +126,8 @@ export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_
  */
 export function upgradeSchema(db, tx, oldVersion = 0) {
   const hadSales = db.objectStoreNames.contains('sales');
-  for (const spec of STORES) {
-    if (!db.objectStoreNames.contains(spec.name)) createStore(db, spec);
+  for (const def of STORES) {
+    if (!db.objectStoreNames.contains(def.name)) createStore(db, def);
   }
   for (const [storeName, index, keyPath, options] of LATE_INDEXES) {
     try {
