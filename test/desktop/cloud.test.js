@@ -5,6 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createOwnerInWindow, startDesktop } from '../support/desktop.js';
 import { startCloudStore } from '../support/cloud-store.js';
+import { connectCloudInWindow } from '../support/cloud-page.js';
 
 const TENANT = 'desk-shop';
 let desk;
@@ -23,24 +24,11 @@ after(async () => {
 test('saving the store address lets the window publish its products there', async () => {
   const probe = `return fetch(${JSON.stringify(store.url + '/rest/v1/tenant_bindings')}).then(() => 'reached', () => 'blocked')`;
   assert.equal(await desk.eval(probe), 'blocked');
-  await desk.eval(`
-    await window.dbTx('products', 'readwrite', (s) => s.put({ id: 9, name: 'Rice', piecesPerCarton: 10, basePricePiece: 3, stock: 40 }));
-    document.querySelector('.menu-item[data-view="settings"]').click();
-    const set = (id, v) => { const el = document.getElementById(id); el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };
-    set('setting-cloud-base-url', ${JSON.stringify(store.url)});
-    set('setting-cloud-api-key', ${JSON.stringify(store.key)});
-    set('setting-cloud-tenant', ${JSON.stringify(TENANT)});
-    window.__zavBeforeSave = true;
-    document.getElementById('settings-cloud-save').click();`);
+  await desk.eval(
+    `await window.dbTx('products', 'readwrite', (s) => s.put({ id: 9, name: 'Rice', piecesPerCarton: 10, basePricePiece: 3, stock: 40 }));`,
+  );
   // The page reloads; a reload keeps the session or asks for the password.
-  await desk.waitFor(`if (window.__zavBeforeSave) return false;
-    if (window.zavBoot?.phase === 'signed-in') return true;
-    const u = document.getElementById('login-username');
-    if (u && u.offsetParent) {
-      u.value = 'owner'; document.getElementById('login-password').value = 'owner-pass';
-      document.getElementById('login-username').form.requestSubmit();
-    }
-    return false;`);
+  await connectCloudInWindow(desk, store, TENANT);
   const end = Date.now() + 60000;
   let rows = [];
   while (Date.now() < end && rows.length === 0) {

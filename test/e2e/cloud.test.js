@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
 import { OWNER, putRecords, waitToast } from '../support/app-page.js';
 import { startCloudStore } from '../support/cloud-store.js';
+import { connectCloud, newOwnerUnderPolicy, signInAgainUnderPolicy } from '../support/cloud-page.js';
 
 const TENANT = 'shop&co+1';
 
@@ -33,41 +34,6 @@ async function waitRows(sql, args, ok, what, timeout = 20000) {
   }
 }
 
-// Under the page's policy the test polls with until(), never waitForFunction.
-const signedIn = (page) =>
-  until(
-    page,
-    () => window.zavBoot?.phase === 'signed-in' && !document.getElementById('login-overlay').classList.contains('open'),
-  );
-
-async function openAsNewOwner(page, url) {
-  await page.goto(url);
-  await until(page, () =>
-    document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
-  );
-  await page.fill('#create-username', OWNER.username);
-  await page.fill('#create-password', OWNER.password);
-  await page.fill('#create-confirm-password', OWNER.password);
-  await page.press('#create-confirm-password', 'Enter');
-  await page.locator('#backup-pass-modal.open').waitFor();
-  await page.check('#backup-pass-confirm');
-  await page.click('#backup-pass-modal .auth-primary');
-  await signedIn(page);
-}
-
-async function signInAgain(page) {
-  await until(
-    page,
-    () => window.zavBoot?.phase === 'signed-in' || document.getElementById('login-username')?.offsetParent,
-  );
-  if (!(await page.evaluate(() => window.zavBoot.phase === 'signed-in'))) {
-    await page.fill('#login-username', OWNER.username);
-    await page.fill('#login-password', OWNER.password);
-    await page.press('#login-password', 'Enter');
-  }
-  await signedIn(page);
-}
-
 const products = [
   { id: 1, name: 'Tea <b>', barcode: '111', piecesPerCarton: 12, basePricePiece: 10, desiredPriceCarton: 0, stock: 24 },
   { id: 2, name: 'Cup', barcode: '222', piecesPerCarton: 6, basePricePiece: 5, desiredPriceCarton: 33, stock: 12 },
@@ -78,21 +44,14 @@ const customers = [
 ];
 const lto = [{ id: 5, productId: 1, type: 'FreePieces', freeProductId: 2, requiredCartons: 2, freePiecesQty: 3 }];
 
-async function connect(page, tenant) {
-  await page.click('.menu-item[data-view="settings"]');
-  await page.fill('#setting-cloud-base-url', store.url);
-  await page.fill('#setting-cloud-api-key', store.key);
-  await page.fill('#setting-cloud-tenant', tenant);
-  await Promise.all([page.waitForEvent('load', { timeout: 15000 }), page.click('#settings-cloud-save')]);
-  await signInAgain(page);
-}
+const connect = (page, tenant) => connectCloud(page, store, tenant);
 
 test('the store address is saved in Settings; the catalogue is published and stays current', async () => {
   await store.bind(TENANT);
   const page = await newPage(browser, { bypassCSP: false });
   const violations = [];
   page.on('console', (m) => /Content Security Policy|Refused to/i.test(m.text()) && violations.push(m.text()));
-  await openAsNewOwner(page, host.url);
+  await newOwnerUnderPolicy(page, host.url);
   await putRecords(page, { products, customers, lto });
 
   // Before the address is saved the page may not reach the store.
@@ -116,7 +75,7 @@ test('the store address is saved in Settings; the catalogue is published and sta
   await page.fill('#setting-cloud-api-key', store.key);
   await page.fill('#setting-cloud-tenant', TENANT);
   await Promise.all([page.waitForEvent('load', { timeout: 15000 }), page.click('#settings-cloud-save')]);
-  await signInAgain(page);
+  await signInAgainUnderPolicy(page);
 
   const published = await waitRows(
     'select * from products_cloud where tenant_id = $1 order by id',
@@ -187,7 +146,7 @@ test('the store address is saved in Settings; the catalogue is published and sta
   // A second tab: each change goes out once per run.
   const second = await page.context().newPage();
   await second.goto(host.url);
-  await signInAgain(second);
+  await signInAgainUnderPolicy(second);
   const mark2 = store.requests.length;
   await page.evaluate(async () => {
     const p = await window.dbTx('products', 'readonly', (s) => s.get(3));
@@ -212,7 +171,7 @@ test('backup passwords queued while the store is away reach its procedure once i
   const tenant = 'second-shop';
   await store.bind(tenant);
   const page = await newPage(browser, { bypassCSP: false });
-  await openAsNewOwner(page, host.url);
+  await newOwnerUnderPolicy(page, host.url);
   await connect(page, tenant);
   const bp = (name) =>
     store.rows('select * from backup_passwords where tenant_id = $1 and username = $2', [tenant, name]);
@@ -260,7 +219,7 @@ test('a message is posted, previewed as text and removed from the cloud once it 
   const tenant = 'message-shop';
   await store.bind(tenant);
   const page = await newPage(browser, { bypassCSP: false });
-  await openAsNewOwner(page, host.url);
+  await newOwnerUnderPolicy(page, host.url);
   await connect(page, tenant);
   await page.click('.menu-item[data-view="settings"]');
   await page.click('#so-open-messages');
