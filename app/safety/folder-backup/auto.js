@@ -11,7 +11,8 @@ import { exportDatabase, recordBackupTimestamp } from '../export-data.js';
 import { zavBkPutHandle } from './handle-db.js';
 import { hostKeepsFolder, zavBkFolder } from './folders.js';
 import { zavBkWriteAll, zavBkPrune } from './write.js';
-import { BK_KEYS, hoursMinutes, readKey, writeKey, zavBkSetUI } from './chip.js';
+import { BK_KEYS, hoursMinutes, zavBkSetUI } from './chip.js';
+import { readKey, writeKey } from '../web-storage.js';
 
 export const BK_TIMES = Object.freeze({ firstMs: 300000, everyMs: 1800000, savingRetryMs: 120000 });
 

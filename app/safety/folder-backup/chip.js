@@ -22,23 +22,6 @@ const LOOK = {
   error: { colour: '#EF4444', chip: 'Backup failed', line: 'Click to choose the backup folder again' },
 };
 
-export function readKey(key) {
-  try {
-    return globalThis.localStorage?.getItem(key) ?? null;
-  } catch {
-    return null;
-  }
-}
-
-export function writeKey(key, value) {
-  try {
-    if (value === null) globalThis.localStorage?.removeItem(key);
-    else globalThis.localStorage?.setItem(key, value);
-  } catch {
-    /* a full or blocked storage only loses the display */
-  }
-}
-
 /** "14:05" of an ISO time, or ''. */
 export function hoursMinutes(iso) {
   const at = iso ? new Date(iso) : null;

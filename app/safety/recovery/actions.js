@@ -2,7 +2,8 @@
 // now, turn it off and on.
 import { showRedWarning } from '../../shell/confirm.js';
 import { zavToast } from '../../shell/toast.js';
-import { KEYS, rcDisabled, rcState, rcSupported, resetFolderFlags, writeKey } from './rc-state.js';
+import { KEYS, rcDisabled, rcState, rcSupported, resetFolderFlags } from './rc-state.js';
+import { writeKey } from '../web-storage.js';
 import { cancelTimers, refreshStatus, zavRcNotify, zavRcWrite } from './scheduler.js';
 
 const REPLACE_FOLDER =

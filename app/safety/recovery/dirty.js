@@ -6,7 +6,8 @@
 import { on, EVENTS } from '../../lib/events.js';
 import { ZAV_RC_STORES } from '../../lib/backup-format.js';
 import { bucketOf, rangeBuckets } from '../../lib/rc-layout.js';
-import { KEYS, writeKey, readKey } from './rc-state.js';
+import { KEYS } from './rc-state.js';
+import { readKey, writeKey } from '../web-storage.js';
 
 export const ZAV_RC_DIRTY_CAP = 20000;
 

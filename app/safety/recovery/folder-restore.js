@@ -12,7 +12,8 @@ import { dbHasStore, zavRsClear, zavRsPut } from '../backup-io.js';
 import { safetyFlags } from '../busy.js';
 import { importDatabase } from '../restore.js';
 import { zavRcAdapter } from './adapter.js';
-import { KEYS, rcState, writeKey } from './rc-state.js';
+import { KEYS, rcState } from './rc-state.js';
+import { writeKey } from '../web-storage.js';
 import { forgetDirty, suspendMarking } from './dirty.js';
 import { countFolder, openFolder, readChunkFile } from './folder-read.js';
 

@@ -1,5 +1,6 @@
 // Live recovery's state in this page life and its keys in Web Storage.
 import { state } from '../../store/state.js';
+import { readKey } from '../web-storage.js';
 
 export const ZAV_RC_DEBOUNCE_MS = 2500;
 export const ZAV_RC_RETRY_MS = 15000;
@@ -39,23 +40,6 @@ export const rcState = {
   // A folder restore stopped part-way: the folder holds the only whole copy until the reload.
   halted: false,
 };
-
-export function readKey(key) {
-  try {
-    return globalThis.localStorage?.getItem(key) ?? null;
-  } catch {
-    return null;
-  }
-}
-
-export function writeKey(key, value) {
-  try {
-    if (value === null) globalThis.localStorage?.removeItem(key);
-    else globalThis.localStorage?.setItem(key, value);
-  } catch {
-    /* Web Storage full or off: the in-memory state still holds */
-  }
-}
 
 export const rcDisabled = () => readKey(KEYS.disabled) === '1';
 

@@ -14,10 +14,9 @@ import {
   rcDisabled,
   rcState,
   rcSupported,
-  readKey,
-  writeKey,
   zavRcChunkMode,
 } from './rc-state.js';
+import { readKey, writeKey } from '../web-storage.js';
 import { GuardRefusal, zavRcChunkSave } from './chunk-save.js';
 
 const NOT_SET_UP =

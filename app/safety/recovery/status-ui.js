@@ -2,7 +2,8 @@
 // and buttons, and the chip's click.
 import { switchView } from '../../shell/views.js';
 import { zavToast } from '../../shell/toast.js';
-import { KEYS, rcDisabled, rcState, rcSupported, readKey } from './rc-state.js';
+import { KEYS, rcDisabled, rcState, rcSupported } from './rc-state.js';
+import { readKey } from '../web-storage.js';
 import { onStatusChange } from './scheduler.js';
 import { zavRcConnect } from './actions.js';
 
