@@ -20,6 +20,9 @@ export function pagerButtons(page, totalPages) {
 export function renderPaginationControls(containerId, page, totalPages, totalRecords, onPage) {
   const box = byId(containerId);
   if (!box) return;
+  // A count still coming in for an older page must not draw over this one.
+  box.dataset.countSeq = String((Number(box.dataset.countSeq) || 0) + 1);
+  box.removeAttribute('aria-busy');
   box.replaceChildren();
   box.classList.add('pagination-controls');
   const info = document.createElement('span');
@@ -42,6 +45,35 @@ export function renderPaginationControls(containerId, page, totalPages, totalRec
     b.addEventListener('click', () => onPage(target));
     box.append(b);
   }
+}
+
+/**
+ * A page shown before its records are counted: "Page N | counting matches..."
+ * now, the pager once `counting` resolves to {total, totalPages}; a count
+ * that comes in after a newer draw of the same pager is never drawn.
+ * @param {string} containerId
+ * @param {number} page
+ * @param {Promise<{total:number, totalPages:number}|null>} counting
+ * @param {(page:number) => any} onPage
+ * @returns {Promise<boolean>} whether the pager was drawn from the count
+ */
+export function renderCountingPager(containerId, page, counting, onPage) {
+  const box = byId(containerId);
+  if (!box) return Promise.resolve(false);
+  const mark = String((Number(box.dataset.countSeq) || 0) + 1);
+  box.dataset.countSeq = mark;
+  box.setAttribute('aria-busy', 'true');
+  const info = document.createElement('span');
+  info.className = 'pager-info';
+  info.textContent = `Page ${page} | counting matches...`;
+  box.replaceChildren(info);
+  return Promise.resolve(counting).then((final) => {
+    if (box.dataset.countSeq !== mark) return false;
+    box.removeAttribute('aria-busy');
+    if (!final) return false;
+    renderPaginationControls(containerId, page, final.totalPages, final.total, onPage);
+    return true;
+  });
 }
 
 /**
