@@ -37,7 +37,6 @@ export function watchMarks(tx) {
       Object.assign(c, { overflow: true, changes: null });
       return;
     }
-    c.changes.delete(key); // a later write of a key comes after the earlier ones
     c.changes.set(key, record);
     if (c.changes.size > KEPT_CHANGES) Object.assign(c, { overflow: true, changes: null });
   };
