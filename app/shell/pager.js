@@ -76,20 +76,53 @@ export function renderCountingPager(containerId, page, counting, onPage) {
   });
 }
 
+// The rows each kept table drew last, by their markup.
+const drawnRows = new WeakMap();
+
+/**
+ * Puts rows of `htmls` into `body`, taking the row drawn last time for
+ * the same markup: a keystroke that keeps most matches parses and lays
+ * out only the rows that changed, and one that keeps them all touches
+ * nothing. Only for rows whose markup says all they show (no inputs).
+ */
+function keepRows(body, htmls) {
+  const before = drawnRows.get(body) || new Map();
+  const now = new Map();
+  const fresh = htmls.filter((html) => !before.has(html));
+  const made = document.createElement('tbody');
+  made.innerHTML = fresh.join('');
+  const newRows = [...made.children];
+  const rows = htmls.map((html) => {
+    let tr = before.get(html);
+    if (tr)
+      before.delete(html); // the same markup twice gets two rows
+    else tr = newRows.shift();
+    now.set(html, tr);
+    return tr;
+  });
+  drawnRows.set(body, now);
+  const same = rows.length === body.children.length && rows.every((tr, i) => body.children[i] === tr);
+  if (!same) body.replaceChildren(...rows);
+}
+
 /**
  * Draws one page of `rows` into the table's body (or the `empty` line when
  * there are none) and the pager under it; returns the page drawn, brought
- * within the pages there are.
+ * within the pages there are. With `keep`, rows of unchanged markup stay
+ * in the page as they are (see keepRows).
  */
-export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, onPage }) {
+export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, onPage, keep = false }) {
   const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
   const current = Math.min(Math.max(1, page), pages);
   const shown = rows.slice((current - 1) * UI_PAGE_SIZE, current * UI_PAGE_SIZE);
   const body = byId(table)?.querySelector('tbody');
   if (body) {
-    body.innerHTML = shown.length
-      ? shown.map(rowHtml).join('')
-      : `<tr><td colspan="${cols}" class="bo-empty">${empty}</td></tr>`;
+    const htmls = shown.length ? shown.map(rowHtml) : [`<tr><td colspan="${cols}" class="bo-empty">${empty}</td></tr>`];
+    if (keep) keepRows(body, htmls);
+    else {
+      drawnRows.delete(body);
+      body.innerHTML = htmls.join('');
+    }
   }
   renderPaginationControls(pager, current, pages, rows.length, onPage);
   return current;
