@@ -53,7 +53,8 @@ export function initDB() {
       resolve(enterFallback());
       return;
     }
-    request.onupgradeneeded = (e) => upgradeSchema(request.result, request.transaction, e.oldVersion);
+    request.onupgradeneeded = (e) =>
+      upgradeSchema(request.result, request.transaction, e.oldVersion, (p) => emit(EVENTS.storeUpgrade, p));
     request.onsuccess = () => {
       state.db = request.result;
       state.storageMode = 'indexeddb';
