@@ -140,6 +140,9 @@ export async function loadDashboard() {
   dashboardLive.markFresh();
   const { from, to } = dashRange();
   const branch = state.currentBranch;
+  // Busy until the newest load has drawn (or given up).
+  const view = byId('view-dashboard');
+  view?.setAttribute('aria-busy', 'true');
   zavProgressStart('Loading Dashboard', 'Warming up the analytics engine...', false);
   try {
     zavProgressSet(5, 'Syncing business records...');
@@ -194,5 +197,7 @@ export async function loadDashboard() {
     console.error('Dashboard not loaded:', err);
     if (alive()) zavProgressFail('Dashboard could not be loaded');
     return false;
+  } finally {
+    if (alive()) view?.removeAttribute('aria-busy');
   }
 }
