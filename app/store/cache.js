@@ -164,7 +164,8 @@ export function zavPatchList(list, change, { keyOf = (r) => r?.id, map = (r) => 
 function staleCachesFor(store) {
   if (!store) return [...new Set([...CACHE_NAMES, ...slots.keys(), ...generations.keys()])];
   if (NOTHING_STALE.has(store)) return [];
-  return STALE_BY_STORE[store] || ['lists'];
+  const following = [...followers.keys()].filter((name) => follows(name, store));
+  return [...new Set([...(STALE_BY_STORE[store] || ['lists']), ...following])];
 }
 
 /**

@@ -75,7 +75,8 @@ async function walk(flag) {
   else if (flag.gen !== gen && !flag.known) await fullPass(flag);
 }
 
-// Each written key against the records just before and after it.
+// Each written key against the records just before and after it: one
+// backwards cursor gives the record and the one before, another the next.
 function neighboursHold(keys) {
   return readTx(passStore(), (s, resolve, reject) => {
     let left = keys.length;
@@ -86,26 +87,27 @@ function neighboursHold(keys) {
     };
     if (!left) resolve(true);
     for (const key of keys) {
-      const read = (range, direction) => s.openCursor(range, direction);
-      const self = s.get(key);
-      self.onerror = () => reject(self.error);
-      self.onsuccess = () => {
-        const r = self.result;
-        if (!r) return done(); // deleted: the rest stays in order
-        if (!dated(r)) {
-          holds = false;
-          return done();
+      const back = s.openCursor(IDBKeyRange.upperBound(key), 'prev');
+      let record;
+      back.onerror = () => reject(back.error);
+      back.onsuccess = () => {
+        const c = back.result;
+        if (record === undefined) {
+          // Deleted: the rest stays in order.
+          if (!c || c.primaryKey !== key) return done();
+          record = c.value;
+          if (!dated(record)) {
+            holds = false;
+            return done();
+          }
+          return c.continue();
         }
-        const before = read(IDBKeyRange.upperBound(key, true), 'prev');
-        before.onerror = () => reject(before.error);
-        before.onsuccess = () => {
-          if (before.result && before.result.value.date > r.date) holds = false;
-          const next = read(IDBKeyRange.lowerBound(key, true), 'next');
-          next.onerror = () => reject(next.error);
-          next.onsuccess = () => {
-            if (next.result && next.result.value.date < r.date) holds = false;
-            done();
-          };
+        if (c && c.value.date > record.date) holds = false;
+        const next = s.openCursor(IDBKeyRange.lowerBound(key, true));
+        next.onerror = () => reject(next.error);
+        next.onsuccess = () => {
+          if (next.result && next.result.value.date < record.date) holds = false;
+          done();
         };
         return undefined;
       };

@@ -22,6 +22,9 @@ import {
   returnRecord,
 } from '../../../app/registers/credit-notes/return-math.js';
 import { zavRsClear, zavRsPut } from '../../../app/safety/backup-io.js';
+import { zavCustomersCover } from '../../../app/registers/account-cover-read.js';
+import { SLIM_STORE } from '../../../app/store/db-derived.js';
+import { STAT_KEYS, OWING_KEY } from '../../../app/lib/stats-keys.js';
 import { freshDb } from '../../support/fresh-db.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
@@ -51,11 +54,18 @@ async function cachedNow() {
   const lists = zavCacheGet('lists');
   const sales = zavCacheGet('sales');
   const notes = zavCacheGet('credit_notes');
-  assert.ok(lists && sales && notes, 'every followed cache survives the write');
-  return { lists, sales, notes };
+  const owing = zavCacheGet('owing');
+  assert.ok(lists && sales && notes && owing, 'every followed cache survives the write');
+  return { lists, sales, notes, owing };
 }
 
-async function assertFresh({ lists, sales, notes }) {
+async function assertFresh({ lists, sales, notes, owing }) {
+  const owes = (await all(SLIM_STORE)).filter((inv) => inv[STAT_KEYS]?.includes(OWING_KEY));
+  assert.deepEqual(
+    [...owing.values()].sort((a, b) => a.id - b.id),
+    owes,
+    'owing invoices',
+  );
   for (const [store, name] of Object.entries(LIST_OF)) assert.deepEqual(lists[name], await all(store), store);
   assert.deepEqual(sales, (await all('sales')).map(zavSlimSale), 'sales');
   assert.deepEqual(notes, await all('credit_notes'), 'credit notes');
@@ -151,6 +161,17 @@ describe('caches patched by the write path', () => {
         }),
     ],
     ['a sale', () => zavCommitSale(saleOf(2), { now: NOW })],
+    [
+      'an invoice that owes, then one settled',
+      async () => {
+        const owing = { date: NOW.toISOString(), customerId: 1, paymentMethod: 'Credit', creditAdded: 50, items: [] };
+        await zavRsPut('sales', [
+          { id: 60, ...owing },
+          { id: 61, ...owing },
+        ]);
+        await zavRsPut('sales', [{ id: 60, ...owing, creditAdded: 0, status: 'Paid' }]);
+      },
+    ],
     ['a return', returnOne],
     [
       'a restore',
@@ -164,7 +185,7 @@ describe('caches patched by the write path', () => {
   for (const [kind, write] of WRITES) {
     test(kind, async () => {
       await refreshAllData();
-      await Promise.all([getCachedSales(), getCachedCreditNotes()]);
+      await Promise.all([getCachedSales(), getCachedCreditNotes(), zavCustomersCover([1])]);
       await write();
       await assertFresh(await cachedNow());
     });
