@@ -76,40 +76,76 @@ export function renderCountingPager(containerId, page, counting, onPage) {
   });
 }
 
-// The rows each kept table drew last, by their markup.
-const drawnRows = new WeakMap();
+/** Rows a kept table draws at first; more come as the user scrolls near the last. */
+export const ROW_WINDOW = 50;
+
+// Each kept table's rows by markup, the page's markup and how much of it is drawn.
+const kept = new WeakMap();
+
+// The rows for `htmls`: the one drawn last for the same markup where there is
+// one, else parsed (all new ones in one go).
+function rowsFor(entry, htmls) {
+  const taken = new Map();
+  const rows = htmls.map((html) => {
+    const used = taken.get(html) || 0;
+    taken.set(html, used + 1);
+    return entry.byHtml.get(html)?.[used] || null;
+  });
+  const missing = htmls.filter((_, i) => !rows[i]);
+  if (missing.length) {
+    const made = document.createElement('tbody');
+    made.innerHTML = missing.join('');
+    const parsed = [...made.children];
+    rows.forEach((tr, i) => {
+      if (!tr) rows[i] = parsed.shift();
+    });
+  }
+  const byHtml = new Map();
+  htmls.forEach((html, i) => byHtml.set(html, [...(byHtml.get(html) || []), rows[i]]));
+  entry.byHtml = byHtml;
+  return rows;
+}
+
+function place(body, entry) {
+  const rows = rowsFor(entry, entry.htmls.slice(0, entry.shown));
+  const same = rows.length === body.children.length && rows.every((tr, i) => body.children[i] === tr);
+  if (!same) body.replaceChildren(...rows);
+  body.dataset.rowsShown = entry.shown >= entry.htmls.length ? 'all' : String(entry.shown);
+  if (entry.shown >= entry.htmls.length) return;
+  entry.watch = new IntersectionObserver(
+    (seen) => {
+      if (!seen.some((e) => e.isIntersecting) || kept.get(body) !== entry) return;
+      entry.watch.disconnect();
+      entry.shown += ROW_WINDOW;
+      place(body, entry);
+    },
+    { rootMargin: '0px 0px 800px 0px' },
+  );
+  entry.watch.observe(rows[rows.length - 1]);
+}
 
 /**
- * Puts rows of `htmls` into `body`, taking the row drawn last time for
- * the same markup: a keystroke that keeps most matches parses and lays
- * out only the rows that changed, and one that keeps them all touches
+ * Puts the rows of `htmls` into `body`: the first ROW_WINDOW now, the
+ * rest as the user scrolls down, each taken from the last draw when its
+ * markup is the same. A keystroke that keeps most matches parses and lays
+ * out only what changed and is in view; one that keeps them all touches
  * nothing. Only for rows whose markup says all they show (no inputs).
  */
 function keepRows(body, htmls) {
-  const before = drawnRows.get(body) || new Map();
-  const now = new Map();
-  const fresh = htmls.filter((html) => !before.has(html));
-  const made = document.createElement('tbody');
-  made.innerHTML = fresh.join('');
-  const newRows = [...made.children];
-  const rows = htmls.map((html) => {
-    let tr = before.get(html);
-    if (tr)
-      before.delete(html); // the same markup twice gets two rows
-    else tr = newRows.shift();
-    now.set(html, tr);
-    return tr;
-  });
-  drawnRows.set(body, now);
-  const same = rows.length === body.children.length && rows.every((tr, i) => body.children[i] === tr);
-  if (!same) body.replaceChildren(...rows);
+  const before = kept.get(body);
+  before?.watch?.disconnect();
+  const all = typeof IntersectionObserver !== 'function';
+  const entry = { byHtml: before?.byHtml || new Map(), htmls, shown: all ? htmls.length : ROW_WINDOW, watch: null };
+  kept.set(body, entry);
+  place(body, entry);
 }
 
 /**
  * Draws one page of `rows` into the table's body (or the `empty` line when
  * there are none) and the pager under it; returns the page drawn, brought
  * within the pages there are. With `keep`, rows of unchanged markup stay
- * in the page as they are (see keepRows).
+ * in the page as they are, and rows far below the view wait until the user
+ * scrolls near them (see keepRows).
  */
 export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, onPage, keep = false }) {
   const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
@@ -120,7 +156,8 @@ export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empt
     const htmls = shown.length ? shown.map(rowHtml) : [`<tr><td colspan="${cols}" class="bo-empty">${empty}</td></tr>`];
     if (keep) keepRows(body, htmls);
     else {
-      drawnRows.delete(body);
+      kept.get(body)?.watch?.disconnect();
+      kept.delete(body);
       body.innerHTML = htmls.join('');
     }
   }

@@ -1,7 +1,7 @@
 // The registers on a seeded store in a real browser: each first page shows
 // the same rows the count-first read gave (newest first, ties by number),
-// with "counting" in the pager until the count is in; a product search
-// keeps the rows it still shows.
+// with "counting" in the pager until the count is in; the product list
+// draws what is in view and a search keeps the rows it still shows.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
@@ -93,10 +93,16 @@ test('every register shows the same first page, then its count', async () => {
   }
 });
 
-test('a product search keeps the rows it still shows and draws the new matches', async () => {
+test('the product list draws what is seen; a search keeps the rows it still shows', async () => {
   await page.click('#sidebar-menu .menu-item[data-view="products"]');
   const rows = page.locator('#table-products tbody tr[data-product-id]');
   await page.locator('#products-pagination-controls').filter({ hasText: '60 record(s)' }).waitFor();
+  // Fifty rows are drawn at once; the rest come as the user scrolls down to them.
+  assert.equal(await rows.count(), 50);
+  await rows.last().scrollIntoViewIfNeeded();
+  await page.locator('#table-products tbody[data-rows-shown="all"]').waitFor();
+  assert.equal(await rows.count(), 60);
+  await page.evaluate(() => window.scrollTo(0, 0));
   // Marks the row of product 12, which both searches below still list.
   await page.locator('#table-products tbody tr[data-product-id="12"]').evaluate((tr) => {
     tr.dataset.seen = 'before';
