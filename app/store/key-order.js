@@ -12,16 +12,28 @@ import { readTx, zavGetAllIn } from './db-batch.js';
 import { SLIM_STORE } from './db-derived.js';
 
 const PASS_BATCH = 2000;
+const PASS_PAUSE_MS = 30;
 const NEIGHBOUR_CHECKS = 50;
 // The slim copies share the invoices' keys and dates, so one flag holds for both.
 const FLAG_OF = { sales: 'sales', [SLIM_STORE]: 'sales' };
 
-const flags = new Map(); // 'sales' -> {ordered, known, gen, passing, settled}
+// gen moves on every commit, epoch on those a pass must start again for.
+const flags = new Map(); // 'sales' -> {ordered, known, gen, epoch, passing, settled, pending}
 
 function flagOf(store) {
   const name = FLAG_OF[store];
   if (!name) return null;
-  if (!flags.has(name)) flags.set(name, { ordered: false, known: false, gen: 0, passing: null, settled: null });
+  if (!flags.has(name)) {
+    flags.set(name, {
+      ordered: false,
+      known: false,
+      gen: 0,
+      epoch: 0,
+      passing: null,
+      settled: null,
+      pending: new Set(),
+    });
+  }
   return flags.get(name);
 }
 
@@ -44,35 +56,47 @@ function fullPass(flag) {
   return flag.passing;
 }
 
-// True when keys follow dates, null when a commit came during the walk.
-async function scan(flag, gen) {
+// True when keys follow dates, null when a large commit came during the walk.
+async function scan(flag, epoch) {
   const store = passStore();
   let after = null;
   let last = '';
   for (;;) {
     const batch = await readBatch(store, after);
-    if (flag.gen !== gen) return null;
+    if (flag.epoch !== epoch) return null;
     for (const r of batch) {
       if (!dated(r) || r.date < last) return false;
       last = r.date;
     }
     if (batch.length < PASS_BATCH) return true;
     after = batch[batch.length - 1].id;
+    // A pause between batches: the screens' own reads go first.
+    await new Promise((resolve) => {
+      globalThis.setTimeout(resolve, PASS_PAUSE_MS);
+    });
   }
 }
 
+// The few keys written while the walk went on are checked against their
+// neighbours at its end; a large commit starts the walk again.
 async function walk(flag) {
-  const gen = flag.gen;
+  const epoch = flag.epoch;
   let ordered = null;
   try {
-    ordered = await scan(flag, gen);
+    ordered = await scan(flag, epoch);
+    while (ordered && flag.pending.size && flag.epoch === epoch) {
+      const keys = [...flag.pending];
+      flag.pending.clear();
+      ordered = await neighboursHold(keys);
+    }
   } catch (err) {
     console.warn('Key order not checked:', err);
   }
   flag.passing = null;
-  if (ordered !== null && flag.gen === gen) Object.assign(flag, { ordered, known: true });
-  // A commit during the walk asks for another.
-  else if (flag.gen !== gen && !flag.known) await fullPass(flag);
+  if (ordered !== null && flag.epoch === epoch) {
+    flag.pending.clear();
+    Object.assign(flag, { ordered, known: true });
+  } else if (flag.epoch !== epoch) await fullPass(flag);
 }
 
 // Each written key against the records just before and after it: one
@@ -119,8 +143,16 @@ async function recheck(flag, marks) {
   const gen = flag.gen;
   const wasOrdered = flag.known && flag.ordered;
   flag.ordered = false;
-  if (marks.all || marks.ranges.length || marks.keys.length > NEIGHBOUR_CHECKS || !flag.known) {
+  if (marks.all || marks.ranges.length || marks.keys.length > NEIGHBOUR_CHECKS) {
+    flag.epoch += 1;
+    flag.pending.clear();
     flag.known = false;
+    await fullPass(flag);
+    return;
+  }
+  if (!flag.known) {
+    // A walk under way (or to come) checks these keys at its end.
+    for (const key of marks.keys) flag.pending.add(key);
     await fullPass(flag);
     return;
   }

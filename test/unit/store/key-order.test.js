@@ -15,6 +15,11 @@ const HOUR = 3600000;
 const at = (hours) => new Date(Date.UTC(2026, 2, 1) + hours * HOUR).toISOString();
 const sale = (id, hours) => ({ id, date: at(hours), paymentMethod: 'Cash', totalPayable: id, items: [] });
 const put = (records) => dbTx('sales', 'readwrite', (s) => records.forEach((r) => s.put(r)));
+const restoreThen = async (record) => {
+  await dbTx('sales', 'readwrite', (s) => s.clear());
+  await put(Array.from({ length: 4100 }, (_, i) => sale(i + 1, i / 10)));
+  await put([record]);
+};
 const DAYS = ['2026-03-01', '2026-03-02', '2026-03-05', '2026-03-09'];
 
 // Every day read by key range equals the same day through the date index.
@@ -61,6 +66,9 @@ describe('keys that follow dates', () => {
       },
       false,
     ],
+    // More invoices than one batch of the pass, so the next write comes while it reads.
+    ['a sale while the pass reads a large restore', () => restoreThen(sale(5000, 9000)), true],
+    ['an edit out of date order while the pass reads', () => restoreThen(sale(10, 9000)), false],
     ['an invoice without a date', () => put([{ id: 99, paymentMethod: 'Cash' }]), false],
   ];
   for (const [what, write, follows] of STEPS) {
