@@ -93,15 +93,36 @@ function showEarlySignIn() {
   return true;
 }
 
+const STEP_NAMES = { invoices: 'Preparing invoices' };
+
+/** The loader's line for an upgrade step: "Preparing invoices: 412,000 of 1,000,000". */
+export function upgradeText({ step, done, total }) {
+  const name = STEP_NAMES[step] || 'Upgrading the database';
+  if (total === null || total === undefined) return `${name}...`;
+  const n = (v) => Number(v).toLocaleString('en-US');
+  return `${name}: ${n(Math.min(done, total))} of ${n(total)}`;
+}
+
 /** The start-up sequence; runs once per page. */
 export async function zavStartup() {
   if (started) return;
   started = true;
   boot.phase = 'loading';
-  const early = showEarlySignIn();
+  let early = showEarlySignIn();
   if (!early) showLoader('Initializing Storage & Database...');
+  // An upgrade can take minutes on years of invoices: the loader says how
+  // far it is, and no sign-in card is offered before it ends.
+  const stopUpgradeNotes = on(EVENTS.storeUpgrade, (progress) => {
+    if (early) {
+      hideOverlay();
+      early = false;
+      boot.signInShown = false;
+    }
+    showLoader(upgradeText(progress));
+  });
   try {
     await initDB();
+    stopUpgradeNotes();
     await askPersistentStorage();
     await seedDefaults();
     setupEventListeners();
@@ -116,6 +137,7 @@ export async function zavStartup() {
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();
   } catch (err) {
+    stopUpgradeNotes();
     initFailed(err);
     return;
   }

@@ -11,6 +11,8 @@ export const EVENTS = Object.freeze({
   storeWritten: 'store:written',
   /** (marks): a write committed; which keys of which stores it changed (store/db-marks.js) */
   storeCommitted: 'store:committed',
+  /** ({step, done, total}): a database upgrade is working on `step` ("invoices"); total null until counted */
+  storeUpgrade: 'store:upgrade',
   /** (): storage changed between the database and the local fallback */
   storageMode: 'store:mode',
   /** (): a user signed in; the work after sign-in may start */

@@ -4,7 +4,7 @@
 import { state } from '../store/state.js';
 import { dbTx, isFallbackMode } from '../store/db.js';
 import { zavCursorEach } from '../store/db-read.js';
-import { zavIndexPage, zavWalkNewest } from '../store/db-page.js';
+import { zavPagedNewest, zavWalkNewest } from '../store/db-page.js';
 import { zavSlimSale } from '../store/slim.js';
 import { customersNamed } from '../store/customer-names.js';
 import { zavDateSpec, localDayKey } from '../lib/ranges.js';
@@ -137,23 +137,13 @@ async function exactNumber(id, test, page) {
   };
 }
 
-async function indexPaged(indexName, spec, page, path) {
-  const p = Math.max(1, Math.floor(Number(page) || 1));
-  let got = await zavIndexPage('sales', indexName, spec, (p - 1) * INVOICE_PAGE_SIZE, INVOICE_PAGE_SIZE, zavSlimSale);
+// The page by cursor at once; its count follows unless already known.
+async function indexPaged(indexName, spec, page, path, current) {
+  const got = await zavPagedNewest('sales', indexName, spec, page, INVOICE_PAGE_SIZE, { map: zavSlimSale, current });
   if (!got) return null;
-  const totalPages = pagesFor(got.total);
-  if (p > totalPages) {
-    got = await zavIndexPage(
-      'sales',
-      indexName,
-      spec,
-      (totalPages - 1) * INVOICE_PAGE_SIZE,
-      INVOICE_PAGE_SIZE,
-      zavSlimSale,
-    );
-    return { invoices: got.rows, total: got.total, totalPages, page: totalPages, path };
-  }
-  return { invoices: got.rows, total: got.total, totalPages, page: p, path };
+  const { rows, total, totalPages, counting } = got;
+  if (total !== null) return { invoices: rows, total, totalPages, page: got.page, path };
+  return { invoices: rows, total: null, totalPages: got.page, page: got.page, path, counting };
 }
 
 async function walkTested(spec, test, page, { text, notice, scanLimit }) {
@@ -265,7 +255,9 @@ async function firstTextPage(spec, test, { text, notice, alive, scanLimit, count
 
 /**
  * One page of the register: {invoices (slim, newest first), total,
- * totalPages, page (the page actually shown), path}.
+ * totalPages, page (the page actually shown), path}. A page read before its
+ * count has total null and `counting`, which resolves to {total, totalPages}
+ * (null when a newer query or `alive()` ended it).
  * @param {string} text search text
  * @param {string} date "YYYY-MM-DD" or ""
  * @param {'ALL'|'CREDIT'} credit
@@ -287,6 +279,8 @@ export async function zavGetInvoiceHistoryPage(
   } = {},
 ) {
   countSeq += 1;
+  const seq = countSeq;
+  const current = () => seq === countSeq && alive();
   const { q, day, test, number, byCustomer } = registerQuery(text, date, credit);
   if (isFallbackMode() || !state.db) {
     const all = await dbTx('sales', 'readonly', (s) => s.getAll());
@@ -294,13 +288,13 @@ export async function zavGetInvoiceHistoryPage(
   }
   if (number !== null) return exactNumber(number, test, page);
   if (credit === 'CREDIT' && !q && !day) {
-    const got = await indexPaged('paymentMethod', { eq: 'Credit' }, page, 'credit');
+    const got = await indexPaged('paymentMethod', { eq: 'Credit' }, page, 'credit', current);
     if (got) return got;
   }
   if (byCustomer) return { ...(await customersInvoices(byCustomer.keys, day, credit, page)), path: byCustomer.path };
   const spec = zavDateSpec(day, day);
   if (!q && credit !== 'CREDIT') {
-    const got = await indexPaged('date', spec, page, day ? 'day' : 'all');
+    const got = await indexPaged('date', spec, page, day ? 'day' : 'all', current);
     if (got) return got;
   } else {
     const first = q && Math.floor(Number(page) || 1) <= 1;

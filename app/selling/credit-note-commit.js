@@ -4,7 +4,6 @@
 
 import { state } from '../store/state.js';
 import { zavCommit, zavIdbReq, isFallbackMode, dbTx } from '../store/db.js';
-import { invalidateCache } from '../store/cache.js';
 import { addStockBatch } from '../store/batches.js';
 import { findProduct } from '../store/promotions.js';
 import { laterBookDay } from '../store/day-sessions.js';
@@ -178,11 +177,11 @@ export async function zavCommitCreditNote(plan, record, { now = new Date(), who 
     },
     { label: 'Credit note' },
   );
-  afterCommit(written, stores);
+  afterCommit(written);
   return key;
 }
 
-function afterCommit(written, stores) {
+function afterCommit(written) {
   try {
     for (const item of written) {
       if (item.customer) {
@@ -197,7 +196,6 @@ function afterCommit(written, stores) {
         p.batches = item.batches;
       }
     }
-    for (const store of stores) invalidateCache(store);
   } catch (err) {
     console.error('After credit note refresh failed:', err);
   }

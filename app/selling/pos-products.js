@@ -90,14 +90,21 @@ export function drawGridNow() {
   drawGrid();
 }
 
-/** Refills the category filter; keeps the choice while it is still offered. */
+// The product list each category select was last filled from: a write of
+// products hands over a new list, so the same list means the same categories.
+const filledFrom = new WeakMap();
+
+/** Refills the category filter when the products changed; keeps the choice while it is still offered. */
 export function populateCategoryFilter() {
   const select = byId(POS_IDS.category);
   if (!select) return;
+  const products = state.productsList || [];
+  if (filledFrom.get(select) === products) return;
+  filledFrom.set(select, products);
   const previous = select.value || NONE;
   const seen = new Set();
   const cats = [];
-  for (const p of state.productsList || []) {
+  for (const p of products) {
     const c = p && typeof p.category === 'string' ? p.category : '';
     if (c && !seen.has(c)) {
       seen.add(c);

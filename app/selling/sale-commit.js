@@ -4,7 +4,6 @@
 
 import { state } from '../store/state.js';
 import { zavCommit, zavIdbReq } from '../store/db.js';
-import { invalidateCache } from '../store/cache.js';
 import { round2, roundQty, safeFloat, piecesPerCarton } from '../lib/numbers.js';
 import { deductStockBatches, addStockBatch } from '../store/batches.js';
 import { invoiceNumber, isSlimmed } from '../lib/records.js';
@@ -245,7 +244,6 @@ export function zavAfterSaleCommit(result) {
       const i = (state.customersList || []).findIndex((x) => x && Number(x.id) === Number(c.id));
       if (i >= 0) state.customersList[i] = c;
     }
-    for (const store of ['products', 'sales', 'customers', 'inventory_logs']) invalidateCache(store);
   } catch (err) {
     console.error('After-sale refresh failed:', err);
   }

@@ -1,6 +1,8 @@
 // The 15-minute read caches and what a write to each store makes stale.
 // A cache is a named slot; its generation counter moves on every drop, so a
-// load that started before a write can never store its (old) result.
+// load that started before a write can never store its (old) result. A
+// cache that follows its stores is patched with the records a commit wrote
+// instead of being dropped, so a screen opened after a sale reads nothing.
 
 export const CACHE_TTL_MS = 15 * 60 * 1000;
 
@@ -79,14 +81,97 @@ export function zavCached(name, load) {
   return promise;
 }
 
+/**
+ * What one commit changed in one store, as the write path collects it:
+ * `all` (cleared first), deleted key `ranges` (IDBKeyRange), then `changes` (key ->
+ * record, null when deleted) in key order of application; `overflow` when
+ * too many records were written to keep them.
+ * @typedef {{store: string, all: boolean, ranges: {lower: any, upper: any}[], changes: Map<any, any>|null, overflow?: boolean}} StoreChanges
+ */
+
+const followers = new Map(); // cache name -> {stores, patch}
+
+/**
+ * Lets cache `name` follow writes to `stores`: on each commit that wrote
+ * one, `patch(value, changes)` gives the new value from the cached one and
+ * the {@link StoreChanges} of those stores (a throw drops the cache).
+ */
+export function zavCacheFollow(name, stores, patch) {
+  followers.set(name, { stores: new Set(stores), patch });
+}
+
+/** Whether some cache follows writes to `store` (its write path keeps the records). */
+export const zavCacheFollows = (store) => [...followers.values()].some((f) => f.stores.has(store));
+
+const follows = (name, store) => Boolean(store && followers.get(name)?.stores.has(store));
+
+/**
+ * Patches each following cache with what a commit changed. A load that
+ * began before it can no longer store its result: the slot holds the
+ * truth from now on (or nothing, when it could not be patched).
+ * @param {StoreChanges[]} changed
+ */
+export function zavCachePatch(changed) {
+  for (const [name, { stores, patch }] of followers) {
+    const mine = changed.filter((c) => stores.has(c.store));
+    if (!mine.length) continue;
+    const slot = slots.get(name);
+    zavCacheDrop(name);
+    if (!slot || mine.some((c) => c.overflow || !c.changes)) continue;
+    try {
+      slots.set(name, { value: patch(slot.value, mine), at: slot.at });
+    } catch (err) {
+      console.warn(`Cache ${name} not patched:`, err);
+    }
+  }
+}
+
+const cmpKeys = (a, b) => globalThis.indexedDB.cmp(a, b);
+
+/**
+ * A store's records in key order (as getAll gives them) after `changes`:
+ * a new array; `keyOf` reads a record's key, `map` turns a written record
+ * into the cached one.
+ * @param {any[]} list
+ * @param {StoreChanges} change
+ */
+export function zavPatchList(list, change, { keyOf = (r) => r?.id, map = (r) => r } = {}) {
+  let out = change.all ? [] : list;
+  if (change.ranges.length) out = out.filter((r) => !change.ranges.some((range) => range.includes(keyOf(r))));
+  if (!change.changes.size) return out === list ? list.slice() : out;
+  const at = new Map(out.map((r, i) => [keyOf(r), i]));
+  out = out.slice();
+  const gone = new Set();
+  let sorted = true;
+  for (const [key, record] of change.changes) {
+    const i = at.get(key);
+    if (record === null) {
+      if (i !== undefined) gone.add(i);
+    } else if (i !== undefined) {
+      out[i] = map(record);
+      gone.delete(i);
+    } else {
+      if (out.length && cmpKeys(key, keyOf(out[out.length - 1])) < 0) sorted = false;
+      at.set(key, out.length);
+      out.push(map(record));
+    }
+  }
+  if (gone.size) out = out.filter((_, i) => !gone.has(i));
+  return sorted ? out : out.sort((a, b) => cmpKeys(keyOf(a), keyOf(b)));
+}
+
 /** The caches a write to `store` makes stale (every cache without a store). */
 function staleCachesFor(store) {
   if (!store) return [...new Set([...CACHE_NAMES, ...slots.keys(), ...generations.keys()])];
   if (NOTHING_STALE.has(store)) return [];
-  return STALE_BY_STORE[store] || ['lists'];
+  const following = [...followers.keys()].filter((name) => follows(name, store));
+  return [...new Set([...(STALE_BY_STORE[store] || ['lists']), ...following])];
 }
 
-/** Drops what a write to `store` makes stale; no store drops every cache. */
-export function invalidateCache(store) {
-  for (const name of staleCachesFor(store)) zavCacheDrop(name);
+/**
+ * Drops what a write to `store` makes stale; no store drops every cache.
+ * With `patched` the caches that follow the store stay: its commit patches them.
+ */
+export function invalidateCache(store, { patched = false } = {}) {
+  for (const name of staleCachesFor(store)) if (!patched || !follows(name, store)) zavCacheDrop(name);
 }

@@ -4,7 +4,7 @@
 import { dbTx, isFallbackMode } from './db.js';
 import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from '../lib/ranges.js';
 import { zavSlimSale } from './slim.js';
-import { zavCached } from './cache.js';
+import { zavCached, zavCacheFollow, zavPatchList } from './cache.js';
 import { readTx } from './db-batch.js';
 import { zavEachStatsSale } from './stats-read.js';
 import { summaryInside, summaryPeriod } from '../lib/stats-period.js';
@@ -142,15 +142,12 @@ async function countDateRange(storeName, spec) {
 
 export const zavCountSalesRange = (from, to) => countDateRange('sales', zavDateSpec(from, to));
 
-/**
- * Whether more than `limit` invoices are dated in [from, to]. Skips `limit`
- * index entries instead of counting them all: a wide range is told at once,
- * where its exact count walks every entry of it.
- */
-export async function zavSalesMoreThan(from, to, limit) {
-  const spec = zavDateSpec(from, to);
-  if (isFallbackMode() || limit < 1) return (await countDateRange('sales', spec)) > limit;
-  return readTx('sales', (store, resolve, reject) => {
+// Whether more than `limit` records lie in the date range: skips `limit`
+// index entries instead of counting them all, so a wide range is told at
+// once, where its exact count walks every entry of it.
+async function moreThan(storeName, spec, limit) {
+  if (isFallbackMode() || limit < 1) return (await countDateRange(storeName, spec)) > limit;
+  return readTx(storeName, (store, resolve, reject) => {
     let request;
     try {
       const source = store.indexNames.contains('date') ? store.index('date') : store;
@@ -173,6 +170,19 @@ export async function zavSalesMoreThan(from, to, limit) {
     request.onerror = () => (isDataError(request.error) ? resolve(false) : reject(request.error));
   });
 }
+
+// The count of a range over `limit` (for the message that refuses it), else null.
+const countOver = async (storeName, spec, limit) =>
+  (await moreThan(storeName, spec, limit)) ? countDateRange(storeName, spec) : null;
+
+/** Whether more than `limit` invoices are dated in [from, to]. */
+export const zavSalesMoreThan = (from, to, limit) => moreThan('sales', zavDateSpec(from, to), limit);
+/** How many invoices are dated in [from, to] when more than `limit`, else null (nothing counted). */
+export const zavCountSalesOver = (from, to, limit) => countOver('sales', zavDateSpec(from, to), limit);
+/** The same for credit notes. */
+export const zavCountCreditNotesOver = (from, to, limit) => countOver('credit_notes', zavDateSpec(from, to), limit);
+/** The same for stock log entries (the stock log screen's days). */
+export const zavCountLogsOver = (from, to, limit) => countOver('inventory_logs', zavLogsDateSpec(from, to), limit);
 export const zavCountCreditNotesRange = (from, to) => countDateRange('credit_notes', zavDateSpec(from, to));
 export const zavCountLogsRange = (from, to) => countDateRange('inventory_logs', zavLogsDateSpec(from, to));
 
@@ -273,6 +283,10 @@ export async function zavDsMaxKey(storeName) {
     return 0;
   }
 }
+
+// Both lists follow their store's commits instead of being read again.
+zavCacheFollow('sales', ['sales'], (list, [change]) => zavPatchList(list, change, { map: zavSlimSale }));
+zavCacheFollow('credit_notes', ['credit_notes'], (list, [change]) => zavPatchList(list, change));
 
 /** Every invoice, slim, kept for 15 minutes. */
 export function getCachedSales() {

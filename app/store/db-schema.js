@@ -99,13 +99,23 @@ const OLD_INDEXES = [
 // side payments or credit still owed.
 export const FILL_BATCH = 2000;
 
-export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_BATCH) {
+// `progress(done, total)` hears how many invoices were read after each batch.
+export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_BATCH, progress = () => {}) {
   const store = tx.objectStore('sales');
   const copies = tx.objectStoreNames.contains(SLIM_STORE) ? tx.objectStore(SLIM_STORE) : null;
+  let total = null;
+  let done = 0;
+  const counting = store.count();
+  counting.onsuccess = () => {
+    total = counting.result;
+    progress(done, total);
+  };
   const read = (after) => {
     const request = store.getAll(after === undefined ? null : IDBKeyRange.lowerBound(after, true), batch);
     request.onsuccess = () => {
       const invoices = request.result;
+      done += invoices.length;
+      progress(done, total);
       if (invoices.length === batch) read(invoices[invoices.length - 1].id);
       for (const invoice of invoices) {
         const changed = keys && zavStatKeys(invoice);
@@ -122,9 +132,10 @@ export function fillDerived(tx, { keys = true, slim = true } = {}, batch = FILL_
  * indexes to existing ones, drops the indexes the statistics keys had in
  * version 12, and fills what older versions lacked: the invoices' statistics
  * keys before 13 (and again before 15), their slim copies before 14. Never
- * deletes a record.
+ * deletes a record. `progress({step, done, total})` hears how far the
+ * invoices are.
  */
-export function upgradeSchema(db, tx, oldVersion = 0) {
+export function upgradeSchema(db, tx, oldVersion = 0, progress = () => {}) {
   const hadSales = db.objectStoreNames.contains('sales');
   for (const def of STORES) {
     if (!db.objectStoreNames.contains(def.name)) createStore(db, def);
@@ -141,7 +152,12 @@ export function upgradeSchema(db, tx, oldVersion = 0) {
     const store = tx.objectStore(storeName);
     if (store.indexNames.contains(index)) store.deleteIndex(index);
   }
-  if (hadSales && oldVersion < 15) fillDerived(tx, { keys: true, slim: oldVersion < 14 });
+  if (hadSales && oldVersion < 15) {
+    progress({ step: 'invoices', done: 0, total: null });
+    fillDerived(tx, { keys: true, slim: oldVersion < 14 }, FILL_BATCH, (done, total) =>
+      progress({ step: 'invoices', done, total }),
+    );
+  }
   if (oldVersion < 16 && !db.objectStoreNames.contains(DAY_SESSIONS.name)) createStore(db, DAY_SESSIONS);
   // Version 17: an invoice made from a self order is found by the order's
   // cloud key, so an order is never invoiced twice.

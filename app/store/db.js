@@ -53,7 +53,8 @@ export function initDB() {
       resolve(enterFallback());
       return;
     }
-    request.onupgradeneeded = (e) => upgradeSchema(request.result, request.transaction, e.oldVersion);
+    request.onupgradeneeded = (e) =>
+      upgradeSchema(request.result, request.transaction, e.oldVersion, (p) => emit(EVENTS.storeUpgrade, p));
     request.onsuccess = () => {
       state.db = request.result;
       state.storageMode = 'indexeddb';
@@ -102,14 +103,18 @@ const isThenable = (v) => v !== null && typeof v === 'object' && typeof v.then =
 const isRequest = (v) => v !== null && typeof v === 'object' && 'readyState' in v && 'onsuccess' in v;
 
 // Before any write: stale caches go, live recovery and publishing hear of it.
+// The caches that follow a store stay; its commit patches them (the local
+// fallback keeps no record of what it wrote, so there they go too).
 function beforeWrite(storeNames) {
-  for (const name of storeNames) invalidateCache(name);
+  const patched = !isFallbackMode();
+  for (const name of storeNames) invalidateCache(name, { patched });
   emit(EVENTS.storeWritten, storeNames);
 }
 
 // Readers that ran between the first drop and the commit may hold old data.
 function afterWrite(storeNames) {
-  for (const name of storeNames) invalidateCache(name);
+  const patched = !isFallbackMode();
+  for (const name of storeNames) invalidateCache(name, { patched });
 }
 
 // A transaction whose stores keep their derived data on write; its abort()

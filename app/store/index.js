@@ -47,6 +47,7 @@ import {
 import { zavSlimSale, ZAV_DASH_MAX_INVOICES, ZAV_CN_REPORT_MAX, ZAV_LOGS_MAX_RANGE } from './slim.js';
 import { getAlignedPeriodStats, zavChartBuckets } from './stats.js';
 import { getTaxRateInfo } from './tax.js';
+import { zavKeysFollowDates } from './key-order.js';
 
 exposeFields(priceMode);
 expose({
@@ -99,4 +100,5 @@ expose({
   getAlignedPeriodStats,
   zavChartBuckets,
   getTaxRateInfo,
+  zavKeysFollowDates,
 });

@@ -4,6 +4,7 @@
 // slim copies of the invoices, which carry every field the figures use.
 import { zavBatchEach, zavIndexKeys, zavGetEach, zavGetAllIn, zavInParallel } from './db-batch.js';
 import { state } from './state.js';
+import { zavGetAllDated } from './key-order.js';
 import { isFallbackMode } from './db.js';
 import { SLIM_STORE } from './db-derived.js';
 import { zavDateSpec, zavSpecToRange, dayList } from '../lib/ranges.js';
@@ -44,7 +45,7 @@ export async function zavEachStatsSale(from, to, fn, { owing = false } = {}) {
     // A day at a time, several under way: the invoices of the day and those paid on it.
     await zavInParallel(
       days.flatMap((day) => [
-        () => zavGetAllIn(store, 'date', zavSpecToRange(zavDateSpec(day, day))).then(fresh),
+        () => zavGetAllDated(store, zavSpecToRange(zavDateSpec(day, day))).then(fresh),
         () => zavGetAllIn(store, STAT_KEYS, day).then(fresh),
       ]),
     );

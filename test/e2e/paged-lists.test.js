@@ -1,5 +1,6 @@
 // The customer, product and supplier lists in a real browser: 450 records
-// split into pages of 200, newest first, the pager's Last and First buttons.
+// split into pages of 200, newest first (the products drawn as they are
+// scrolled to), the pager's Last and First buttons.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
@@ -33,6 +34,11 @@ test('each list shows 200 records a page, newest first, and pages with Last and 
     const pager = page.locator(`#${list.pager}`);
     await page.click(`#sidebar-menu .menu-item[data-view="${list.view}"]`);
     await pager.filter({ hasText: `Page 1 of 3 | ${COUNT} record(s)` }).waitFor();
+    // A long page draws its first rows at once and the rest as the user scrolls down to them.
+    for (let drawn = await rows.count(); drawn < 200; drawn = await rows.count()) {
+      await rows.last().scrollIntoViewIfNeeded();
+      await rows.nth(drawn).waitFor();
+    }
     assert.equal(await rows.count(), 200, list.view);
     assert.match(await rows.first().innerText(), new RegExp(`${list.name} ${COUNT}\\b`));
 

@@ -7,7 +7,6 @@ import { state } from '../../store/state.js';
 import { getAlignedPeriodStats } from '../../store/stats.js';
 import { zavCountSalesRange, zavSalesMoreThan, zavLoadPurchaseLogs } from '../../store/db-read.js';
 import { ZAV_DASH_MAX_INVOICES } from '../../store/slim.js';
-import { getCustomerOverdueInfo } from '../../lib/overdue.js';
 import { dayInRange } from '../../lib/stats-period.js';
 import { periodFigures, dashboardTexts, purchasesTotal, archivedNoteText } from '../../lib/period-figures.js';
 import { formatMoney, formatCtnPcs, formatQtyNumber, round2 } from '../../lib/numbers.js';
@@ -17,7 +16,8 @@ import { playSound } from '../../shell/sound.js';
 import { zavProgressStart, zavProgressSet, zavProgressDone, zavProgressFail } from '../../shell/progress.js';
 import { zavRequireAdmin } from '../../auth/session.js';
 import { refreshAllData } from '../settings/index.js';
-import { inventoryValue, lowStockProducts, expiryAlerts, fastSellingCounter } from './stock-figures.js';
+import { fastSellingCounter } from './stock-figures.js';
+import { keptStockFigures } from './kept-figures.js';
 import { renderDashCharts, chartsFedBy } from './charts.js';
 import { loadDeadStock } from './dead-stock-view.js';
 import { dashboardLive } from './live.js';
@@ -129,17 +129,6 @@ function drawFastSelling(top) {
     : '<tr><td colspan="2" class="dash-empty">No sales in this period.</td></tr>';
 }
 
-function overdueTotal(customers) {
-  let amount = 0;
-  let count = 0;
-  for (const c of customers || []) {
-    const info = getCustomerOverdueInfo(c);
-    amount = round2(amount + info.overdue);
-    count += info.count;
-  }
-  return { amount: round2(amount), count };
-}
-
 /**
  * Redraws the dashboard. Resolves true when drawn, false when refused or
  * overtaken by a newer load.
@@ -151,6 +140,9 @@ export async function loadDashboard() {
   dashboardLive.markFresh();
   const { from, to } = dashRange();
   const branch = state.currentBranch;
+  // Busy until the newest load has drawn (or given up).
+  const view = byId('view-dashboard');
+  view?.setAttribute('aria-busy', 'true');
   zavProgressStart('Loading Dashboard', 'Warming up the analytics engine...', false);
   try {
     zavProgressSet(5, 'Syncing business records...');
@@ -185,11 +177,8 @@ export async function loadDashboard() {
     zavProgressSet(62, 'Crunching profit, taxes & discounts...');
     zavProgressSet(68, 'Creating expected cash & digital inflows...');
     zavProgressSet(74, 'Checking overdue credit & expiry alerts...');
-    const overdue = overdueTotal(state.customersList);
-    const expiry = expiryAlerts(state.productsList);
     zavProgressSet(80, 'Valuing inventory & period purchases...');
-    const value = inventoryValue(state.productsList);
-    const low = lowStockProducts(state.productsList);
+    const { value, low, overdue, expiry } = keptStockFigures(state.productsList, state.customersList);
     if (!alive()) return false;
     accepted = { from, to };
     drawFigures(fig, { value, low, overdue, expiry });
@@ -208,5 +197,7 @@ export async function loadDashboard() {
     console.error('Dashboard not loaded:', err);
     if (alive()) zavProgressFail('Dashboard could not be loaded');
     return false;
+  } finally {
+    if (alive()) view?.removeAttribute('aria-busy');
   }
 }

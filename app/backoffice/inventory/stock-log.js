@@ -2,7 +2,7 @@
 // or one counted date range), then filters, pages and sums the restocks.
 
 import { state, UI_PAGE_SIZE } from '../../store/state.js';
-import { getRecentLogs, zavCountLogsRange, zavLoadLogsRange } from '../../store/db-read.js';
+import { getRecentLogs, zavCountLogsOver, zavLoadLogsRange } from '../../store/db-read.js';
 import { ZAV_LOGS_MAX_RANGE } from '../../store/slim.js';
 import { esc, fmtDateTime, moneyHtml, nameText } from '../../lib/text.js';
 import { formatCtnPcs, round2, roundQty, safeFloat } from '../../lib/numbers.js';
@@ -136,13 +136,13 @@ function summaryHtml(list, supplier, perCarton) {
 async function readLogs(filter) {
   if (!filter.from && !filter.to && !filter.supplier && !filter.type)
     return { logs: await getRecentLogs(UNFILTERED_LOGS) };
-  let count = 0;
+  let count = null;
   try {
-    count = await zavCountLogsRange(filter.from, filter.to);
+    count = await zavCountLogsOver(filter.from, filter.to, ZAV_LOGS_MAX_RANGE);
   } catch (err) {
     console.warn('Stock log count failed:', err);
   }
-  if (count > ZAV_LOGS_MAX_RANGE) return { tooWide: count };
+  if (count !== null) return { tooWide: count };
   return { logs: await zavLoadLogsRange(filter.from, filter.to) };
 }
 

@@ -88,6 +88,8 @@ export async function renderProducts() {
       cols: COLS,
       empty: 'No products found',
       onPage: goToProductsPage,
+      // Rows hold only text and buttons: unchanged ones stay across keystrokes.
+      keep: true,
     });
   } finally {
     zavSearchDone();

@@ -5,8 +5,8 @@
 import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
 import {
-  zavCountSalesRange,
-  zavCountCreditNotesRange,
+  zavCountSalesOver,
+  zavCountCreditNotesOver,
   zavLoadSalesRange,
   zavLoadCreditNotesRange,
 } from '../../store/db-read.js';
@@ -49,12 +49,14 @@ function reportTooWideText(kind, from, to, count) {
   );
 }
 
-async function countOrZero(count, from, to) {
+// The range's count when it holds more than `limit`, else null; a range
+// within the limit is never counted.
+async function countOver(count, from, to, limit) {
   try {
-    return await count(from, to);
+    return await count(from, to, limit);
   } catch (err) {
     console.warn('Report count failed:', err);
-    return 0;
+    return null;
   }
 }
 
@@ -103,8 +105,8 @@ async function buildRows(type, from, to) {
     };
   }
   if (type === 'creditnotes') {
-    const count = await countOrZero(zavCountCreditNotesRange, from, to);
-    if (count > ZAV_CN_REPORT_MAX) return { refused: reportTooWideText(type, from, to, count) };
+    const count = await countOver(zavCountCreditNotesOver, from, to, ZAV_CN_REPORT_MAX);
+    if (count !== null) return { refused: reportTooWideText(type, from, to, count) };
     let notes = [];
     try {
       notes = await zavLoadCreditNotesRange(from, to);
@@ -149,8 +151,8 @@ async function buildReport(type) {
   zavSearchStart('Generating report...');
   try {
     if (type === 'zreport' || type === 'sales' || type === 'profit') {
-      const count = await countOrZero(zavCountSalesRange, from, to);
-      if (count > ZAV_DASH_MAX_INVOICES) {
+      const count = await countOver(zavCountSalesOver, from, to, ZAV_DASH_MAX_INVOICES);
+      if (count !== null) {
         playSound('error');
         say(reportTooWideText(type, from, to, count));
         return false;

@@ -1,10 +1,11 @@
 // The shared lists most screens read (products, customers, suppliers,
 // promotions, archived summaries, tax configuration), kept for 15 minutes
-// in the "lists" cache; a write to any of their stores drops it.
+// in the "lists" cache; a commit to one of their stores patches it with the
+// records it wrote, a write of the settings drops it.
 
 import { state } from '../../store/state.js';
 import { dbTx } from '../../store/db.js';
-import { zavCacheGet, zavCachePut, zavCacheGeneration } from '../../store/cache.js';
+import { zavCacheGet, zavCachePut, zavCacheGeneration, zavCacheFollow, zavPatchList } from '../../store/cache.js';
 import { normalizeLtoExpiry } from '../../store/promotions.js';
 import { emit, EVENTS } from '../../lib/events.js';
 import { applySettingsRecord, taxConfigOf, SETTINGS_ID } from './settings-record.js';
@@ -19,6 +20,19 @@ const LIST_STORES = [
   ['lto', 'ltoPromos'],
   ['archived_summaries', 'archivedSummaries'],
 ];
+
+zavCacheFollow(
+  LISTS,
+  LIST_STORES.map(([store]) => store),
+  (entry, changes) => {
+    const next = { ...entry };
+    for (const change of changes) {
+      const name = LIST_STORES.find(([store]) => store === change.store)[1];
+      next[name] = zavPatchList(entry[name] || [], change);
+    }
+    return next;
+  },
+);
 
 function fromCache(entry) {
   for (const [, name] of LIST_STORES) state[name] = entry[name];

@@ -4,6 +4,7 @@
 import { state } from '../../store/state.js';
 import { dbTx, isFallbackMode } from '../../store/db.js';
 import { readTx } from '../../store/db-batch.js';
+import { zavPagedNewest } from '../../store/db-page.js';
 import { getCachedCreditNotes } from '../../store/db-read.js';
 import { creditNoteNumber } from '../../lib/records.js';
 import { localDayKey, localDayBounds } from '../../lib/ranges.js';
@@ -96,48 +97,27 @@ function walkBack(indexName, range, { test, skip, take, limit }) {
   });
 }
 
-function countRange(indexName, range) {
-  return readTx('credit_notes', (store, resolve, reject) => {
-    const req = store.index(indexName).count(range);
-    req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error);
-  });
-}
+// Each newer page query ends the background count of an older one.
+let pageSeq = 0;
 
-// One page read with count + skip (the cursor advances past the earlier pages).
-function pageBySkip(indexName, range, skip) {
-  return readTx('credit_notes', (store, resolve, reject) => {
-    const req = store.index(indexName).openCursor(range, 'prev');
-    const rows = [];
-    let skipped = skip === 0;
-    req.onsuccess = () => {
-      const c = req.result;
-      if (!c || rows.length >= CN_PAGE_SIZE) return resolve(rows);
-      if (!skipped) {
-        skipped = true;
-        c.advance(skip);
-        return undefined;
-      }
-      rows.push(c.value);
-      return c.continue();
-    };
-    req.onerror = () => reject(req.error);
+// One page by cursor at once; its count follows unless already known.
+async function indexPaged(indexName, spec, page, { seq, filter }) {
+  const got = await zavPagedNewest('credit_notes', indexName, spec, page, CN_PAGE_SIZE, {
+    current: () => seq === pageSeq,
   });
-}
-
-async function counted(indexName, range, page) {
-  const total = await countRange(indexName, range);
-  const totalPages = Math.max(1, Math.ceil(total / CN_PAGE_SIZE));
-  const p = Math.min(Math.max(1, Math.floor(Number(page) || 1)), totalPages);
-  const rows = total ? await pageBySkip(indexName, range, (p - 1) * CN_PAGE_SIZE) : [];
-  return { rows, total, totalPages, page: p };
+  if (!got) return pageOf((await getCachedCreditNotes()).filter((n) => cnMatches(n, filter)).sort(newestFirst), page);
+  if (got.total !== null) return { rows: got.rows, total: got.total, totalPages: got.totalPages, page: got.page };
+  return { rows: got.rows, total: null, totalPages: got.page, page: got.page, counting: got.counting };
 }
 
 /**
  * One page of the register: {rows, total, totalPages, page}. `type` is
- * "ALL", "FROM_INVOICE" or "INDEPENDENT"; `date` a "YYYY-MM-DD" day.
+ * "ALL", "FROM_INVOICE" or "INDEPENDENT"; `date` a "YYYY-MM-DD" day. A
+ * page read before its count has total null and `counting`, which resolves
+ * to {total, totalPages} (null once a newer page was asked for).
  */
 export async function zavGetCreditNotePage(text, date, type, page) {
+  const seq = ++pageSeq;
   const t = String(text || '')
     .trim()
     .toLowerCase();
@@ -167,12 +147,13 @@ export async function zavGetCreditNotePage(text, date, type, page) {
   const day = filter.date;
   // A day is the stored times from its local midnight up to the next one.
   const bounds = localDayBounds(day);
+  const [lo, hi] = bounds ? [bounds.lo, bounds.hi] : [day, day + HIGH];
   if (!t && filter.type !== 'ALL') {
-    const [lo, hi] = bounds ? [bounds.lo, bounds.hi] : [day, day + HIGH];
-    return counted('type_date', IDB.bound([filter.type, lo], [filter.type, hi], false, Boolean(bounds)), page);
+    const spec = { lo: [filter.type, lo], hi: [filter.type, hi], hiOpen: Boolean(bounds) };
+    return indexPaged('type_date', spec, page, { seq, filter });
   }
+  if (!t) return indexPaged('date', day ? { lo, hi, hiOpen: Boolean(bounds) } : null, page, { seq, filter });
   const range = bounds ? IDB.bound(bounds.lo, bounds.hi, false, true) : day ? IDB.bound(day, day + HIGH) : null;
-  if (!t && filter.type === 'ALL') return counted('date', range, page);
   const want = Math.max(1, Math.floor(Number(page) || 1));
   let res = await walkBack('date', range, {
     test: (n) => cnMatches(n, filter),

@@ -10,7 +10,7 @@ import { csvFileName } from '../../lib/csv.js';
 import { zavSaveCsv } from '../../safety/index.js';
 import { creditNoteNumber, invoiceNumber } from '../../lib/records.js';
 import { byId, say } from '../../shell/dom.js';
-import { renderPaginationControls } from '../../shell/pager.js';
+import { renderCountingPager, renderPaginationControls } from '../../shell/pager.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
 import { printCreditNote, shareCreditNoteWhatsApp } from '../../printing/index.js';
@@ -109,7 +109,14 @@ export async function renderCreditNotes() {
     body.innerHTML = res.rows.length
       ? res.rows.map(rowHtml).join('')
       : `<tr><td colspan="${COLS}" class="bo-empty">No credit notes found</td></tr>`;
-    renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, goToCreditNotesPage);
+    if (res.counting)
+      renderCountingPager(
+        CN_FILTER_IDS.pager,
+        res.page,
+        res.counting.then((final) => (zavLoadAlive(gen) ? final : null)),
+        goToCreditNotesPage,
+      );
+    else renderPaginationControls(CN_FILTER_IDS.pager, res.page, res.totalPages, res.total, goToCreditNotesPage);
   } catch (err) {
     console.error('Credit notes could not be read:', err);
     say(`Credit notes could not be read.\n${err && err.message ? err.message : err}`);
@@ -185,7 +192,9 @@ export async function exportCreditNotesCsv() {
       for (let n = 1; ; n += 1) {
         const res = await zavGetCreditNotePage(filter.text, filter.date, filter.type, n);
         notes.push(...res.rows);
-        if (res.page >= res.totalPages || !res.rows.length) return notes.map(creditNoteCsvRow);
+        // Not counted yet: go on until a page comes back empty.
+        const pages = res.total === null ? ((await res.counting)?.totalPages ?? n + 1) : res.totalPages;
+        if (res.page >= pages || !res.rows.length) return notes.map(creditNoteCsvRow);
       }
     });
   } finally {

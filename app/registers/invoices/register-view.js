@@ -12,7 +12,7 @@ import { invoiceNumber, WALK_IN } from '../../lib/records.js';
 import { byId } from '../../shell/dom.js';
 import { zavSearchStart, zavSearchDone } from '../../shell/search-pill.js';
 import { zavLoadAlive, zavLoadGeneration } from '../../shell/load-cancel.js';
-import { renderPaginationControls } from '../../shell/pager.js';
+import { renderCountingPager, renderPaginationControls } from '../../shell/pager.js';
 import { refreshAllData } from '../../backoffice/settings/index.js';
 import { zavGetInvoiceHistoryPage } from '../invoice-query.js';
 import { creditNoteStatus, hasActiveCredit, isReversed, rowActions, taxBadge } from '../invoice-flags.js';
@@ -131,21 +131,6 @@ const drawPager = (result) =>
     goToInvoicePage,
   );
 
-// A free-text search shows its first page while the matches are still being
-// counted; the pager follows when the count is in, unless a newer load began.
-function drawCounting(counting, gen) {
-  const box = byId('invoice-pagination-controls');
-  if (box) {
-    const info = document.createElement('span');
-    info.className = 'pager-info';
-    info.textContent = 'Page 1 | counting matches...';
-    box.replaceChildren(info);
-  }
-  counting.then((final) => {
-    if (final && zavLoadAlive(gen)) drawPager({ ...final, page: 1 });
-  });
-}
-
 /** Redraws the drafts, the current invoice page and the pager. */
 export async function renderInvoicesAndDrafts() {
   zavSearchStart('Searching invoices & drafts...');
@@ -176,7 +161,14 @@ export async function renderInvoicesAndDrafts() {
     ]);
     if (!zavLoadAlive(gen)) return false;
     drawDrafts(drafts);
-    if (result.counting) drawCounting(result.counting, gen);
+    // The first page shows while its matches are counted; a cancelled load draws no count.
+    if (result.counting)
+      renderCountingPager(
+        'invoice-pagination-controls',
+        register.page,
+        result.counting.then((final) => (zavLoadAlive(gen) ? final : null)),
+        goToInvoicePage,
+      );
     else drawPager(result);
     drawInvoices(result.invoices, cnById, coverById);
     return true;

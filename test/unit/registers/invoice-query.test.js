@@ -128,8 +128,10 @@ describe('paging', () => {
 
   test('the plain listing pages newest first by 50; a page past the end shows the last', async () => {
     const p1 = await zavGetInvoiceHistoryPage('', '', 'ALL', 1);
+    // A full first page comes before its count; the short last page tells it.
+    assert.deepEqual([p1.invoices.length, p1.total, await p1.counting], [50, null, { total: 120, totalPages: 3 }]);
     const p3 = await zavGetInvoiceHistoryPage('', '', 'ALL', 3);
-    assert.deepEqual([p1.invoices.length, p3.invoices.length, p1.total, p1.totalPages], [50, 20, 120, 3]);
+    assert.deepEqual([p3.invoices.length, p3.total, p3.totalPages], [20, 120, 3]);
     const all = [...p1.invoices, ...(await zavGetInvoiceHistoryPage('', '', 'ALL', 2)).invoices, ...p3.invoices];
     const dates = all.map((s) => s.date);
     assert.deepEqual(dates, [...dates].sort().reverse());

@@ -119,16 +119,19 @@ test('refreshAllData reads no store within 15 minutes, and always with force', a
   ]);
 });
 
-test('a write to a listed store makes the next refresh read again', async () => {
+test('a write to a listed store reaches the next refresh without a read; a settings write reads again', async () => {
   await refreshAllData();
   await dbTx('products', 'readwrite', (s) => s.add({ name: 'Rice' }));
   const reads = countReads();
   await refreshAllData();
-  assert.ok(reads.includes('products'));
+  assert.deepEqual(reads, [], 'the written product patched the cached list');
   assert.deepEqual(
     state.productsList.map((p) => p.name),
     ['Rice'],
   );
+  await dbTx('settings', 'readwrite', (s) => s.put({ id: 'zav_test_mark' }));
+  await refreshAllData();
+  assert.ok(reads.includes('products') && reads.includes('settings'));
 });
 
 test('a settings save and a background stamp made together both survive', async () => {

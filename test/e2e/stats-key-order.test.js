@@ -1,0 +1,41 @@
+// The dashboard's figures read by key range while invoice numbers follow
+// their dates equal those of the date index, and stay right after a restore
+// that numbers the invoices out of date order.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
+import { openAsNewOwner } from '../support/app-page.js';
+import { ORDERED, SHUFFLED, RANGE, grossOf } from '../support/key-order-shop.js';
+
+let host;
+let browser;
+before(async () => ({ host, browser } = await startHostAndBrowser()));
+after(() => stopHostAndBrowser({ host, browser }));
+
+const restore = (page, invoices) =>
+  page.evaluate(async (list) => {
+    await window.dbTx('sales', 'readwrite', (s) => s.clear());
+    await window.dbTx('sales', 'readwrite', (s) => list.forEach((r) => s.put(r)));
+  }, invoices);
+
+async function grossShown(page) {
+  await page.fill('#dash-date-from', RANGE.from);
+  await page.fill('#dash-date-to', RANGE.to);
+  await page.click('#dash-apply');
+  await page.locator('#view-dashboard:not([aria-busy])').waitFor();
+  return Number((await page.innerText('#dash-gross-sales')).replace(/[^\d.-]/g, ''));
+}
+
+test('by key range and through the index the dashboard shows the same figures', async () => {
+  const page = await newPage(browser);
+  await openAsNewOwner(page, host.url);
+  await restore(page, ORDERED);
+  await page.waitForFunction(() => window.zavKeysFollowDates('sales'));
+  await page.click('.menu-item[data-view="dashboard"]');
+  assert.equal(await grossShown(page), grossOf(ORDERED));
+
+  await restore(page, SHUFFLED);
+  assert.equal(await page.evaluate(() => window.zavKeysFollowDates('sales')), false);
+  assert.equal(await grossShown(page), grossOf(SHUFFLED));
+  await page.context().close();
+});
