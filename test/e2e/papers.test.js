@@ -59,6 +59,8 @@ const PICTOGRAPHS = /\p{Extended_Pictographic}/u;
 test('the Z report on an 80 mm roll is one column of plain text; on A4 the boxes stay side by side', async () => {
   const page = await openApp();
   await sellOnPos(page, TEA, 3, 'Cash');
+  // The sale's invoice prints after the cart empties; its print must not be taken for the report's.
+  await lastPrint(page, 0);
   const prints = [];
   for (const paper of ['Thermal-80', 'A4']) {
     await page.click('.menu-item[data-view="print-settings"]');
