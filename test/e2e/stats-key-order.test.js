@@ -69,3 +69,23 @@ test('after a page load the figures hold, also for an edit made just before it',
   assert.equal(await grossShown(page), grossOf(edited));
   await page.context().close();
 });
+
+test('an edit made in another tab of the shop shows in the figures of the first', async () => {
+  const page = await newPage(browser);
+  await openAsNewOwner(page, host.url);
+  await restore(page, ORDERED);
+  await page.waitForFunction(() => window.zavKeysFollowDates('sales'));
+  await page.click('.menu-item[data-view="dashboard"]');
+  assert.equal(await grossShown(page), grossOf(ORDERED));
+
+  const other = await page.context().newPage();
+  await other.goto(host.url);
+  await other.waitForFunction(() => ['signed-out', 'signed-in'].includes(window.zavBoot?.phase));
+  const edited = ORDERED.map((r) => (r.id === 100 ? { ...r, date: '2026-03-05T12:00:00.000Z' } : r));
+  await other.evaluate((r) => window.dbTx('sales', 'readwrite', (s) => s.put(r)), edited[99]);
+  await other.close();
+  // The first tab hears of it and reads through the index from then on.
+  await page.waitForFunction(() => !window.zavKeysFollowDates('sales'));
+  assert.equal(await grossShown(page), grossOf(edited));
+  await page.context().close();
+});
