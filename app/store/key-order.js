@@ -117,7 +117,7 @@ function readLast() {
 // after it by a page that did not forget the mark. Before anything set this
 // page's knowledge aside, the mark found at load serves: every write since
 // then is among the keys the walk checks at its end.
-async function markHolds(flag) {
+async function markHolds() {
   const mark = readOrderMark(state.db) ?? readOrderMark(state.db, { sinceLoad: true });
   if (!mark) return false;
   const last = await readLast();
@@ -144,7 +144,7 @@ async function walk(flag) {
   const epoch = flag.epoch;
   let ordered = null;
   try {
-    ordered = (await markHolds(flag)) || (flag.epoch === epoch ? await scan(flag, epoch) : null);
+    ordered = (await markHolds()) || (flag.epoch === epoch ? await scan(flag, epoch) : null);
     if (flag.epoch !== epoch) ordered = null;
     while (ordered && flag.pending.size && flag.epoch === epoch) {
       const keys = [...flag.pending];
