@@ -27,6 +27,8 @@ const DOM_ALLOWED = {
   'app/store/db-fallback.js': ['localStorage'],
   // The dead-stock scan keeps its progress across sessions in Web Storage.
   'app/store/dead-stock.js': ['localStorage'],
+  // The invoices' key order is kept across page loads in Web Storage.
+  'app/store/key-order-mark.js': ['localStorage'],
 };
 
 const subfolders = (dir) =>

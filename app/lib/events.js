@@ -11,6 +11,8 @@ export const EVENTS = Object.freeze({
   storeWritten: 'store:written',
   /** (marks): a write committed; which keys of which stores it changed (store/db-marks.js) */
   storeCommitted: 'store:committed',
+  /** (storeNames): the write told by storeWritten is over, committed or not */
+  storeWriteEnded: 'store:write-ended',
   /** ({step, done, total}): a database upgrade is working on `step` ("invoices"); total null until counted */
   storeUpgrade: 'store:upgrade',
   /** (): storage changed between the database and the local fallback */

@@ -117,6 +117,8 @@ function afterWrite(storeNames) {
   for (const name of storeNames) invalidateCache(name, { patched });
 }
 
+const writeEnded = (storeNames) => emit(EVENTS.storeWriteEnded, storeNames);
+
 // A transaction whose stores keep their derived data on write; its abort()
 // counts as the caller's, not as the platform losing it.
 function deriving(tx, watch, marks) {
@@ -145,8 +147,16 @@ function fallbackTx(storeName, fn) {
  * @param {(store: IDBObjectStore) => any} fn
  */
 export function dbTx(storeName, mode, fn) {
+  if (mode !== 'readwrite') return runTx(storeName, mode, fn);
+  beforeWrite([storeName]);
+  const run = runTx(storeName, mode, fn);
+  const ended = () => writeEnded([storeName]);
+  run.then(ended, ended);
+  return run;
+}
+
+function runTx(storeName, mode, fn) {
   const writing = mode === 'readwrite';
-  if (writing) beforeWrite([storeName]);
   if (isFallbackMode()) {
     const run = fallbackTx(storeName, fn);
     return writing ? run.finally(() => afterWrite([storeName])) : run;
@@ -287,6 +297,7 @@ export async function zavCommit(storeNames, work, { label } = {}) {
     return result;
   } finally {
     afterWrite(names);
+    writeEnded(names);
   }
 }
 

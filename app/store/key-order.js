@@ -4,12 +4,23 @@
 // pays about 16 µs a record more through an index). The write path keeps
 // the flag: each commit clears it at once; a few written keys are checked
 // against their neighbours, many (a restore, an import) by a full pass in
-// short transactions, so that sales are never held up by it.
+// short transactions, so that sales are never held up by it. What the last
+// check found is kept across loads (key-order-mark.js): a load whose mark
+// still names the newest invoice makes no pass.
 import { on, EVENTS } from '../lib/events.js';
 import { state } from './state.js';
 import { isFallbackMode } from './db.js';
 import { readTx, zavGetAllIn } from './db-batch.js';
 import { SLIM_STORE } from './db-derived.js';
+import {
+  dropLoadMark,
+  forgetOrderMark,
+  readOrderMark,
+  saveOrderMark,
+  zavOnOtherPageWrite,
+  zavOrderQuiet,
+  zavWritesBegun,
+} from './key-order-mark.js';
 
 const PASS_BATCH = 2000;
 const PASS_PAUSE_MS = 30;
@@ -17,16 +28,27 @@ const NEIGHBOUR_CHECKS = 50;
 // The slim copies share the invoices' keys and dates, so one flag holds for both.
 const FLAG_OF = { sales: 'sales', [SLIM_STORE]: 'sales' };
 
-// gen moves on every commit, epoch on those a pass must start again for.
-const flags = new Map(); // 'sales' -> {ordered, known, gen, epoch, passing, settled, pending}
+// Per connection (a database opened again starts from its mark): gen moves
+// on every commit, epoch on those a pass must start again for; broken once a
+// write put a key out of order, checks counts the neighbour checks under way.
+const flagsOf = new WeakMap(); // IDBDatabase -> Map('sales' -> flag)
+let connections = 0;
 
 function flagOf(store) {
   const name = FLAG_OF[store];
-  if (!name) return null;
+  if (!name || !state.db) return null;
+  if (!flagsOf.has(state.db)) {
+    // Writes through an earlier connection are in none of this one's checks.
+    if (connections > 0) dropLoadMark();
+    connections += 1;
+    flagsOf.set(state.db, new Map());
+  }
+  const flags = flagsOf.get(state.db);
   if (!flags.has(name)) {
     flags.set(name, {
-      ordered: false,
       known: false,
+      broken: false,
+      checks: 0,
       gen: 0,
       epoch: 0,
       passing: null,
@@ -36,6 +58,8 @@ function flagOf(store) {
   }
   return flags.get(name);
 }
+
+const follows = (flag) => flag.known && !flag.broken && flag.checks === 0;
 
 const dated = (r) => r && typeof r.date === 'string' && r.date !== '';
 
@@ -77,13 +101,51 @@ async function scan(flag, epoch) {
   }
 }
 
+// The newest record of the store a pass reads, as {id, date} (null: empty).
+function readLast() {
+  return readTx(passStore(), (s, resolve, reject) => {
+    const request = s.openCursor(null, 'prev');
+    request.onsuccess = () => {
+      const c = request.result;
+      resolve(c ? { id: c.primaryKey, date: c.value?.date } : null);
+    };
+    request.onerror = () => reject(request.error);
+  });
+}
+
+// Whether the saved mark still names the newest record: nothing was added
+// after it by a page that did not forget the mark. Before anything set this
+// page's knowledge aside, the mark found at load serves: every write since
+// then is among the keys the walk checks at its end.
+async function markHolds() {
+  const mark = readOrderMark(state.db) ?? readOrderMark(state.db, { sinceLoad: true });
+  if (!mark) return false;
+  const last = await readLast();
+  return Boolean(last) && last.id === mark.key && last.date === mark.date;
+}
+
+// Saves what the checks found, unless a write began or is under way meanwhile.
+async function keepMark(flag) {
+  const db = state.db;
+  const since = zavWritesBegun();
+  if (!zavOrderQuiet(since)) return;
+  try {
+    const last = await readLast();
+    if (last && dated(last) && zavOrderQuiet(since) && follows(flag) && !flag.passing && state.db === db)
+      saveOrderMark(db, last);
+  } catch (err) {
+    console.warn('Key order not kept:', err);
+  }
+}
+
 // The few keys written while the walk went on are checked against their
 // neighbours at its end; a large commit starts the walk again.
 async function walk(flag) {
   const epoch = flag.epoch;
   let ordered = null;
   try {
-    ordered = await scan(flag, epoch);
+    ordered = (await markHolds()) || (flag.epoch === epoch ? await scan(flag, epoch) : null);
+    if (flag.epoch !== epoch) ordered = null;
     while (ordered && flag.pending.size && flag.epoch === epoch) {
       const keys = [...flag.pending];
       flag.pending.clear();
@@ -95,7 +157,9 @@ async function walk(flag) {
   flag.passing = null;
   if (ordered !== null && flag.epoch === epoch) {
     flag.pending.clear();
-    Object.assign(flag, { ordered, known: true });
+    Object.assign(flag, { broken: !ordered, known: true });
+    if (ordered) await keepMark(flag);
+    else forgetOrderMark();
   } else if (flag.epoch !== epoch) await fullPass(flag);
 }
 
@@ -139,14 +203,17 @@ function neighboursHold(keys) {
   });
 }
 
+// Everything this page knew is set aside: the next question starts a pass.
+function restart(flag) {
+  dropLoadMark();
+  flag.epoch += 1;
+  flag.pending.clear();
+  Object.assign(flag, { known: false, broken: false });
+}
+
 async function recheck(flag, marks) {
-  const gen = flag.gen;
-  const wasOrdered = flag.known && flag.ordered;
-  flag.ordered = false;
   if (marks.all || marks.ranges.length || marks.keys.length > NEIGHBOUR_CHECKS) {
-    flag.epoch += 1;
-    flag.pending.clear();
-    flag.known = false;
+    restart(flag);
     await fullPass(flag);
     return;
   }
@@ -156,22 +223,37 @@ async function recheck(flag, marks) {
     await fullPass(flag);
     return;
   }
-  if (!wasOrdered) return; // a few writes do not put a shuffled store in order
+  if (flag.broken) return; // a few writes do not put a shuffled store in order
+  const epoch = flag.epoch;
+  flag.checks += 1;
+  let holds = false;
   try {
-    const holds = await neighboursHold([...new Set(marks.keys)]);
-    if (flag.gen === gen) flag.ordered = holds;
+    holds = await neighboursHold([...new Set(marks.keys)]);
   } catch (err) {
     console.warn('Key order not checked:', err);
   }
+  flag.checks -= 1;
+  if (flag.epoch !== epoch) return; // the pass since then covers these keys
+  if (!holds) {
+    flag.broken = true;
+    forgetOrderMark();
+  } else if (follows(flag)) await keepMark(flag);
 }
 
 on(EVENTS.storeCommitted, (list) => {
   for (const marks of list) {
-    if (marks.store !== 'sales') continue;
+    if (marks.store !== 'sales' || !state.db) continue;
     const flag = flagOf('sales');
     flag.gen += 1;
-    flag.settled = recheck(flag, marks);
+    flag.settled = Promise.all([flag.settled, recheck(flag, marks)]);
   }
+});
+
+zavOnOtherPageWrite(() => {
+  const flag = flagOf('sales');
+  if (!flag) return;
+  flag.gen += 1;
+  restart(flag);
 });
 
 /**
@@ -182,7 +264,7 @@ export function zavKeysFollowDates(store) {
   const flag = flagOf(store);
   if (!flag || isFallbackMode() || !state.db) return false;
   if (!flag.known) fullPass(flag);
-  return flag.known && flag.ordered;
+  return follows(flag);
 }
 
 /** Whether keys follow dates once the checks under way are done (a pass first when none ran). */
@@ -194,7 +276,7 @@ export async function zavCheckKeyOrder(store) {
     await settled;
   }
   if (!flag.known) await fullPass(flag);
-  return flag.known && flag.ordered;
+  return follows(flag);
 }
 
 /**
@@ -219,7 +301,7 @@ export function zavGetAllDated(store, range) {
     first.onerror = fail(first);
     first.onsuccess = () => {
       // A commit between the question and this read: the index answers.
-      if (flag.gen !== gen || !flag.ordered) return byIndex();
+      if (flag.gen !== gen || !follows(flag)) return byIndex();
       if (!first.result) return resolve([]);
       const lo = first.result.primaryKey;
       const last = index.openKeyCursor(range, 'prev');

@@ -30,6 +30,7 @@ async function connect(path) {
 /**
  * Starts Xvfb and the window. `eval(body)` runs an async function body in
  * the page and returns its JSON value; `cmd(name)` asks the window.
+ * `bin` runs another build of the host (a benchmark's earlier one).
  */
 export async function startDesktop(opts = {}) {
   const x = opts.x || (await startXvfb({ wm: opts.wm }));
@@ -38,7 +39,8 @@ export async function startDesktop(opts = {}) {
   const env = homeEnv(home, { ...x.env, XDG_RUNTIME_DIR: runtimeDir(home), ...opts.env });
   const control = join(home, 'control.sock');
   let out = '';
-  const proc = spawn(HOST_BIN, ['--test-control', control], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const bin = opts.bin || HOST_BIN;
+  const proc = spawn(bin, ['--test-control', control], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   proc.stdout.on('data', (c) => {
     out += c;
   });
@@ -112,7 +114,7 @@ export async function startDesktop(opts = {}) {
     /** Runs the host again with the same folders; resolves with its exit code. */
     second(args = []) {
       return new Promise((resolve) => {
-        const p = spawn(HOST_BIN, args, { env, stdio: 'ignore' });
+        const p = spawn(bin, args, { env, stdio: 'ignore' });
         p.on('exit', (code) => resolve(code));
       });
     },

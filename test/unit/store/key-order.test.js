@@ -1,10 +1,14 @@
 // Whether the invoices' keys follow their dates, kept by the write path, and
 // the day reads that use it: by key range they give the records the date
-// index gives, also once a restore numbered invoices out of date order.
+// index gives, also once a restore numbered invoices out of date order. What
+// a check found is kept across loads, and trusted only while it still holds.
 import 'fake-indexeddb/auto';
-import { test, describe, before } from 'node:test';
+import { test, describe, before, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { dbTx } from '../../../app/store/db.js';
+import { dbTx, initDB } from '../../../app/store/db.js';
+import { state } from '../../../app/store/state.js';
+import { ORDER_MARK_KEY } from '../../../app/store/key-order-mark.js';
+import { MemoryStorage } from './memory-storage.js';
 import { zavCheckKeyOrder, zavGetAllDated } from '../../../app/store/key-order.js';
 import { zavGetAllIn } from '../../../app/store/db-batch.js';
 import { SLIM_STORE } from '../../../app/store/db-derived.js';
@@ -78,4 +82,113 @@ describe('keys that follow dates', () => {
       await assertDaysAgree();
     });
   }
+});
+
+// A page load: the database opened again, nothing kept in memory.
+async function reload() {
+  state.db.close();
+  state.db = null;
+  await initDB();
+}
+
+// How many batches of a full pass the check after a load reads, and what it finds.
+async function checkAfterLoad() {
+  const getAll = IDBObjectStore.prototype.getAll;
+  let batches = 0;
+  IDBObjectStore.prototype.getAll = function (query, count) {
+    if (count === 2000) batches += 1;
+    return getAll.call(this, query, count);
+  };
+  try {
+    await reload();
+    return { follows: await zavCheckKeyOrder('sales'), batches };
+  } finally {
+    IDBObjectStore.prototype.getAll = getAll;
+  }
+}
+
+const savedMark = () => JSON.parse(localStorage.getItem(ORDER_MARK_KEY));
+const rawPut = (store, record) =>
+  new Promise((resolve, reject) => {
+    const tx = state.db.transaction(store, 'readwrite');
+    tx.objectStore(store).put(record);
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+
+describe('the key order across page loads', () => {
+  before(() => {
+    globalThis.localStorage = new MemoryStorage();
+  });
+  beforeEach(async () => {
+    localStorage.clear();
+    await freshDb();
+    await put(Array.from({ length: 40 }, (_, i) => sale(i + 1, i * 2)));
+    assert.equal(await zavCheckKeyOrder('sales'), true);
+  });
+
+  const LOADS = [
+    // what happened before the page closed, whether keys follow dates after the load, whether it walked the store
+    ['nothing since the check', async () => {}, true, false],
+    ['a sale after the newest, checked before the page closed', () => put([sale(41, 200)]), true, false],
+    ['two sales at once', () => Promise.all([put([sale(41, 200)]), put([sale(42, 201)])]), true, false],
+    ['an edit dated before the invoice ahead of it', () => put([sale(30, 1)]), false, true],
+    [
+      'a restore numbered in date order',
+      async () => {
+        await dbTx('sales', 'readwrite', (s) => s.clear());
+        await put(Array.from({ length: 60 }, (_, i) => sale(i + 1, i * 3)));
+      },
+      true,
+      false,
+    ],
+    ['a newer invoice written past the write path', () => rawPut(SLIM_STORE, sale(90, 0)), false, true],
+    ['a mark that is not one', async () => localStorage.setItem(ORDER_MARK_KEY, '{"v":1,'), true, true],
+    [
+      'the mark of another version of the database',
+      async () => localStorage.setItem(ORDER_MARK_KEY, JSON.stringify({ ...savedMark(), version: 1 })),
+      true,
+      true,
+    ],
+    [
+      'a mark without its date',
+      async () => localStorage.setItem(ORDER_MARK_KEY, JSON.stringify({ ...savedMark(), date: '' })),
+      true,
+      true,
+    ],
+  ];
+  for (const [what, before, follows, walked] of LOADS) {
+    test(what, async () => {
+      await before();
+      await zavCheckKeyOrder('sales');
+      const found = await checkAfterLoad();
+      assert.equal(found.follows, follows, what);
+      assert.equal(found.batches > 0, walked, `${what}: walked the store`);
+      await assertDaysAgree();
+    });
+  }
+
+  test('a write forgets the mark before it starts, and its check saves it again', async () => {
+    assert.equal(savedMark().key, 40);
+    const writing = put([sale(41, 200)]);
+    assert.equal(localStorage.getItem(ORDER_MARK_KEY), null);
+    await writing;
+    assert.equal(await zavCheckKeyOrder('sales'), true);
+    assert.equal(savedMark().key, 41);
+  });
+
+  test('a page that closed between a write and its check walks the store on the next load', async () => {
+    // The check the write starts never ends: the page is gone.
+    const openCursor = IDBObjectStore.prototype.openCursor;
+    IDBObjectStore.prototype.openCursor = () => ({});
+    try {
+      await put([sale(30, 1)]);
+    } finally {
+      IDBObjectStore.prototype.openCursor = openCursor;
+    }
+    const found = await checkAfterLoad();
+    assert.equal(found.follows, false);
+    assert.ok(found.batches > 0);
+    await assertDaysAgree();
+  });
 });

@@ -1,0 +1,211 @@
+// The screens' waits, measured in the page: each case's median over `rounds`
+// and its bare baseline's. Passed whole into the page (Chromium's or the
+// window's), so it uses nothing from outside itself.
+export function measureScreens(rounds) {
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  // Until laid out: the layout the next frame needs is forced, then that frame comes.
+  const laidOut = async (t0) => {
+    void document.body.offsetHeight;
+    await frame();
+    return performance.now() - t0;
+  };
+  const tbody = (id) => document.querySelector(`#${id} tbody`);
+  const openDb = () =>
+    new Promise((ok, no) => {
+      const r = indexedDB.open('ZAV_Enterprises_DB_v7');
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => no(r.error);
+    });
+  const cursor = (db, store, index, range, n) =>
+    new Promise((ok, no) => {
+      const tx = db.transaction(store, 'readonly');
+      const source = index ? tx.objectStore(store).index(index) : tx.objectStore(store);
+      const req = source.openCursor(range, 'prev');
+      const out = [];
+      req.onsuccess = () => {
+        const c = req.result;
+        if (!c || out.length >= n) return ok(out);
+        out.push(c.value);
+        c.continue();
+      };
+      req.onerror = () => no(req.error);
+    });
+  // The same rows drawn bare into a scratch table styled as the screen's.
+  const drawBare = (tableId, html) => {
+    const body = tbody(tableId);
+    body.innerHTML = html;
+  };
+  const show = async (view) => {
+    document.querySelector(`.menu-item[data-view="${view}"]`).click();
+    await frame();
+  };
+  const sale = async () => {
+    const p = window.productsList[0];
+    const total = Number(p.basePricePiece) * 12;
+    const r = await window.zavCommitSale({
+      saleRecord: {
+        date: new Date().toISOString(),
+        customerId: null,
+        items: [{ product: p, ctn: 1, pcs: 0 }],
+        totalPayable: total,
+        tenderedAmount: total,
+        tenderedMethod: 'Cash',
+        creditAdded: 0,
+        paymentMethod: 'Cash',
+        status: 'Paid',
+        isReversed: false,
+        taxMode: 'disabled',
+        sidePayments: [],
+        user: 'owner',
+        branch: window.currentBranch,
+      },
+      stockDeltas: [[p.id, 12]],
+      editLogs: [],
+      paymentMethod: 'Cash',
+      creditAdded: 0,
+      tenderedAmount: total,
+      totalPayable: total,
+    });
+    window.zavAfterSaleCommit(r);
+  };
+
+  return (async () => {
+    const db = await openDb();
+    const out = {};
+    const run = async (name, screen, bare) => {
+      const s = [];
+      const b = [];
+      for (let i = 0; i < rounds; i++) {
+        s.push(await screen());
+        b.push(await bare());
+      }
+      out[name] = { screen: median(s), bare: median(b) };
+    };
+    const register = async (view, table, render, prepare) => {
+      await show(view);
+      await prepare();
+      const body = tbody(table);
+      body.innerHTML = ''; // no old rows to wait on
+      const t0 = performance.now();
+      await render();
+      if (!body.querySelector('tr')) throw new Error(`${view}: no rows`);
+      return laidOut(t0);
+    };
+    const registerBare = (table, store, index, range, n) => async () => {
+      const html = tbody(table).innerHTML;
+      const t0 = performance.now();
+      await cursor(db, store, index, range, n);
+      drawBare(table, html);
+      return laidOut(t0);
+    };
+    const filterSet = (id, value) => {
+      const el = document.getElementById(id);
+      if (el) el.value = value;
+    };
+
+    await run(
+      'invoices register, first page',
+      () =>
+        register(
+          'invoices',
+          'table-invoice-history',
+          () => window.renderInvoicesAndDrafts(),
+          async () => filterSet('history-filter-credit', 'ALL'),
+        ),
+      registerBare('table-invoice-history', 'sales', 'date', null, 50),
+    );
+    await run(
+      'credit invoices, first page',
+      () =>
+        register(
+          'invoices',
+          'table-invoice-history',
+          () => window.renderInvoicesAndDrafts(),
+          async () => filterSet('history-filter-credit', 'CREDIT'),
+        ),
+      registerBare('table-invoice-history', 'sales', 'paymentMethod', IDBKeyRange.only('Credit'), 50),
+    );
+    filterSet('history-filter-credit', 'ALL');
+    await run(
+      'credit notes register, first page',
+      () =>
+        register(
+          'credit-notes',
+          'table-credit-notes',
+          () => window.renderCreditNotes(),
+          async () => {},
+        ),
+      registerBare('table-credit-notes', 'credit_notes', 'date', null, 50),
+    );
+    await run(
+      'products screen after a sale',
+      () => register('products', 'table-products', () => window.renderProducts(), sale),
+      registerBare('table-products', 'products', null, null, 200),
+    );
+    // A keystroke: the text grows by one letter each round, from the screen's own handler.
+    const words = ['s', 'su', 'sug', 'suga', 'sugar', 'sugar ', 'sugar p', 'sugar pa'];
+    let k = 0;
+    await show('products');
+    await run(
+      'products search keystroke',
+      async () => {
+        const input = document.getElementById('prod-search-input');
+        input.value = words[k++ % words.length];
+        const t0 = performance.now();
+        await window.searchProducts();
+        return laidOut(t0);
+      },
+      async () => {
+        const html = tbody('table-products').innerHTML;
+        const want = document.getElementById('prod-search-input').value;
+        const t0 = performance.now();
+        window.productsList.filter((p) => String(p.name).toLowerCase().includes(want));
+        drawBare('table-products', html);
+        return laidOut(t0);
+      },
+    );
+    const today = new Date();
+    const day = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+    await show('dashboard');
+    filterSet('dash-date-from', day);
+    filterSet('dash-date-to', day);
+    await run(
+      'dashboard for today',
+      async () => {
+        const t0 = performance.now();
+        await window.loadDashboard();
+        return laidOut(t0);
+      },
+      async () => {
+        const lo = new Date(today.getFullYear(), today.getMonth(), today.getDate()).toISOString();
+        const hi = new Date(today.getFullYear(), today.getMonth(), today.getDate() + 1).toISOString();
+        const t0 = performance.now();
+        await new Promise((ok, no) => {
+          const r = db
+            .transaction('sales')
+            .objectStore('sales')
+            .index('date')
+            .getAll(IDBKeyRange.bound(lo, hi, false, true));
+          r.onsuccess = () => ok(r.result.length);
+          r.onerror = () => no(r.error);
+        });
+        return performance.now() - t0;
+      },
+    );
+    return out;
+  })();
+}
+
+/** The table of figures per variant: screen, bare and their ratio. */
+export function printScreens(table, variants) {
+  const names = Object.keys(table[variants[0].name]);
+  const ms = (x) => `${x.toFixed(1)} ms`;
+  for (const name of names) {
+    const cells = variants.map((v) => {
+      const { screen, bare } = table[v.name][name];
+      return `${v.name} ${ms(screen)} (bare ${ms(bare)}, ${(screen / bare).toFixed(1)}x)`;
+    });
+    console.log(`${name.padEnd(36)} ${cells.join(' | ')}`);
+  }
+}
