@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,9 +22,18 @@ namespace zav::core::testing {
 
 class ScratchDir {
  public:
+  // A fresh folder under the temp folder; create_directory fails on a name
+  // already taken, so two tests never share one.
   ScratchDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "zav-core-XXXXXX").string();
-    path_ = mkdtemp(templ.data());
+    std::random_device seed;
+    for (;;) {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / ("zav-core-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(dir)) {
+        path_ = dir.generic_string();
+        return;
+      }
+    }
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -202,7 +212,7 @@ class FaultFs : public FileSystem {
     if (on_step) on_step();
   }
 
-  FileSystem& base_ = PosixFileSystem();
+  FileSystem& base_ = SystemFileSystem();
 };
 
 }  // namespace zav::core::testing
