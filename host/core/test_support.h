@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/fs.h"
@@ -46,8 +49,18 @@ class ScratchDir {
   std::string path_;
 };
 
+// A path from UTF-8 text: as it stands where paths are bytes, decoded where
+// they are UTF-16.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return utf8;
+  } else {
+    return std::u8string(utf8.begin(), utf8.end());
+  }
+}
+
 inline std::optional<std::string> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;
   out << in.rdbuf();
@@ -55,8 +68,36 @@ inline std::optional<std::string> Slurp(const std::string& path) {
 }
 
 inline void Spit(const std::string& path, const std::string& data) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << data;
+  std::filesystem::create_directories(FsPath(path).parent_path());
+  std::ofstream(FsPath(path), std::ios::binary) << data;
+}
+
+// For names and links that some file systems cannot hold (bytes that are
+// not UTF-8, quotes on Windows, links under wine): false, saying so, when
+// this one cannot, so the test leaves out only that case.
+inline bool CannotHere(const char* what, const std::string& path) {
+  std::printf("not on this file system: %s: %s\n", what, path.c_str());
+  return false;
+}
+
+inline bool TrySpit(const std::string& path, const std::string& data) {
+  try {
+    Spit(path, data);
+  } catch (const std::exception&) {
+    return CannotHere("the name", path);
+  }
+  return Slurp(path) == data || CannotHere("the name", path);
+}
+
+inline bool MakeLink(const std::string& target, const std::string& at) {
+  std::error_code ec;
+  std::filesystem::create_directories(FsPath(at).parent_path(), ec);
+  if (std::filesystem::is_directory(FsPath(target), ec)) {
+    std::filesystem::create_directory_symlink(FsPath(target), FsPath(at), ec);
+  } else {
+    std::filesystem::create_symlink(FsPath(target), FsPath(at), ec);
+  }
+  return std::filesystem::is_symlink(FsPath(at), ec) || CannotHere("a symbolic link", at);
 }
 
 // Folders under one scratch root; records what the core asked of it.
