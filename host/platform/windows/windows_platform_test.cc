@@ -3,10 +3,15 @@
 #include "platform/windows/windows_platform.h"
 
 #include <windows.h>
-// windows.h first: shellapi.h builds on it.
+// windows.h first: the headers below build on it.
 #include <gtest/gtest.h>
 #include <shellapi.h>
+#include <winspool.h>
+// Platform has a method of that name.
+#undef SetDefaultPrinter
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -75,6 +80,33 @@ TEST(WindowsPlatform, ArgumentsReachTheProgramAsGiven) {
     for (const std::string& a : args) wide.push_back(windows::Widen(a));
     EXPECT_EQ(ParsedBack(QuoteCommandLine(wide)), args) << args[1];
   }
+}
+
+std::wstring SystemDefaultPrinter() {
+  wchar_t name[512];
+  DWORD size = 512;
+  return GetDefaultPrinterW(name, &size) ? name : L"";
+}
+
+// The node test (test/windows) names a private CUPS queue and the bytes to
+// send; it then compares what the queue received.
+TEST(WindowsPlatform, ARawJobGoesToItsNamedPrinterAndLeavesTheDefault) {
+  const char* printer = std::getenv("ZAV_TEST_RAW_PRINTER");
+  const char* file = std::getenv("ZAV_TEST_RAW_FILE");
+  if (!printer || !file) GTEST_SKIP() << "no private print queue was given";
+  WindowsPlatform platform;
+  nlohmann::json list = nlohmann::json::parse(platform.ListPrintersJson());
+  auto listed = std::find_if(list.begin(), list.end(),
+                             [&](const nlohmann::json& p) { return p["Name"] == printer; });
+  if (listed == list.end()) GTEST_SKIP() << "wine's spooler does not list " << printer;
+
+  std::optional<std::string> bytes = core::testing::Slurp(file);
+  ASSERT_TRUE(bytes.has_value()) << file;
+  const std::wstring default_before = SystemDefaultPrinter();
+  RawPrintResult result = platform.RawPrint(printer, "ZAV Receipt", *bytes);
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(SystemDefaultPrinter(), default_before);
 }
 
 }  // namespace
