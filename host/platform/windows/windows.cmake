@@ -3,8 +3,8 @@
 # Header-only libraries come from the build machine's /usr/include, each
 # through a folder that holds it alone so no Linux header leaks in.
 set(ZAV_WIN_INCLUDE "${CMAKE_BINARY_DIR}/debian-headers")
-foreach(lib nlohmann boost)
-  file(MAKE_DIRECTORY "${ZAV_WIN_INCLUDE}")
+file(MAKE_DIRECTORY "${ZAV_WIN_INCLUDE}")
+foreach(lib nlohmann)
   file(CREATE_LINK "/usr/include/${lib}" "${ZAV_WIN_INCLUDE}/${lib}" SYMBOLIC)
 endforeach()
 
