@@ -1,10 +1,11 @@
 // A private wine folder for the Windows build's programs: made fresh, booted
 // once, and removed with its wineserver when the test is done.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { ROOT, tempDir } from './paths.js';
+import { stopProcess } from './process.js';
 
 const run = promisify(execFile);
 // Debian's wine64 keeps its programs off the PATH unless wine comes too.
@@ -43,6 +44,36 @@ export async function startWine(env = {}) {
         if (typeof e.code !== 'number') throw e;
         return { code: e.code, output: `${e.stdout}${e.stderr}` };
       }
+    },
+    /**
+     * zav-pos.exe --serve on a free port, as serve.js starts the Linux host.
+     * @returns {Promise<{url: string, output: () => string, stop: () => Promise<void>}>}
+     */
+    async serve(extraEnv = {}) {
+      const proc = spawn(WINE, [join(WIN_BUILD, 'zav-pos.exe'), '--serve', '--port', '0'], {
+        env: { ...wineEnv, ...extraEnv },
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      let out = '';
+      const url = await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`zav-pos.exe did not start:\n${out}`)), 30000);
+        proc.stdout.on('data', (chunk) => {
+          out += chunk;
+          const m = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+          if (m) {
+            clearTimeout(timer);
+            resolve(m[1]);
+          }
+        });
+        proc.stderr.on('data', (c) => {
+          out += c;
+        });
+        proc.on('exit', (code) => {
+          clearTimeout(timer);
+          reject(new Error(`zav-pos.exe exited ${code}:\n${out}`));
+        });
+      });
+      return { url, output: () => out, stop: () => stopProcess(proc) };
     },
     async stop() {
       await run(WINESERVER, ['-k'], { env: wineEnv }).catch(() => {});

@@ -4,7 +4,7 @@
 # through a folder that holds it alone so no Linux header leaks in.
 set(ZAV_WIN_INCLUDE "${CMAKE_BINARY_DIR}/debian-headers")
 file(MAKE_DIRECTORY "${ZAV_WIN_INCLUDE}")
-foreach(lib nlohmann)
+foreach(lib nlohmann boost)
   file(CREATE_LINK "/usr/include/${lib}" "${ZAV_WIN_INCLUDE}/${lib}" SYMBOLIC)
 endforeach()
 
@@ -33,6 +33,32 @@ target_compile_definitions(zav_core PUBLIC ZAV_VERSION_TEXT="${PROJECT_VERSION}"
 if(ZAV_TESTS)
   target_compile_definitions(zav_core PUBLIC ZAV_TEST_BUILD=1)
 endif()
+
+# The asset table, made by zav_embed built for this machine with its own
+# compiler; stored as they are, since there is no brotli decoder here.
+include(host/assets/asset_files.cmake)
+set(ZAV_EMBED "${CMAKE_BINARY_DIR}/zav_embed_native")
+add_custom_command(
+  OUTPUT "${ZAV_EMBED}"
+  COMMAND g++ -std=c++20 -O1 -I "${CMAKE_SOURCE_DIR}/host" "${CMAKE_SOURCE_DIR}/host/assets/embed_assets.cc"
+          "${CMAKE_SOURCE_DIR}/host/assets/content_type.cc" -lbrotlienc -o "${ZAV_EMBED}"
+  DEPENDS host/assets/embed_assets.cc host/assets/content_type.cc
+  COMMENT "Building zav_embed for this machine")
+set(ZAV_ASSET_OUT "${CMAKE_BINARY_DIR}/asset_table_data.cc")
+add_custom_command(
+  OUTPUT "${ZAV_ASSET_OUT}"
+  COMMAND "${ZAV_EMBED}" --store "${ZAV_ASSET_OUT}" "${ZAV_APP_DIR}" ${ZAV_ASSET_KEYS}
+  DEPENDS "${ZAV_EMBED}" ${ZAV_ASSET_FILES}
+  COMMENT "Storing the application assets")
+add_library(zav_assets STATIC host/assets/asset_lookup.cc host/assets/asset_stored.cc
+                              host/assets/content_type.cc "${ZAV_ASSET_OUT}")
+target_include_directories(zav_assets PUBLIC host)
+
+# zav-pos.exe: browser mode on Boost.Beast, and the shell's shared rules.
+add_executable(zav-pos host/shell/main.cc "${ZAV_WIN_DIR}/beast_server.cc"
+                       "${ZAV_WIN_DIR}/random.cc" host/shell/access.cc host/shell/asset_response.cc
+                       host/shell/content_policy.cc)
+target_link_libraries(zav-pos PRIVATE zav_windows zav_assets ws2_32 mswsock bcrypt)
 
 if(ZAV_TESTS)
   # Debian ships GoogleTest as source: built here with the cross compiler.
