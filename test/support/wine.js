@@ -73,7 +73,7 @@ export async function startWine(env = {}) {
           reject(new Error(`zav-pos.exe exited ${code}:\n${out}`));
         });
       });
-      return { url, output: () => out, stop: () => stopProcess(proc) };
+      return { url, proc, output: () => out, stop: () => stopProcess(proc) };
     },
     async stop() {
       await run(WINESERVER, ['-k'], { env: wineEnv }).catch(() => {});

@@ -43,6 +43,8 @@ using Response = http::response<http::string_body>;
 constexpr std::string_view kEventsRoute = "/events";
 // Enough for one download's last words; older ones are dropped first.
 constexpr size_t kMaxWaiting = 16;
+// Of a refused body, at most this much is read before the connection closes.
+constexpr size_t kMaxDrained = 1024 * 1024;
 
 // The page's host callbacks as one JSON line each to every open stream;
 // kept (a few) while none is open.
@@ -185,6 +187,19 @@ void SetDeadline(tcp::socket& socket, unsigned seconds) {
              sizeof ms);
 }
 
+// Ends the connection so the client still reads our answer: closing with a
+// body left unread would reset it first. What is still coming is read and
+// dropped, a little only, within the receive deadline.
+void Close(tcp::socket& socket) {
+  boost::system::error_code ec;
+  socket.shutdown(tcp::socket::shutdown_send, ec);
+  char scratch[16384];
+  for (size_t dropped = 0; dropped < kMaxDrained && !ec;) {
+    dropped += socket.read_some(asio::buffer(scratch), ec);
+  }
+  socket.close(ec);
+}
+
 void ServeConnection(Server& s, tcp::socket socket) {
   SetDeadline(socket, kRequestDeadlineSeconds);
   boost::beast::flat_buffer buffer;
@@ -193,7 +208,9 @@ void ServeConnection(Server& s, tcp::socket socket) {
     parser.body_limit(kMaxBridgeBody);
     boost::system::error_code ec;
     http::read_header(socket, buffer, parser, ec);
-    if (ec) return;
+    // A declared length over the limit ends the header with this error; the
+    // header itself is whole and gets its 413 answer below.
+    if (ec && ec != http::error::body_limit) return;
     const http::request_header<>& head = parser.get();
     const Answer to{head.version(), parser.keep_alive()};
     const std::string path(head.target().substr(0, head.target().find('?')));
@@ -240,10 +257,7 @@ void ServeConnection(Server& s, tcp::socket socket) {
     }
     res.prepare_payload();
     http::write(socket, res, ec);
-    if (ec || !res.keep_alive()) {
-      socket.shutdown(tcp::socket::shutdown_send, ec);
-      return;
-    }
+    if (ec || !res.keep_alive()) return Close(socket);
   }
 }
 
