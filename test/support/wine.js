@@ -75,6 +75,8 @@ export async function startWine(env = {}) {
       });
       return { url, proc, output: () => out, stop: () => stopProcess(proc) };
     },
+    /** Waits until every program of this wine folder has ended. */
+    wait: () => run(WINESERVER, ['-w'], { env: wineEnv }),
     async stop() {
       await run(WINESERVER, ['-k'], { env: wineEnv }).catch(() => {});
       cleanup();
