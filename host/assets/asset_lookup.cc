@@ -1,5 +1,3 @@
-#include <brotli/decode.h>
-
 #include <cstring>
 
 #include "assets/asset_table.h"
@@ -31,18 +29,6 @@ const Asset* FindAsset(std::string_view path) {
   if (const Asset* a = Exact(base + ".html")) return a;
   if (base.back() == '/') base.pop_back();
   return Exact(base + "/index.html");
-}
-
-std::optional<std::string> Decompress(const Asset& asset) {
-  std::string out(asset.raw_size, '\0');
-  size_t decoded = out.size();
-  auto* dst = reinterpret_cast<uint8_t*>(out.data());
-  if (BrotliDecoderDecompress(asset.size, asset.data, &decoded, dst) !=
-          BROTLI_DECODER_RESULT_SUCCESS ||
-      decoded != asset.raw_size) {
-    return std::nullopt;
-  }
-  return out;
 }
 
 }  // namespace zav::assets

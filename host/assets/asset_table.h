@@ -1,4 +1,5 @@
-// The application's files, compiled into the executable brotli-compressed,
+// The application's files, compiled into the executable (brotli-compressed
+// on Linux, stored as they are on Windows),
 // and the lookup rules the page's origin is served by. Read-only after
 // start-up; safe from any thread.
 #pragma once
@@ -14,8 +15,8 @@ namespace zav::assets {
 struct Asset {
   const char* path;           // path key, e.g. "/index.html"
   const char* content_type;   // by file kind
-  const unsigned char* data;  // brotli stream
-  std::size_t size;           // compressed bytes
+  const unsigned char* data;  // brotli stream, or the bytes themselves
+  std::size_t size;           // stored bytes
   std::size_t raw_size;       // bytes once decompressed
 };
 

@@ -14,8 +14,14 @@
 #include "assets/asset_table.h"
 
 int main(int argc, char** argv) {
+  // --store: the bytes as they are, for a build without a brotli decoder.
+  const bool store = argc > 1 && std::string(argv[1]) == "--store";
+  if (store) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) {
-    std::cerr << "usage: zav_embed OUT.cc APP_DIR KEY...\n";
+    std::cerr << "usage: zav_embed [--store] OUT.cc APP_DIR KEY...\n";
     return 2;
   }
   std::ostringstream src;
@@ -33,9 +39,12 @@ int main(int argc, char** argv) {
     size_t cap = BrotliEncoderMaxCompressedSize(raw.size());
     std::vector<uint8_t> out(cap ? cap : 16);
     size_t outSize = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                               raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &outSize,
-                               out.data())) {
+    if (store) {
+      out.assign(raw.begin(), raw.end());
+      outSize = raw.size();
+    } else if (!BrotliEncoderCompress(
+                   BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
+                   reinterpret_cast<const uint8_t*>(raw.data()), &outSize, out.data())) {
       std::cerr << "zav_embed: brotli failed for " << key << "\n";
       return 1;
     }

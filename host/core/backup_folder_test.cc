@@ -17,6 +17,7 @@ namespace {
 using testing::FakePlatform;
 using testing::FaultFs;
 using testing::kWriteSteps;
+using testing::MakeLink;
 using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
@@ -110,20 +111,23 @@ TEST_F(BackupFolderRoutes, OnlyBackupNamesAreWrittenListedOrRemoved) {
   Spit(Dir() + "/ZAV_ENTERPRISES_BACKUP_2026-01-31.json", "manual");
   Spit(Dir() + "/ZAV_AUTO_BACKUP_2026-02-01.json.part", "leftover");
   Spit(scratch / "outside.txt", "secret");
-  std::filesystem::create_symlink(scratch / "outside.txt",
-                                  Dir() + "/ZAV_AUTO_BACKUP_2026-02-02.json");
+  const bool linked = MakeLink(scratch / "outside.txt", Dir() + "/ZAV_AUTO_BACKUP_2026-02-02.json");
   EXPECT_EQ(Call("/bkList"), "[\"ZAV_AUTO_BACKUP_2026-01-31.json\"]");
 
   for (const char* name : {"holiday.jpg", "ZAV_ENTERPRISES_BACKUP_2026-01-31.json",
                            "ZAV_AUTO_BACKUP_2026-02-01.json.part", "..%2Foutside.txt",
                            "ZAV_AUTO_BACKUP_2026-02-02.json"}) {
+    const bool the_link = std::string_view(name).starts_with("ZAV_AUTO_BACKUP_2026-02-02");
+    if (the_link && !linked) continue;
     EXPECT_EQ(Call("/bkRemove", std::string("n=") + name), "false") << name;
-    if (std::string_view(name).starts_with("ZAV_AUTO_BACKUP_2026-02-02")) continue;
+    if (the_link) continue;
     EXPECT_EQ(Call("/bkBegin", std::string("n=") + name), "false") << name;
   }
   EXPECT_EQ(Slurp(Dir() + "/holiday.jpg"), "photo");
   EXPECT_EQ(Slurp(Dir() + "/ZAV_ENTERPRISES_BACKUP_2026-01-31.json"), "manual");
-  EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "/ZAV_AUTO_BACKUP_2026-02-02.json"));
+  if (linked) {
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "/ZAV_AUTO_BACKUP_2026-02-02.json"));
+  }
   EXPECT_EQ(Slurp(scratch / "outside.txt"), "secret");
 
   EXPECT_EQ(Call("/bkRemove", "n=ZAV_AUTO_BACKUP_2026-01-31.json"), "true");

@@ -39,7 +39,7 @@ inline constexpr std::array<std::pair<const char*, const char*>, 4> kBridgeReply
 class Bridge {
  public:
   // The configuration lives in `platform.ConfigDir()`/com.zav.pos.desktop.
-  explicit Bridge(platform::Platform& platform, FileSystem& fs = PosixFileSystem());
+  explicit Bridge(platform::Platform& platform, FileSystem& fs = SystemFileSystem());
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;

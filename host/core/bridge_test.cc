@@ -14,9 +14,11 @@ namespace zav::core {
 namespace {
 
 using testing::FakePlatform;
+using testing::MakeLink;
 using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
+using testing::TrySpit;
 
 class BridgeTest : public ::testing::Test {
  protected:
@@ -82,9 +84,9 @@ TEST_F(BridgeTest, ListShowsOnlyRegularFilesWithUtf8NamesAndNoTmp) {
   Spit(Sub() + "/a.json", "1");
   Spit(Sub() + "/a.json.tmp", "2");
   Spit(Sub() + "/b.json.part", "3");  // ".part" is not filtered
-  Spit(Sub() + "/bad\xff.json", "4");
+  (void)TrySpit(Sub() + "/bad\xff.json", "4");
   std::filesystem::create_directories(Sub() + "/folder.json");
-  std::filesystem::create_symlink(Sub() + "/a.json", Sub() + "/link.json");
+  (void)MakeLink(Sub() + "/a.json", Sub() + "/link.json");
   auto names = nlohmann::json::parse(Call("/rcList"));
   std::vector<std::string> got = names;
   std::sort(got.begin(), got.end());
@@ -92,7 +94,7 @@ TEST_F(BridgeTest, ListShowsOnlyRegularFilesWithUtf8NamesAndNoTmp) {
 }
 
 TEST_F(BridgeTest, ListEscapesNamesAsCompactJson) {
-  Spit(Sub() + "/q\"uo\\te \xC3\xA9.json", "1");
+  if (!TrySpit(Sub() + "/q\"uo\\te \xC3\xA9.json", "1")) GTEST_SKIP() << "no such name here";
   EXPECT_EQ(Call("/rcList"), "[\"q\\\"uo\\\\te \xC3\xA9.json\"]");
 }
 

@@ -18,7 +18,7 @@ using testing::Spit;
 
 TEST(ConfigStore, ReadsAnythingButAnObjectAsEmpty) {
   ScratchDir dir;
-  ConfigStore store(PosixFileSystem(), dir / "cfg");
+  ConfigStore store(SystemFileSystem(), dir / "cfg");
   EXPECT_EQ(store.Read(), nlohmann::json::object());  // no file
   for (const char* text : {"", "{", "null", "[]", "42", "\"s\"", "{\"a\":1}garbage"}) {
     Spit(dir / "cfg/zav-config.json", text);
@@ -31,7 +31,7 @@ TEST(ConfigStore, ReadsAnythingButAnObjectAsEmpty) {
 
 TEST(ConfigStore, PrinterChoiceIsDriverModeUnlessAModeIsStored) {
   ScratchDir dir;
-  ConfigStore store(PosixFileSystem(), dir / "cfg");
+  ConfigStore store(SystemFileSystem(), dir / "cfg");
   const struct {
     const char* stored;
     const char* name;
@@ -56,7 +56,7 @@ TEST(ConfigStore, PrinterChoiceIsDriverModeUnlessAModeIsStored) {
 
 TEST(ConfigStore, WritesCompactJsonAndCreatesItsFolder) {
   ScratchDir dir;
-  ConfigStore store(PosixFileSystem(), dir / "a/b");
+  ConfigStore store(SystemFileSystem(), dir / "a/b");
   ASSERT_TRUE(store.Update([](nlohmann::json& c) { c["printer"] = "Till \"1\""; }).ok());
   EXPECT_EQ(Slurp(dir / "a/b/zav-config.json"), R"({"printer":"Till \"1\""})");
   EXPECT_FALSE(std::filesystem::exists(dir / "a/b/zav-config.json.tmp"));
@@ -78,7 +78,7 @@ TEST(ConfigStore, AFailedWriteLeavesTheOldFileIntact) {
 
 TEST(ConfigStore, ConcurrentWritersKeepEveryKey) {
   ScratchDir dir;
-  ConfigStore store(PosixFileSystem(), dir / "cfg");
+  ConfigStore store(SystemFileSystem(), dir / "cfg");
   std::vector<std::thread> threads;
   threads.reserve(8);
   for (int t = 0; t < 8; ++t) {

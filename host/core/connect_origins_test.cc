@@ -40,7 +40,7 @@ TEST(ConnectOrigins, OnlyHttpsOriginsAndTestsLoopback) {
 
 TEST(ConnectOrigins, EachPurposeKeepsAndRemovesOnlyItsOwn) {
   testing::ScratchDir scratch;
-  ConfigStore config(PosixFileSystem(), scratch / "config");
+  ConfigStore config(SystemFileSystem(), scratch / "config");
   EXPECT_TRUE(ConnectOrigins(config, false).empty());
 
   ASSERT_TRUE(SetConnectOrigin(config, "cloud", "https://cloud.example.com").ok());
@@ -63,7 +63,7 @@ TEST(ConnectOrigins, EachPurposeKeepsAndRemovesOnlyItsOwn) {
 
 TEST(ConnectOrigins, TheListIsCheckedAgainAsItIsRead) {
   testing::ScratchDir scratch;
-  ConfigStore config(PosixFileSystem(), scratch / "config");
+  ConfigStore config(SystemFileSystem(), scratch / "config");
   ASSERT_TRUE(config
                   .Update([](nlohmann::json& c) {
                     c["connectOrigins"] = {"https://cloud.example.com", "http://plain.example", 7,

@@ -61,8 +61,9 @@ class FileSystem {
   virtual Status SyncDir(const std::string& path) = 0;
 };
 
-// The real disk. Process-wide, never destroyed.
-FileSystem& PosixFileSystem();
+// The real disk, defined by the platform layer (POSIX calls on Linux,
+// CreateFileW and MoveFileExW on Windows). Process-wide, never destroyed.
+FileSystem& SystemFileSystem();
 
 inline std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);

@@ -19,6 +19,7 @@ namespace {
 using testing::FakePlatform;
 using testing::FaultFs;
 using testing::kWriteSteps;
+using testing::MakeLink;
 using testing::ScratchDir;
 using testing::Slurp;
 using testing::Spit;
@@ -134,9 +135,8 @@ class RecoveryLinks : public ::testing::Test {
   std::string Base() { return platform.DocumentsDir() + "/ZAV_Backup"; }
   std::string Sub() { return Base() + "/ZAV_Recovery"; }
   std::string Outside() { return scratch / "outside/secret.txt"; }
-  static void LinkTo(const std::string& target, const std::string& at) {
-    std::filesystem::create_directories(std::filesystem::path(at).parent_path());
-    std::filesystem::create_symlink(target, at);
+  static bool LinkTo(const std::string& target, const std::string& at) {
+    return MakeLink(target, at);
   }
 
   ScratchDir scratch;
@@ -172,7 +172,7 @@ TEST_F(RecoveryLinks, NoRouteGoesThroughALinkInsideTheFolder) {
     std::filesystem::remove_all(Base());
     Spit(Outside(), "secret");
     Spit(Sub() + "/plain.json", "plain");
-    LinkTo(Outside(), Base() + "/" + c.link);
+    if (!LinkTo(Outside(), Base() + "/" + c.link)) GTEST_SKIP() << "no links here";
     EXPECT_EQ(bridge.Handle(c.route, c.query, "page data"), c.want);
     if (std::string_view(c.route) == "/exportBegin") {
       EXPECT_EQ(bridge.Handle("/exportAppend", "", "page data"), "true");
@@ -193,14 +193,14 @@ TEST_F(RecoveryLinks, NoRouteGoesThroughALinkInsideTheFolder) {
 
 TEST_F(RecoveryLinks, ALinkedSubfolderIsRefusedAndALinkedChosenFolderWorks) {
   std::filesystem::create_directories(scratch / "elsewhere");
-  LinkTo(scratch / "elsewhere", Sub());
+  if (!LinkTo(scratch / "elsewhere", Sub())) GTEST_SKIP() << "no links here";
   EXPECT_EQ(bridge.Handle("/rcPut", "n=a.json", "x"), "false");
   EXPECT_EQ(bridge.Handle("/rcGet", "n=a.json", ""), "");
   EXPECT_EQ(bridge.Handle("/rcList", "", ""), "ERR");
   EXPECT_TRUE(std::filesystem::is_empty(scratch / "elsewhere"));
 
   std::filesystem::create_directories(scratch / "usb/backups");
-  LinkTo(scratch / "usb/backups", scratch / "chosen");
+  ASSERT_TRUE(LinkTo(scratch / "usb/backups", scratch / "chosen"));
   platform.pick_result = scratch / "chosen";
   ASSERT_EQ(bridge.Handle("/chooseFolder", "", ""), "true");
   EXPECT_EQ(bridge.Handle("/rcPut", "n=a.json", "x"), "true");

@@ -2,14 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 
 namespace zav::core {
 
 Status Status::FromErrno(int err, std::string_view what, std::string_view path) {
-  // strerror_r's GNU form returns the text, which may not be `buf`.
-  char buf[128];
-  const char* text = strerror_r(err, buf, sizeof buf);
+  // The C library's own text for `err`, safe from any thread.
+  std::string text = std::generic_category().message(err);
   std::string message(what);
   message += ' ';
   message += path;

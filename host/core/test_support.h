@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/fs.h"
@@ -21,9 +25,18 @@ namespace zav::core::testing {
 
 class ScratchDir {
  public:
+  // A fresh folder under the temp folder; create_directory fails on a name
+  // already taken, so two tests never share one.
   ScratchDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "zav-core-XXXXXX").string();
-    path_ = mkdtemp(templ.data());
+    std::random_device seed;
+    for (;;) {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / ("zav-core-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(dir)) {
+        path_ = dir.generic_string();
+        return;
+      }
+    }
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -36,8 +49,18 @@ class ScratchDir {
   std::string path_;
 };
 
+// A path from UTF-8 text: as it stands where paths are bytes, decoded where
+// they are UTF-16.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return utf8;
+  } else {
+    return std::u8string(utf8.begin(), utf8.end());
+  }
+}
+
 inline std::optional<std::string> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;
   out << in.rdbuf();
@@ -45,8 +68,36 @@ inline std::optional<std::string> Slurp(const std::string& path) {
 }
 
 inline void Spit(const std::string& path, const std::string& data) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << data;
+  std::filesystem::create_directories(FsPath(path).parent_path());
+  std::ofstream(FsPath(path), std::ios::binary) << data;
+}
+
+// For names and links that some file systems cannot hold (bytes that are
+// not UTF-8, quotes on Windows, links under wine): false, saying so, when
+// this one cannot, so the test leaves out only that case.
+inline bool CannotHere(const char* what, const std::string& path) {
+  std::printf("not on this file system: %s: %s\n", what, path.c_str());
+  return false;
+}
+
+inline bool TrySpit(const std::string& path, const std::string& data) {
+  try {
+    Spit(path, data);
+  } catch (const std::exception&) {
+    return CannotHere("the name", path);
+  }
+  return Slurp(path) == data || CannotHere("the name", path);
+}
+
+inline bool MakeLink(const std::string& target, const std::string& at) {
+  std::error_code ec;
+  std::filesystem::create_directories(FsPath(at).parent_path(), ec);
+  if (std::filesystem::is_directory(FsPath(target), ec)) {
+    std::filesystem::create_directory_symlink(FsPath(target), FsPath(at), ec);
+  } else {
+    std::filesystem::create_symlink(FsPath(target), FsPath(at), ec);
+  }
+  return std::filesystem::is_symlink(FsPath(at), ec) || CannotHere("a symbolic link", at);
 }
 
 // Folders under one scratch root; records what the core asked of it.
@@ -202,7 +253,7 @@ class FaultFs : public FileSystem {
     if (on_step) on_step();
   }
 
-  FileSystem& base_ = PosixFileSystem();
+  FileSystem& base_ = SystemFileSystem();
 };
 
 }  // namespace zav::core::testing

@@ -1,4 +1,5 @@
-// A streamed HTTP(S) GET through libcurl for the installer download.
+// A streamed HTTP(S) GET for the installer download, defined by the platform
+// layer (libcurl on Linux, WinHTTP on Windows).
 //
 // Thread rules: blocks the calling thread for the whole transfer; any number
 // of fetches may run on different threads.

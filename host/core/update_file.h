@@ -2,6 +2,8 @@
 // temp folder that only this user may enter, and is created fresh with no
 // access for others, so nobody else can swap or change what gets started.
 //
+// Defined by the platform layer.
+//
 // Thread rules: one InstallerFile belongs to one thread.
 #pragma once
 
@@ -12,7 +14,7 @@
 
 namespace zav::core {
 
-// "<temp_dir>/zav-update-<uid>", created 0700 when missing. Empty when it
+// "<temp_dir>/zav-update-<user>", created for this user alone when missing. Empty when it
 // cannot be made, or exists as something other than a folder of this user
 // that no one else may use.
 std::string PrivateUpdateDir(const std::string& temp_dir);
@@ -30,7 +32,7 @@ class InstallerFile {
 
   // Removes `path` and creates it anew, 0600, refusing to follow a link.
   bool Create(const std::string& path);
-  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+  [[nodiscard]] bool is_open() const { return handle_ != kClosed; }
   bool Write(std::string_view bytes);
   // Size on disk; -1 when it cannot be read.
   [[nodiscard]] int64_t Size() const;
@@ -38,7 +40,9 @@ class InstallerFile {
   bool Close(bool executable);
 
  private:
-  int fd_ = -1;
+  // A file descriptor or a HANDLE, as the platform keeps it.
+  static constexpr intptr_t kClosed = -1;
+  intptr_t handle_ = kClosed;
 };
 
 }  // namespace zav::core

@@ -1,9 +1,9 @@
 #include "shell/access.h"
 
-#include <sys/random.h>
-
 #include <cstdio>
 #include <string>
+
+#include "platform/random.h"
 
 namespace zav::shell {
 
@@ -55,12 +55,7 @@ bool HostAllowed(const char* host, int port) {
 
 std::string NewLaunchToken() {
   unsigned char raw[24];
-  size_t got = 0;
-  while (got < sizeof raw) {
-    ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
-    if (n <= 0) return "";
-    got += static_cast<size_t>(n);
-  }
+  if (!platform::FillRandom(raw, sizeof raw)) return "";
   std::string hex;
   char buf[3];
   for (unsigned char c : raw) {

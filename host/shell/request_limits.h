@@ -1,14 +1,6 @@
-// Bounds on what a browser-mode client may make the server hold.
-//
-// Bodies: the largest body the page sends is an rcPut of one 500-record
-// recovery file or an export piece of 1 MiB characters (at most 3 MiB as
-// UTF-8, plus the record that crossed the mark); a raw print is a few MiB of
-// base64 at most. kMaxBridgeBody leaves ample room above those, and anything
-// declared larger is answered 413 before a byte of it is read. The body is
-// kept once, in the string the bridge is handed, not in libsoup's buffers.
-//
-// Time: a connection that has not sent a whole request within kRequestDeadline
-// (slow senders, idle keep-alive connections) is closed.
+// Bounds on what a browser-mode client may make the server hold are in
+// shell/request_bounds.h; this is their libsoup side. The body is kept
+// once, in the string the bridge is handed, not in libsoup's buffers.
 //
 // Thread rules: main context only.
 #pragma once
@@ -19,10 +11,9 @@
 #include <memory>
 #include <string>
 
-namespace zav::shell {
+#include "shell/request_bounds.h"
 
-inline constexpr uint64_t kMaxBridgeBody = 64ULL * 1024 * 1024;
-inline constexpr unsigned kRequestDeadlineSeconds = 30;
+namespace zav::shell {
 
 // True when the request declares a body larger than `limit` or sends a
 // body of unknown length; it is then answered 413 and its body skipped.

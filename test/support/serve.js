@@ -1,7 +1,10 @@
 // Starts the real host in browser mode on a free port of 127.0.0.1.
 import { spawn } from 'node:child_process';
+import { userInfo } from 'node:os';
+import { join } from 'node:path';
 import { HOST_BIN, homeEnv, tempDir } from './paths.js';
 import { stopProcess } from './process.js';
+import { startWine } from './wine.js';
 
 /**
  * `fileSizeLimit` (bytes) starts the host under RLIMIT_FSIZE with SIGXFSZ
@@ -10,6 +13,7 @@ import { stopProcess } from './process.js';
  * @returns {Promise<{url: string, port: number, home: string, proc: import('node:child_process').ChildProcess, output: () => string, stop: () => Promise<void>}>}
  */
 export async function startServe(opts = {}) {
+  if (process.env.ZAV_WINE_HOST === '1') return startServeUnderWine(opts);
   const owned = opts.home ? null : tempDir('zav-serve-');
   const home = opts.home || owned.dir;
   const hostArgs = ['--serve', '--port', '0', ...(opts.args || [])];
@@ -55,4 +59,27 @@ export async function startServe(opts = {}) {
       owned?.cleanup();
     },
   };
+}
+
+/**
+ * The Windows build (zav-pos.exe) in its own wine folder, for the same tests:
+ * `home` is the wine user's folder, where Documents lies.
+ */
+async function startServeUnderWine(opts) {
+  const wine = await startWine(opts.env);
+  try {
+    const host = await wine.serve();
+    return {
+      ...host,
+      port: Number(new URL(host.url).port),
+      home: join(wine.dir, 'drive_c', 'users', userInfo().username),
+      async stop() {
+        await host.stop();
+        await wine.stop();
+      },
+    };
+  } catch (e) {
+    await wine.stop();
+    throw e;
+  }
 }

@@ -49,7 +49,7 @@ class LinuxPrintersTest : public ::testing::Test {
   testing::PrivateCupsd cupsd_;
   testing::RawPrinterPort port_;
   LinuxPlatform platform_;
-  core::ConfigStore config_{core::PosixFileSystem(), cupsd_.dir() + "/zav-config"};
+  core::ConfigStore config_{core::SystemFileSystem(), cupsd_.dir() + "/zav-config"};
   core::DeviceRoutes routes_{platform_, config_};
 };
 
@@ -134,7 +134,7 @@ TEST_F(LinuxPrintersTest, FailuresAreReportedAndPrintNothing) {
 TEST(LinuxPrintersNoCups, ListIsEmptyWhenCupsCannotBeAsked) {
   LinuxPlatform platform;
   core::testing::ScratchDir dir;
-  core::ConfigStore config(core::PosixFileSystem(), dir / "cfg");
+  core::ConfigStore config(core::SystemFileSystem(), dir / "cfg");
   core::DeviceRoutes routes(platform, config);
   const char* old = getenv("CUPS_SERVER");
   std::string saved = old ? old : "";

@@ -40,21 +40,21 @@ std::optional<std::string> ReadInstallerFile(const std::string& path) {
 }
 
 InstallerFile::~InstallerFile() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ != kClosed) close(static_cast<int>(handle_));
 }
 
 bool InstallerFile::Create(const std::string& path) {
-  if (fd_ >= 0) return false;
+  if (handle_ != kClosed) return false;
   unlink(path.c_str());
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fd_ >= 0;
+  handle_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return handle_ != kClosed;
 }
 
 // Writes the file this object owns: not const in meaning.
 // NOLINTNEXTLINE(readability-make-member-function-const)
 bool InstallerFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    ssize_t n = write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
@@ -64,15 +64,15 @@ bool InstallerFile::Write(std::string_view bytes) {
 
 int64_t InstallerFile::Size() const {
   struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  if (handle_ == kClosed || fstat(static_cast<int>(handle_), &st) != 0) return -1;
   return st.st_size;
 }
 
 bool InstallerFile::Close(bool executable) {
-  if (fd_ < 0) return false;
-  bool ok = !executable || fchmod(fd_, 0700) == 0;
-  if (close(fd_) != 0) ok = false;
-  fd_ = -1;
+  if (handle_ == kClosed) return false;
+  bool ok = !executable || fchmod(static_cast<int>(handle_), 0700) == 0;
+  if (close(static_cast<int>(handle_)) != 0) ok = false;
+  handle_ = kClosed;
   return ok;
 }
 

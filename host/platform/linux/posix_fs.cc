@@ -161,7 +161,7 @@ class PosixFs final : public FileSystem {
 
 }  // namespace
 
-FileSystem& PosixFileSystem() {
+FileSystem& SystemFileSystem() {
   static auto* fs = new PosixFs;
   return *fs;
 }

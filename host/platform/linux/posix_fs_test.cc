@@ -20,7 +20,7 @@ using testing::Spit;
 class PosixFsTest : public ::testing::Test {
  protected:
   ScratchDir dir;
-  FileSystem& fs = PosixFileSystem();
+  FileSystem& fs = SystemFileSystem();
 };
 
 TEST_F(PosixFsTest, CreateFileMakesOnlyNewFiles) {

@@ -1,30 +1,26 @@
-// The host process killed with SIGKILL at a random step of a large write
-// (any byte of the data, the sync, the rename, the folder sync): the final
-// file must hold the old content or the new, never a torn or empty file.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// The host process killed at a random step of a large write (any byte of the
+// data, the sync, the rename, the folder sync): the final file must hold the
+// old content or the new, never a torn or empty file. The writes and the
+// check are here; each platform's test kills a process its own way.
+#pragma once
 
-#include <csignal>
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "core/bridge.h"
 #include "core/test_support.h"
 
-namespace zav::core {
-namespace {
-
-using testing::FakePlatform;
-using testing::FaultFs;
-using testing::ScratchDir;
-using testing::Slurp;
-using testing::Spit;
+namespace zav::core::testing {
 
 constexpr size_t kKiB = 1024;
 constexpr size_t kMiB = 1024 * kKiB;
 
-std::string Content(char tag, size_t size) {
+inline std::string Content(char tag, size_t size) {
   std::string s = std::string(R"({"tag":")") + tag + R"(","rows":[)";
   while (s.size() + 3 < size) s += "\"" + std::string(1, tag) + "\",";
   s += "0]}";
@@ -37,7 +33,7 @@ struct Scenario {
   std::function<void(Bridge&, const std::string&)> write;
 };
 
-void Stream(Bridge& b, const std::string& name, const std::string& content) {
+inline void Stream(Bridge& b, const std::string& name, const std::string& content) {
   b.Handle("/exportBegin", "n=" + name, "");
   for (size_t at = 0; at < content.size(); at += 256 * kKiB) {
     b.Handle("/exportAppend", "", std::string_view(content).substr(at, 256 * kKiB));
@@ -45,7 +41,7 @@ void Stream(Bridge& b, const std::string& name, const std::string& content) {
   b.Handle("/exportEnd", "", "");
 }
 
-const Scenario kScenarios[] = {
+inline const Scenario kScenarios[] = {
     {"rcPut", "ZAV_Recovery/sales_0001.json",
      [](Bridge& b, const std::string& c) { b.Handle("/rcPut", "n=sales_0001.json", c); }},
     {"legacyWrite", "ZAV_Live_Recovery.json",
@@ -56,7 +52,30 @@ const Scenario kScenarios[] = {
      }},
 };
 
-TEST(CrashPoints, KilledWritersLeaveOldOrNewNeverTorn) {
+// Deaths drawn from 0 to this many steps: about three writes' worth, so they
+// land in the first, a middle and a later write, and between them.
+inline constexpr long kCrashSteps = 170;
+
+// In the doomed process: writes over and over through a FaultFs whose
+// `on_step` kills the process at step `kill_at`; never returns normally.
+inline void WriteUntilKilled(platform::Platform& platform, const Scenario& sc, long kill_at,
+                             const std::function<void()>& die) {
+  FaultFs fs;
+  fs.piece = 64 * kKiB;
+  long steps = 0;
+  fs.on_step = [&] {
+    if (steps++ == kill_at) die();
+  };
+  const std::string next[2] = {Content('a', 3 * kMiB), Content('b', 2 * kMiB)};
+  Bridge bridge(platform, fs);
+  for (int i = 0; i < 1000; ++i) sc.write(bridge, next[i % 2]);
+}
+
+// Runs `rounds` deaths at random steps of each scenario. `run_doomed` runs
+// WriteUntilKilled(platform, scenario, kill_at, ...) in a process of its own
+// and fails the test unless that process was killed.
+inline void CheckCrashPoints(
+    int rounds, const std::function<void(FakePlatform&, const Scenario&, long)>& run_doomed) {
   const std::string old_content = Content('o', 900 * kKiB);
   const std::string next[2] = {Content('a', 3 * kMiB), Content('b', 2 * kMiB)};
   const unsigned seed = std::random_device{}();
@@ -69,26 +88,10 @@ TEST(CrashPoints, KilledWritersLeaveOldOrNewNeverTorn) {
     const std::string final_path = platform.DocumentsDir() + "/ZAV_Backup/" + sc.final_rel;
     Spit(final_path, old_content);
     int saw_new = 0;
-    for (int round = 0; round < 25; ++round) {
-      // About three writes' worth of steps, so deaths land in the first,
-      // a middle and a later write, and between them.
-      const long kill_at = std::uniform_int_distribution<long>(0, 170)(rng);
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        FaultFs fs;
-        fs.piece = 64 * kKiB;
-        long steps = 0;
-        fs.on_step = [&] {
-          if (steps++ == kill_at) (void)std::raise(SIGKILL);
-        };
-        Bridge bridge(platform, fs);
-        for (int i = 0; i < 1000; ++i) sc.write(bridge, next[i % 2]);
-        _exit(3);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << sc.name;
+    for (int round = 0; round < rounds; ++round) {
+      const long kill_at = std::uniform_int_distribution<long>(0, kCrashSteps)(rng);
+      run_doomed(platform, sc, kill_at);
+      if (::testing::Test::HasFatalFailure()) return;
 
       std::optional<std::string> got = Slurp(final_path);
       ASSERT_TRUE(got.has_value()) << sc.name << " round " << round;
@@ -108,5 +111,4 @@ TEST(CrashPoints, KilledWritersLeaveOldOrNewNeverTorn) {
   }
 }
 
-}  // namespace
-}  // namespace zav::core
+}  // namespace zav::core::testing
