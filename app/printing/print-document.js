@@ -5,7 +5,7 @@
 import { playSound } from '../shell/sound.js';
 import { documentCustomer } from './doc-data.js';
 import { loadSupportContact, renderQRSafe } from './qr.js';
-import { zavPrintNow } from './print-now.js';
+import { holdPrinting, zavPrintNow } from './print-now.js';
 
 /**
  * @param {number|string|null} customerId the document's customer
@@ -18,10 +18,16 @@ export async function printDocument(customerId, markup, qrSelector) {
     console.error('The print container is missing.');
     return;
   }
-  const [customer] = await Promise.all([documentCustomer(customerId), loadSupportContact()]);
-  container.innerHTML = markup(customer);
-  const qr = container.querySelector(qrSelector);
-  if (qr) renderQRSafe(qr);
-  playSound('print');
-  zavPrintNow(container);
+  // Held from the start: the caller may move on while the customer loads.
+  const release = holdPrinting();
+  try {
+    const [customer] = await Promise.all([documentCustomer(customerId), loadSupportContact()]);
+    container.innerHTML = markup(customer);
+    const qr = container.querySelector(qrSelector);
+    if (qr) renderQRSafe(qr);
+    playSound('print');
+    zavPrintNow(container);
+  } finally {
+    release();
+  }
 }

@@ -12,9 +12,27 @@ const ZAV_DIALOG_HIDE_MS = 45000;
 // not hide the container a newer one has just filled and shown.
 const latest = new WeakMap();
 
+// While a document is on its way to the printer the page carries
+// data-printing: a print dialog pauses the page and drops its clicks.
+let printing = 0;
+
+/** Marks a print under way until the returned release is called (once). */
+export function holdPrinting() {
+  printing += 1;
+  document.documentElement.setAttribute('data-printing', '');
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    printing -= 1;
+    if (printing === 0) document.documentElement.removeAttribute('data-printing');
+  };
+}
+
 /** Prints the (already filled) print container. */
 export function zavPrintNow(container) {
   if (!container) return;
+  const release = holdPrinting();
   const mine = Symbol('print');
   latest.set(container, mine);
   const settings = getPrintSettings();
@@ -48,13 +66,17 @@ export function zavPrintNow(container) {
       .then(
         (printed) => (printed ? hide() : dialogPrint()),
         () => dialogPrint(),
-      );
+      )
+      .finally(release);
   };
 
   setTimeout(() => {
     const b = globalThis.ZAVStorage;
     if (b && typeof b.silentPrint === 'function') settle(() => b.silentPrint());
     else if (b && typeof b.btPrint === 'function' && zavBtConfigured()) settle(() => zavBtPrint(container));
-    else dialogPrint();
+    else {
+      dialogPrint();
+      release();
+    }
   }, ZAV_PRINT_START_DELAY_MS);
 }

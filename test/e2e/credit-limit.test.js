@@ -4,7 +4,15 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { OWNER, addUserOnScreen, allRecords, openAsNewOwner, putRecords, signInAs } from '../support/app-page.js';
+import {
+  addUserOnScreen,
+  allRecords,
+  openAsNewOwner,
+  OWNER,
+  putRecords,
+  saleSettled,
+  signInAs,
+} from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -39,7 +47,7 @@ async function creditSaleOfTwo() {
 }
 
 const sales = () => allRecords(page, 'sales');
-const saleDone = () => page.waitForFunction(() => window.cart.length === 0);
+const saleDone = () => saleSettled(page);
 
 test('a cashier is refused above the limit; an administrator typing their password approves that sale', async () => {
   await signInAs(page, 'sara', 'till-pass');

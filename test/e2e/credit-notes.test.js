@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, getRecord, openAsNewOwner, putRecords, waitToast } from '../support/app-page.js';
+import { allRecords, getRecord, openAsNewOwner, putRecords, saleSettled, waitToast } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -97,7 +97,7 @@ describe('credit notes', () => {
     await addLine(page, 'JAM-1', 'Jam', 0, 3);
     await page.selectOption('#pos-payment-method', 'Credit');
     await page.click('#btn-complete-sale');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.deepEqual([sale.id, sale.totalPayable, sale.items.length], [1, 2760, 3]);
     assert.equal(await balance(page), 2760);
@@ -232,5 +232,5 @@ async function sellOnCredit(page) {
   await addLine(page, 'TEA-1', 'Tea', 2, 0);
   await page.selectOption('#pos-payment-method', 'Credit');
   await page.click('#btn-complete-sale');
-  await page.waitForFunction(() => window.cart.length === 0);
+  await saleSettled(page);
 }

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { recordTabLinks } from '../support/tab-links.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, getRecord, waitToast } from '../support/app-page.js';
+import { allRecords, createOwner, getRecord, saleSettled, waitToast } from '../support/app-page.js';
 import { PLAIN_TEA } from '../support/catalog.js';
 
 let host;
@@ -103,7 +103,7 @@ describe('customers from the screens', () => {
     await page.selectOption('#pos-payment-method', 'Credit');
     await page.fill('#pos-tendered-amount', '300');
     await page.click('#btn-complete-sale');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.deepEqual([sale.totalPayable, sale.tenderedAmount, sale.creditAdded], [1300, 300, 1000]);
     assert.equal((await getRecord(page, 'customers', 1)).balance, 1000);

@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { OWNER, createOwner, signedIn } from '../support/app-page.js';
+import { createOwner, OWNER, saleSettled, signedIn } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -108,7 +108,7 @@ describe('the sign-in card before the database opens', () => {
     await page.press('#pos-search', 'Enter');
     await page.locator('.cart-item', { hasText: 'Tea 500g' }).waitFor();
     await page.click('#btn-complete-sale');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const sales = await page.evaluate(() => window.dbTx('sales', 'readonly', (s) => s.getAll()));
     assert.deepEqual(
       sales.map((s) => [s.items[0].product.name, s.paymentMethod]),

@@ -5,7 +5,15 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, getRecord, openAsNewOwner, putRecords, switchUser, waitToast } from '../support/app-page.js';
+import {
+  allRecords,
+  getRecord,
+  openAsNewOwner,
+  putRecords,
+  saleSettled,
+  switchUser,
+  waitToast,
+} from '../support/app-page.js';
 import { PLAIN_TEA as TEA } from '../support/catalog.js';
 
 let host;
@@ -200,7 +208,7 @@ describe('the invoices register', () => {
     assert.equal(await page.inputValue('#pos-payment-method'), 'Digital');
     assert.match(await page.inputValue('#pos-customer-search'), /^CUST-7 \| Corner Shop \(Main Rd\)/);
     await page.click('#btn-complete-sale');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.deepEqual([sale.customerId, sale.paymentMethod, sale.totalPayable], [7, 'Digital', 2700]);
     assert.equal((await allRecords(page, 'drafts')).length, 0);

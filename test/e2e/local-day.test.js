@@ -10,6 +10,7 @@ import {
   generateReportOnScreen,
   getRecord,
   putRecords,
+  saleSettled,
   sellOnPos,
   waitToast,
 } from '../support/app-page.js';
@@ -61,7 +62,7 @@ describe('one shop day in Asia/Karachi', () => {
     await page.selectOption('#pos-payment-method', 'Credit');
     await page.fill('#pos-tendered-amount', '200');
     await page.click('#btn-complete-sale');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const sales = await allRecords(page, 'sales');
     assert.deepEqual(
       sales.map((s) => [s.date, s.paymentMethod, s.totalPayable, s.tenderedAmount, s.creditAdded]),

@@ -4,7 +4,15 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, getRecord, openAsNewOwner, putRecords, runScript, waitToast } from '../support/app-page.js';
+import {
+  allRecords,
+  getRecord,
+  openAsNewOwner,
+  putRecords,
+  runScript,
+  saleSettled,
+  waitToast,
+} from '../support/app-page.js';
 import { TEA as BARE_TEA } from '../support/catalog.js';
 import { EDIT_FIRST_INVOICE, OPEN_FIRST_DRAFT } from '../support/pos-registers.js';
 import bwipjs from 'bwip-js';
@@ -113,7 +121,7 @@ describe('selling on the POS', () => {
     );
 
     await complete(page);
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.equal(sale.totalPayable, 2700 + 500);
     assert.deepEqual(
@@ -171,7 +179,7 @@ describe('selling on the POS', () => {
 
     await complete(page);
     await answer(page, true);
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.deepEqual(
       [sale.paymentMethod, sale.totalPayable, sale.tenderedAmount, sale.creditAdded, sale.status],
@@ -211,7 +219,7 @@ describe('selling on the POS', () => {
     await complete(page);
     await page.locator('#rw-title', { hasText: 'No Customer Selected' }).waitFor();
     await answer(page, true);
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const sales = await allRecords(page, 'sales');
     assert.deepEqual(
       sales.map((s) => [s.customerId, s.totalPayable, s.specialDiscount]),
@@ -256,7 +264,7 @@ describe('selling on the POS', () => {
 
     await runScript(page, OPEN_FIRST_DRAFT);
     await complete(page);
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     assert.equal((await allRecords(page, 'drafts')).length, 0);
     assert.equal((await allRecords(page, 'sales')).length, 1);
     await page.context().close();
@@ -268,7 +276,7 @@ describe('selling on the POS', () => {
     await setQty(page, 'Tea', 'pcs', 0);
     await setQty(page, 'Tea', 'ctn', 3);
     await complete(page);
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sold] = await allRecords(page, 'sales');
     assert.equal((await getRecord(page, 'products', 1)).stock, 24);
 
@@ -414,7 +422,7 @@ describe('at the till', () => {
     await scan(page, 'SOAP-6');
     await page.selectOption('#pos-payment-method', 'Credit');
     await complete(page);
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.deepEqual([sale.customerId, sale.creditAdded], [7, 50]);
     await page.context().close();
@@ -509,7 +517,7 @@ describe('at the till', () => {
       }
       await page.selectOption('#pos-payment-method', 'Cash');
       await page.click('#btn-complete-sale');
-      await page.waitForFunction(() => window.cart.length === 0);
+      await saleSettled(page);
       await page.context().close();
     });
   }

@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServe } from '../support/serve.js';
 import { launchBrowser, newPage } from '../support/browser.js';
-import { allRecords, createOwner, waitToast } from '../support/app-page.js';
+import { allRecords, createOwner, saleSettled, waitToast } from '../support/app-page.js';
 import bwipjs from 'bwip-js';
 
 let host;
@@ -122,7 +122,7 @@ describe('catalogue and stock from the screens', () => {
       await line.locator(field).press('Enter');
     }
     await page.click('#btn-complete-sale');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [sale] = await allRecords(page, 'sales');
     assert.deepEqual(
       sale.items.map((l) => [l.product.name, l.ctn, l.pcs]),

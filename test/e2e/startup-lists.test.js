@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { OWNER, createOwner, signedIn } from '../support/app-page.js';
+import { createOwner, OWNER, saleSettled, signedIn } from '../support/app-page.js';
 
 let host;
 let browser;
@@ -70,7 +70,7 @@ test('the sign-in card shows before the shared lists; signing in at once gives a
   await page.locator('.cart-item', { hasText: `Item ${PRODUCTS}` }).waitFor();
   assert.equal(await page.evaluate(() => window.productsList.length), PRODUCTS);
   await page.click('#btn-complete-sale');
-  await page.waitForFunction(() => window.cart.length === 0);
+  await saleSettled(page);
   const sales = await page.evaluate(() => window.dbTx('sales', 'readonly', (s) => s.getAll()));
   assert.deepEqual(
     sales.map((s) => [s.items[0].product.name, s.paymentMethod]),

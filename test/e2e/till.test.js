@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { allRecords, openAsNewOwner, putRecords } from '../support/app-page.js';
+import { allRecords, openAsNewOwner, putRecords, saleSettled } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -82,7 +82,7 @@ describe('the till by keyboard and scanner', () => {
     await page.waitForFunction(() => document.activeElement?.id === 'pos-search');
 
     await page.keyboard.press('F9');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     await blurAll(page);
     await wedgeScan(page, TEA.barcode);
     assert.deepEqual(await cartNames(page), ['Tea 0/1']);
@@ -115,7 +115,7 @@ describe('the till by keyboard and scanner', () => {
     await page.keyboard.press('F2');
     await wedgeScan(page, TEA.barcode);
     await page.keyboard.press('F10');
-    await page.waitForFunction(() => window.cart.length === 0);
+    await saleSettled(page);
     const [draft] = await allRecords(page, 'drafts');
     assert.equal(draft.paymentMethod, 'Digital');
     await page.keyboard.press('F1');

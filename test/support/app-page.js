@@ -77,8 +77,15 @@ export async function sellOnPos(page, { barcode, name }, pieces, method) {
   await input.press('Enter');
   await page.selectOption('#pos-payment-method', method);
   await page.click('#btn-complete-sale');
-  await page.waitForFunction(() => window.cart.length === 0);
+  await saleSettled(page);
 }
+
+/**
+ * The sale is done and its paper printed: the cart is empty and no print is
+ * under way (a print dialog pauses the page and would drop the next click).
+ */
+export const saleSettled = (page) =>
+  page.waitForFunction(() => window.cart.length === 0 && !document.documentElement.hasAttribute('data-printing'));
 
 /** An administrator adds a user on the Users screen and closes the backup password window. */
 export async function addUserOnScreen(page, { username, password, role }) {
@@ -136,6 +143,8 @@ async function pageState(page) {
       reports: ['aria-busy', 'data-report'].map((a) => document.getElementById('view-reports')?.getAttribute(a)),
       question: document.querySelector('#red-warning-modal.show')?.textContent.trim() || null,
       toasts: [...document.querySelectorAll('#zav-toast-stack .zav-toast')].map((t) => t.textContent.trim()),
+      toastsSeen: window.__zavSeen?.toasts.slice(-5),
+      lastClicks: window.__zavSeen?.clicks.map((c) => c.on),
     }))
     .catch((err) => ({ unreadable: String(err) }));
   return JSON.stringify({ ...seen, errors: page.errors || [] });
@@ -159,10 +168,24 @@ async function describingFailure(page, what, fn) {
  */
 export async function generateReportOnScreen(page, type) {
   await page.selectOption('#report-type', type);
+  const drawn = () => page.locator(`#view-reports[data-report="${type}"]:not([aria-busy])`).waitFor({ timeout: 10000 });
+  const mark = await page.evaluate(() => window.__zavSeen?.total ?? 0);
   await page.click('#report-generate');
-  await describingFailure(page, `the report "${type}"`, () =>
-    page.locator(`#view-reports[data-report="${type}"]:not([aria-busy])`).waitFor({ timeout: 20000 }),
-  );
+  try {
+    await drawn();
+    return;
+  } catch (err) {
+    // Once in a while the headless browser never hands the click to the page;
+    // only then is Generate pressed again. A press the page saw must draw.
+    const reached = await page.evaluate(
+      (n) => window.__zavSeen?.clicks.some((c) => c.n > n && c.on.includes('#report-generate')),
+      mark,
+    );
+    if (reached)
+      throw new Error(`the report "${type}" was not drawn; the page showed ${await pageState(page)}`, { cause: err });
+  }
+  await page.click('#report-generate');
+  await describingFailure(page, `the report "${type}" (pressed twice: the first click never reached the page)`, drawn);
 }
 
 /** Opens the System Storage screen by its menu entry, then one of its tabs. */

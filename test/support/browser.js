@@ -58,6 +58,25 @@ export async function newPage(browser, options = {}) {
       }
     }, VERSION);
   }
+  // What the page saw, for a failing step to report: the last clicks (numbered) and every toast.
+  await context.addInitScript(() => {
+    const seen = { total: 0, clicks: [], toasts: [] };
+    Object.defineProperty(window, '__zavSeen', { value: seen });
+    const name = (el) => (el?.id ? '#' + el.id : el?.tagName?.toLowerCase() || '?');
+    document.addEventListener(
+      'click',
+      (e) => {
+        seen.total += 1;
+        seen.clicks.push({ n: seen.total, on: `${name(e.target)} in ${name(e.target?.closest?.('[id]'))}` });
+        if (seen.clicks.length > 8) seen.clicks.shift();
+      },
+      true,
+    );
+    new MutationObserver((list) => {
+      for (const m of list)
+        for (const n of m.addedNodes) if (n.classList?.contains('zav-toast')) seen.toasts.push(n.textContent.trim());
+    }).observe(document, { childList: true, subtree: true });
+  });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
