@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
-import { OWNER, allRecords } from '../support/app-page.js';
+import { allRecords, sendSignUp } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -24,12 +24,7 @@ test('signing up and a sale break no policy rule; the page has no handler attrib
   const page = await newPage(browser, { bypassCSP: false });
   await page.addInitScript(RECORD_VIOLATIONS);
   await page.goto(host.url);
-  await page.locator('#auth-panel-create').waitFor();
-  await page.fill('#create-username', OWNER.username);
-  await page.fill('#create-password', OWNER.password);
-  await page.fill('#create-confirm-password', OWNER.password);
-  await page.press('#create-confirm-password', 'Enter');
-  await page.locator('#backup-pass-modal.open').waitFor();
+  await sendSignUp(page);
   await page.check('#backup-pass-confirm');
   await page.click('#backup-pass-modal .auth-primary');
   await until(page, () => window.zavBoot.phase === 'signed-in');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
-import { OWNER } from '../support/app-page.js';
+import { OWNER, sendSignUp } from '../support/app-page.js';
 import { ROOT } from '../support/paths.js';
 import { packageBytes, signed, startUpdateServer } from '../support/update-server.js';
 
@@ -53,12 +53,7 @@ test('the notice shows once; an offer from the saved address is shown as text an
   const violations = [];
   page.on('console', (m) => /Content Security Policy|Refused to/i.test(m.text()) && violations.push(m.text()));
   await page.goto(host.url);
-  await page.locator('#auth-panel-create').waitFor();
-  await page.fill('#create-username', OWNER.username);
-  await page.fill('#create-password', OWNER.password);
-  await page.fill('#create-confirm-password', OWNER.password);
-  await page.press('#create-confirm-password', 'Enter');
-  await page.locator('#backup-pass-modal.open').waitFor();
+  await sendSignUp(page);
   await page.check('#backup-pass-confirm');
   await page.click('#backup-pass-modal .auth-primary');
 

@@ -29,19 +29,24 @@ export async function closeBackupWindow(page) {
   await page.waitForFunction(() => !document.getElementById('backup-pass-modal').classList.contains('open'));
 }
 
-/**
- * Creates the first run's owner account and closes the backup password window;
- * returns the backup password it showed. The form is sent with Enter: a click
- * can miss while the icon font is still loading and the card shifts.
- */
-export async function createOwner(page) {
+/** Sends the first run's sign-up form for the owner; resolves with the backup password its window shows. */
+export async function sendSignUp(page) {
   await page.locator('#auth-panel-create').waitFor();
   await page.fill('#create-username', OWNER.username);
   await page.fill('#create-password', OWNER.password);
   await page.fill('#create-confirm-password', OWNER.password);
   await page.press('#create-confirm-password', 'Enter');
   await page.locator('#backup-pass-modal.open').waitFor();
-  const backup = await page.inputValue('#backup-pass-value');
+  return page.inputValue('#backup-pass-value');
+}
+
+/**
+ * Creates the first run's owner account and closes the backup password window;
+ * returns the backup password it showed. The form is sent with Enter: a click
+ * can miss while the icon font is still loading and the card shifts.
+ */
+export async function createOwner(page) {
+  const backup = await sendSignUp(page);
   await closeBackupWindow(page);
   await signedIn(page);
   return backup;

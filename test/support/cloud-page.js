@@ -2,7 +2,7 @@
 // test cloud store: the page forbids evaluating strings, so waits poll with
 // until() instead of waitForFunction.
 import { until } from './browser.js';
-import { OWNER } from './app-page.js';
+import { OWNER, sendSignUp } from './app-page.js';
 
 /** Signed in, with the sign-in screen gone. */
 export const signedInUnderPolicy = (page) =>
@@ -17,11 +17,7 @@ export async function newOwnerUnderPolicy(page, url) {
   await until(page, () =>
     document.getElementById('create-username')?.closest('.auth-panel')?.contains(document.activeElement),
   );
-  await page.fill('#create-username', OWNER.username);
-  await page.fill('#create-password', OWNER.password);
-  await page.fill('#create-confirm-password', OWNER.password);
-  await page.press('#create-confirm-password', 'Enter');
-  await page.locator('#backup-pass-modal.open').waitFor();
+  await sendSignUp(page);
   await page.check('#backup-pass-confirm');
   await page.click('#backup-pass-modal .auth-primary');
   await signedInUnderPolicy(page);
