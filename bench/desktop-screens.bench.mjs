@@ -9,24 +9,9 @@ import { mkdirSync } from 'node:fs';
 import { startDesktop, createOwnerInWindow } from '../test/support/desktop.js';
 import { startXvfb } from '../test/support/xvfb.js';
 import { seedShop } from './shop.mjs';
-import { measureScreens, printScreens } from './screens-measure.mjs';
+import { measureScreens, printScreens, screensArgs } from './screens-measure.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(`--${name}`);
-  return i >= 0 ? Number(args.splice(i, 2)[1]) : fallback;
-};
-const invoices = option('invoices', 200_000);
-const products = option('products', 20_000);
-const variants = args.map((arg) => {
-  const [name, rest] = arg.split('=');
-  const [bin, home] = rest.split(':');
-  return { name, bin, home };
-});
-if (variants.length === 0) {
-  console.error('usage: node bench/desktop-screens.bench.mjs [--invoices N] [--products N] NAME=HOST_BIN:HOME ...');
-  process.exit(2);
-}
+const { invoices, products, variants } = screensArgs('desktop-screens.bench.mjs', 'home');
 const ROUNDS = 5;
 // Seeding and opening many invoices can take many minutes.
 const LONG = 3_600_000;

@@ -209,3 +209,30 @@ export function printScreens(table, variants) {
     console.log(`${name.padEnd(36)} ${cells.join(' | ')}`);
   }
 }
+
+/**
+ * The command line of a screens benchmark: [--invoices N] [--products N]
+ * NAME=HOST_BIN:DIR ...; each variant's DIR is named `dirKey`. Prints the
+ * usage and exits when no variant is given.
+ */
+export function screensArgs(script, dirKey) {
+  const args = process.argv.slice(2);
+  const option = (name, fallback) => {
+    const i = args.indexOf(`--${name}`);
+    return i >= 0 ? Number(args.splice(i, 2)[1]) : fallback;
+  };
+  const invoices = option('invoices', 200_000);
+  const products = option('products', 20_000);
+  const variants = args.map((arg) => {
+    const [name, rest] = arg.split('=');
+    const [bin, dir] = rest.split(':');
+    return { name, bin, [dirKey]: dir };
+  });
+  if (variants.length === 0) {
+    console.error(
+      `usage: node bench/${script} [--invoices N] [--products N] NAME=HOST_BIN:${dirKey.toUpperCase()}_DIR ...`,
+    );
+    process.exit(2);
+  }
+  return { invoices, products, variants };
+}

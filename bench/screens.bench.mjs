@@ -13,24 +13,9 @@
 // the code of two branches is measured in one run:
 //   node bench/screens.bench.mjs [--invoices N] [--products N] NAME=HOST_BIN:PROFILE_DIR ...
 import { openShop, seedShop, signIn } from './shop.mjs';
-import { measureScreens, printScreens } from './screens-measure.mjs';
+import { measureScreens, printScreens, screensArgs } from './screens-measure.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(`--${name}`);
-  return i >= 0 ? Number(args.splice(i, 2)[1]) : fallback;
-};
-const invoices = option('invoices', 200_000);
-const products = option('products', 20_000);
-const variants = args.map((arg) => {
-  const [name, rest] = arg.split('=');
-  const [bin, profile] = rest.split(':');
-  return { name, bin, profile };
-});
-if (variants.length === 0) {
-  console.error('usage: node bench/screens.bench.mjs [--invoices N] [--products N] NAME=HOST_BIN:PROFILE_DIR ...');
-  process.exit(2);
-}
+const { invoices, products, variants } = screensArgs('screens.bench.mjs', 'profile');
 const ROUNDS = 5;
 const table = {};
 for (const v of variants) {
