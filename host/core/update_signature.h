@@ -1,4 +1,4 @@
-// The update package's signature: an Ed25519 detached signature (libsodium)
+// The update package's signature: an Ed25519 detached signature
 // over the whole file, made with the release key. A digest served beside the
 // file only shows it arrived whole; the signature shows who made it.
 //

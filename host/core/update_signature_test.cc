@@ -1,59 +1,110 @@
 #include "core/update_signature.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <string>
 
 #include "core/base64.h"
+#include "core/ed25519.h"
+#include "core/test_signing.h"
 
 namespace zav::core {
 namespace {
 
-// The seed of the test key pair in test/support/update-key.
-constexpr unsigned char kTestSeed[crypto_sign_SEEDBYTES] = {
-    0x46, 0xf3, 0x29, 0x75, 0x4c, 0xaf, 0xb8, 0x57, 0x73, 0x32, 0xad, 0x89, 0x85, 0x67, 0x95, 0xdd,
-    0x5d, 0xf2, 0xe1, 0x9d, 0x60, 0x1e, 0xe3, 0x24, 0xd9, 0xe5, 0x04, 0xa0, 0xec, 0x23, 0x45, 0xb1};
+using testing::kTestKeySeed;
+using testing::SignEd25519;
 
-std::string Sign(const unsigned char* seed, const std::string& bytes) {
-  EXPECT_GE(sodium_init(), 0);
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_seed_keypair(pk, sk, seed);
-  unsigned char sig[crypto_sign_BYTES];
-  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size(), sk);
-  return EncodeBase64(std::string(reinterpret_cast<const char*>(sig), sizeof sig));
+std::string FromHex(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return out;
+}
+
+std::string Flip(std::string bytes, size_t at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+  return bytes;
+}
+
+// The verify call itself, on the first test vector of RFC 8032 (an empty
+// message), so a library used the wrong way shows here and not only
+// against our own signer.
+TEST(Ed25519, VerifiesTheStandardVectorAndNothingElse) {
+  Ed25519Key key;
+  std::string key_bytes =
+      FromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+  std::copy(key_bytes.begin(), key_bytes.end(), key.begin());
+  const std::string sig = FromHex(
+      "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9"
+      "b46bd25bf5f0595bbe24655141438e7a100b");
+  EXPECT_TRUE(VerifyEd25519(key, "", sig));
+
+  Ed25519Key other = key;
+  other[0] ^= 0x01;
+  const struct {
+    const char* name;
+    const Ed25519Key& key;
+    std::string message;
+    std::string sig;
+  } refused[] = {
+      {"a message", key, "x", sig},
+      {"first byte of R", key, "", Flip(sig, 0)},
+      {"last byte of S", key, "", Flip(sig, 63)},
+      {"another key", other, "", sig},
+      {"63 bytes", key, "", sig.substr(0, 63)},
+      {"65 bytes", key, "", sig + "x"},
+      {"none", key, "", ""},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(VerifyEd25519(c.key, c.message, c.sig)) << c.name;
 }
 
 // This file is built twice: into the test build's tests, which trust the
 // test key, and on its own without the test define, as the product is.
 TEST(UpdateSignature, OnlyTrustedKeysSignAnUpdate) {
   const std::string package = "!<arch>\ndebian-binary   a package";
-  const std::string good = Sign(kTestSeed, package);
-  unsigned char other_seed[crypto_sign_SEEDBYTES];
-  std::fill(std::begin(other_seed), std::end(other_seed), 0x42);
+  const std::string raw = SignEd25519(kTestKeySeed, package);
+  ASSERT_EQ(raw.size(), 64U);
+  const std::string good = EncodeBase64(raw);
+  // Made by tools/sign-update.mjs with the test key and the stranger key,
+  // over the bytes below: the tool that signs a release and the host agree.
+  const std::string tool_bytes = "ZAV-POS-Setup.exe 1.2.3";
+  const std::string tool_good =
+      "Ju5gIdtNdOIl8yV+fEPX20sW25krRNQFM3ZtXQDFV/tyL3JOQ2dEDYe+eoNz4odxnRnF0pEGO2M7ehlvt593DA==";
+  const std::string tool_stranger =
+      "v2/phBcoUkvc+ISHnM7aJct5uOudi0k+c9hg27yFm3Mx8Kd51IeJBHAggDpHWgeU4yb7Zt04dHl7rrmievEUCQ==";
+  testing::Ed25519Seed other_seed;
+  other_seed.fill(0x42);
 
 #ifdef ZAV_TEST_BUILD
   EXPECT_TRUE(IsSignedUpdate(package, good));
+  EXPECT_TRUE(IsSignedUpdate(tool_bytes, tool_good));
 #else
   EXPECT_FALSE(IsSignedUpdate(package, good)) << "a product build must not trust the test key";
+  EXPECT_FALSE(IsSignedUpdate(tool_bytes, tool_good));
 #endif
   struct Case {
     const char* name;
     std::string bytes;
     std::string sig;
   } refused[] = {
-      {"one byte changed", package + "x", good},
-      {"unknown key", package, Sign(other_seed, package)},
+      {"one byte added", package + "x", good},
+      {"one byte changed", Flip(package, 9), good},
+      {"signature's first byte changed", package, EncodeBase64(Flip(raw, 0))},
+      {"signature's last byte changed", package, EncodeBase64(Flip(raw, 63))},
+      {"unknown key", package, EncodeBase64(SignEd25519(other_seed, package))},
+      {"the tool's signature, one byte changed", Flip(tool_bytes, 0), tool_good},
+      {"the tool's stranger key", tool_bytes, tool_stranger},
       {"empty", package, ""},
       {"not base64", package, std::string(88, '*')},
-      {"63 bytes", package, EncodeBase64(std::string(63, 'a'))},
-      {"65 bytes", package, EncodeBase64(std::string(65, 'a'))},
+      {"64 zero bytes", package, EncodeBase64(std::string(64, '\0'))},
+      {"63 bytes", package, EncodeBase64(raw.substr(0, 63))},
+      {"65 bytes", package, EncodeBase64(raw + "a")},
   };
   for (const Case& c : refused) EXPECT_FALSE(IsSignedUpdate(c.bytes, c.sig)) << c.name;
   EXPECT_TRUE(IsUpdateSignatureText(good));
   EXPECT_FALSE(IsUpdateSignatureText(EncodeBase64(std::string(63, 'a'))));
+  EXPECT_FALSE(IsUpdateSignatureText(EncodeBase64(std::string(65, 'a'))));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Windows build's host tests under wine64: the core's tests through the
-// Win32 disk, crash points, the Windows layer, and a RAW job through wine's
-// spooler to a private CUPS queue, compared byte for byte.
+// Win32 disk, crash points, the Windows layer, the update signature as the
+// product checks it, and a RAW job through wine's spooler to a private CUPS
+// queue, compared byte for byte.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
@@ -32,6 +33,9 @@ test('the host tests pass under wine, and a RAW job reaches the queue unchanged'
   });
   for (const line of output.split('\n')) if (/Skipped|not on this|SKIPPED/.test(line)) t.diagnostic(line.trim());
   assert.equal(code, 0, output.slice(-4000));
+  // Built without the test key, as the product is: it must refuse it.
+  const release = await wine.run(join(WIN_BUILD, 'zav_release_signature_tests.exe'), ['--gtest_brief=1']);
+  assert.equal(release.code, 0, release.output.slice(-4000));
 
   const unlisted = /wine's spooler does not list/.exec(output);
   if (unlisted) {

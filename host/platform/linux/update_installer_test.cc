@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sodium.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 
 #include "core/base64.h"
 #include "core/sha256.h"
+#include "core/test_signing.h"
 #include "core/test_support.h"
 
 namespace zav::core {
@@ -36,26 +36,15 @@ constexpr char kDone[] = "try{zavUpdProgress(100)}catch(e){}";
 constexpr char kUnsigned[] =
     "try{zavUpdFail(\"This update is not signed by ZAV POS, so it was not installed.\")}catch(e){}";
 
-// The seed of the test key pair in test/support/update-key, which only a
-// test build trusts; any other seed makes a key nobody trusts.
-constexpr char kTestSeedHex[] = "46f329754cafb8577332ad89856795dd5df2e19d601ee324d9e504a0ec2345b1";
-
-std::string SignWith(std::string_view seed_hex, std::string_view bytes) {
-  EXPECT_GE(sodium_init(), 0);
-  unsigned char seed[crypto_sign_SEEDBYTES];
-  for (size_t i = 0; i < sizeof seed; ++i) {
-    seed[i] =
-        static_cast<unsigned char>(std::stoi(std::string(seed_hex.substr(i * 2, 2)), nullptr, 16));
-  }
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_seed_keypair(pk, sk, seed);
-  unsigned char sig[crypto_sign_BYTES];
-  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size(), sk);
-  return EncodeBase64(std::string_view(reinterpret_cast<const char*>(sig), sizeof sig));
+std::string SignWith(const testing::Ed25519Seed& seed, std::string_view bytes) {
+  return EncodeBase64(testing::SignEd25519(seed, bytes));
 }
-std::string Sign(std::string_view bytes) { return SignWith(kTestSeedHex, bytes); }
+std::string Sign(std::string_view bytes) { return SignWith(testing::kTestKeySeed, bytes); }
+testing::Ed25519Seed UntrustedSeed() {
+  testing::Ed25519Seed seed;
+  seed.fill(0x77);
+  return seed;
+}
 
 // A small HTTP/1.1 server on 127.0.0.1, one thread per connection.
 class HttpServer {
@@ -301,8 +290,8 @@ TEST_F(UpdateInstallerTest, FailedDownloadsStartNothing) {
       {"hash mismatch", "/good", Sha256Hex("something else"), good_sig, true, false},
       {"no hash", "/good", "", good_sig, false, true},
       {"malformed hash", "/good", "not-a-digest", good_sig, false, true},
-      {"signed by an unknown key", "/good", good_hash, SignWith(std::string(64, '7'), good), true,
-       false, kUnsigned},
+      {"signed by an unknown key", "/good", good_hash, SignWith(UntrustedSeed(), good), true, false,
+       kUnsigned},
       {"signature of other bytes", "/good", good_hash, Sign(small), true, false, kUnsigned},
       {"no signature", "/good", good_hash, "", false, true, kUnsigned},
       {"signature of the wrong length", "/good", good_hash, EncodeBase64("short"), false, true,

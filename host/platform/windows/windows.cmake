@@ -15,16 +15,19 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 set(ZAV_WIN_DIR "${CMAKE_SOURCE_DIR}/host/platform/windows")
 file(GLOB ZAV_CORE_SOURCES CONFIGURE_DEPENDS host/core/*.cc)
-list(FILTER ZAV_CORE_SOURCES EXCLUDE REGEX "(_test|/update_signature)\\.cc$")
-set(ZAV_SYSTEM_SOURCES win_fs.cc update_file.cc update_fetch.cc wide.cc
-                       update_signature_unavailable.cc)
+list(FILTER ZAV_CORE_SOURCES EXCLUDE REGEX "_test\\.cc$")
+set(ZAV_SYSTEM_SOURCES win_fs.cc update_file.cc update_fetch.cc wide.cc ed25519.cc)
 set(ZAV_WINDOWS_SOURCES windows_platform.cc windows_printers.cc)
 list(TRANSFORM ZAV_WINDOWS_SOURCES PREPEND "${ZAV_WIN_DIR}/")
 list(TRANSFORM ZAV_SYSTEM_SOURCES PREPEND "${ZAV_WIN_DIR}/")
 add_library(zav_core STATIC ${ZAV_CORE_SOURCES} ${ZAV_SYSTEM_SOURCES})
 target_include_directories(zav_core PUBLIC host)
 target_include_directories(zav_core SYSTEM PUBLIC "${ZAV_WIN_INCLUDE}")
-target_link_libraries(zav_core PUBLIC winhttp)
+# libgcrypt (the update signature) from Debian's mingw-w64 build, linked
+# statically like everything else: zav-pos.exe stays one file.
+find_library(ZAV_GCRYPT libgcrypt.a REQUIRED)
+find_library(ZAV_GPG_ERROR libgpg-error.a REQUIRED)
+target_link_libraries(zav_core PUBLIC winhttp ${ZAV_GCRYPT} ${ZAV_GPG_ERROR} ws2_32)
 
 # The Windows platform layer.
 add_library(zav_windows STATIC ${ZAV_WINDOWS_SOURCES})
@@ -65,8 +68,13 @@ if(ZAV_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
   file(GLOB ZAV_TEST_SOURCES CONFIGURE_DEPENDS host/core/*_test.cc "${ZAV_WIN_DIR}/*_test.cc")
-  # It signs with libsodium; the refusal here is tested on its own.
-  list(FILTER ZAV_TEST_SOURCES EXCLUDE REGEX "/update_signature_test\\.cc$")
-  add_executable(zav_host_tests ${ZAV_TEST_SOURCES})
+  add_executable(zav_host_tests ${ZAV_TEST_SOURCES} "${ZAV_WIN_DIR}/test_signing.cc")
   target_link_libraries(zav_host_tests PRIVATE zav_windows gtest_main gmock)
+  # The signature check as the product builds it: the test key is refused.
+  add_executable(zav_release_signature_tests
+                 host/core/update_signature.cc host/core/base64.cc host/core/update_signature_test.cc
+                 "${ZAV_WIN_DIR}/ed25519.cc" "${ZAV_WIN_DIR}/test_signing.cc")
+  target_include_directories(zav_release_signature_tests PRIVATE host)
+  target_link_libraries(zav_release_signature_tests PRIVATE gtest_main ${ZAV_GCRYPT} ${ZAV_GPG_ERROR}
+                                                            ws2_32)
 endif()
