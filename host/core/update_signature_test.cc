@@ -27,6 +27,21 @@ std::string Flip(std::string bytes, size_t at) {
   return bytes;
 }
 
+// The signature with L, the group's order, added to S: the same point
+// arithmetic, a second form of one signature, which is refused.
+std::string PlusOrder(std::string sig) {
+  const std::string order =
+      FromHex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+  unsigned carry = 0;
+  for (size_t i = 0; i < 32; ++i) {
+    unsigned sum =
+        static_cast<unsigned char>(sig[32 + i]) + static_cast<unsigned char>(order[i]) + carry;
+    sig[32 + i] = static_cast<char>(sum & 0xff);
+    carry = sum >> 8;
+  }
+  return sig;
+}
+
 // The verify call itself, on the first test vector of RFC 8032 (an empty
 // message), so a library used the wrong way shows here and not only
 // against our own signer.
@@ -51,6 +66,7 @@ TEST(Ed25519, VerifiesTheStandardVectorAndNothingElse) {
       {"a message", key, "x", sig},
       {"first byte of R", key, "", Flip(sig, 0)},
       {"last byte of S", key, "", Flip(sig, 63)},
+      {"S + L", key, "", PlusOrder(sig)},
       {"another key", other, "", sig},
       {"63 bytes", key, "", sig.substr(0, 63)},
       {"65 bytes", key, "", sig + "x"},
@@ -73,12 +89,19 @@ TEST(UpdateSignature, OnlyTrustedKeysSignAnUpdate) {
       "Ju5gIdtNdOIl8yV+fEPX20sW25krRNQFM3ZtXQDFV/tyL3JOQ2dEDYe+eoNz4odxnRnF0pEGO2M7ehlvt593DA==";
   const std::string tool_stranger =
       "v2/phBcoUkvc+ISHnM7aJct5uOudi0k+c9hg27yFm3Mx8Kd51IeJBHAggDpHWgeU4yb7Zt04dHl7rrmievEUCQ==";
+  // Past 64 KiB, where a library that takes the message in one piece
+  // may give up: bytes (i * 7) % 251, signed by the tool with the test key.
+  std::string big(100000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  const std::string big_good =
+      "t2/54ygs0uwSF5qbST9QZt++NQ8CpY+hgdIXADr6ty5mGXtuJp/w9R4r+aupMlL4nL1CeyseO63IrEjU5uppAA==";
   testing::Ed25519Seed other_seed;
   other_seed.fill(0x42);
 
 #ifdef ZAV_TEST_BUILD
   EXPECT_TRUE(IsSignedUpdate(package, good));
   EXPECT_TRUE(IsSignedUpdate(tool_bytes, tool_good));
+  EXPECT_TRUE(IsSignedUpdate(big, big_good));
 #else
   EXPECT_FALSE(IsSignedUpdate(package, good)) << "a product build must not trust the test key";
   EXPECT_FALSE(IsSignedUpdate(tool_bytes, tool_good));
@@ -92,9 +115,11 @@ TEST(UpdateSignature, OnlyTrustedKeysSignAnUpdate) {
       {"one byte changed", Flip(package, 9), good},
       {"signature's first byte changed", package, EncodeBase64(Flip(raw, 0))},
       {"signature's last byte changed", package, EncodeBase64(Flip(raw, 63))},
+      {"S + L", package, EncodeBase64(PlusOrder(raw))},
       {"unknown key", package, EncodeBase64(SignEd25519(other_seed, package))},
       {"the tool's signature, one byte changed", Flip(tool_bytes, 0), tool_good},
       {"the tool's stranger key", tool_bytes, tool_stranger},
+      {"100000 bytes, the last changed", Flip(big, big.size() - 1), big_good},
       {"empty", package, ""},
       {"not base64", package, std::string(88, '*')},
       {"64 zero bytes", package, EncodeBase64(std::string(64, '\0'))},

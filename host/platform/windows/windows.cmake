@@ -70,6 +70,10 @@ if(ZAV_TESTS)
   file(GLOB ZAV_TEST_SOURCES CONFIGURE_DEPENDS host/core/*_test.cc "${ZAV_WIN_DIR}/*_test.cc")
   add_executable(zav_host_tests ${ZAV_TEST_SOURCES} "${ZAV_WIN_DIR}/test_signing.cc")
   target_link_libraries(zav_host_tests PRIVATE zav_windows gtest_main gmock)
+  # A stand-in installer that records how it was started.
+  add_executable(zav_test_installer "${ZAV_WIN_DIR}/test_installer.cc" "${ZAV_WIN_DIR}/wide.cc")
+  target_include_directories(zav_test_installer PRIVATE host "${ZAV_WIN_INCLUDE}")
+  target_link_libraries(zav_test_installer PRIVATE shell32)
   # The signature check as the product builds it: the test key is refused.
   add_executable(zav_release_signature_tests
                  host/core/update_signature.cc host/core/base64.cc host/core/update_signature_test.cc
