@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       port = *parsed;
+      desktop.port = port;
     } else if (a == "--test-control" && i + 1 < argc) {
       desktop.test_control = argv[++i];
     } else if (a == "--version") {

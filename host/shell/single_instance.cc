@@ -31,6 +31,17 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
 
 }  // namespace
 
+struct SingleInstance::System {
+  std::string lock_path;
+  std::string sock_path;
+  int lock_fd = -1;
+  int listen_fd = -1;
+  unsigned watch_id = 0;
+  std::function<void()> on_activate;
+
+  static int OnConnection(int fd, unsigned condition, void* data);
+};
+
 std::string PrivateRuntimeDir() {
   const char* xdg = g_getenv("XDG_RUNTIME_DIR");
   if (xdg && *xdg && PrivateDir(xdg)) return xdg;
@@ -40,23 +51,24 @@ std::string PrivateRuntimeDir() {
   return "";
 }
 
-SingleInstance::SingleInstance(const std::string& app_id) {
-  dir_ = PrivateRuntimeDir();
-  if (dir_.empty()) {
+SingleInstance::SingleInstance(const std::string& app_id) : system_(std::make_unique<System>()) {
+  std::string dir = PrivateRuntimeDir();
+  if (dir.empty()) {
     primary_ = true;  // nowhere safe to coordinate: behave as the only one
     return;
   }
-  lock_path_ = dir_ + "/" + app_id + ".lock";
-  sock_path_ = dir_ + "/" + app_id + ".sock";
-  lock_fd_ = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) {
+  System& s = *system_;
+  s.lock_path = dir + "/" + app_id + ".lock";
+  s.sock_path = dir + "/" + app_id + ".sock";
+  s.lock_fd = open(s.lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (s.lock_fd < 0 || flock(s.lock_fd, LOCK_EX | LOCK_NB) == 0) {
     primary_ = true;
     return;
   }
   // Another instance holds the lock: ask it to come to the front.
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr;
-  if (fd >= 0 && FillAddress(sock_path_, &addr) &&
+  if (fd >= 0 && FillAddress(s.sock_path, &addr) &&
       connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
     const char msg[] = "activate\n";
     // The running window may close its end first; that must not kill us.
@@ -66,39 +78,40 @@ SingleInstance::SingleInstance(const std::string& app_id) {
 }
 
 SingleInstance::~SingleInstance() {
-  if (watch_id_) g_source_remove(watch_id_);
-  if (listen_fd_ >= 0) {
-    close(listen_fd_);
-    unlink(sock_path_.c_str());
+  System& s = *system_;
+  if (s.watch_id) g_source_remove(s.watch_id);
+  if (s.listen_fd >= 0) {
+    close(s.listen_fd);
+    unlink(s.sock_path.c_str());
   }
-  if (lock_fd_ >= 0) close(lock_fd_);
+  if (s.lock_fd >= 0) close(s.lock_fd);
 }
 
 void SingleInstance::Listen(std::function<void()> on_activate) {
-  if (!primary_ || sock_path_.empty()) return;
-  on_activate_ = std::move(on_activate);
-  unlink(sock_path_.c_str());  // a stale socket of a crashed run; we hold the lock
-  listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  System& s = *system_;
+  if (!primary_ || s.sock_path.empty()) return;
+  s.on_activate = std::move(on_activate);
+  unlink(s.sock_path.c_str());  // a stale socket of a crashed run; we hold the lock
+  s.listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   sockaddr_un addr;
-  if (listen_fd_ < 0 || !FillAddress(sock_path_, &addr) ||
-      bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listen_fd_, 4) != 0) {
+  if (s.listen_fd < 0 || !FillAddress(s.sock_path, &addr) ||
+      bind(s.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(s.listen_fd, 4) != 0) {
     return;
   }
-  chmod(sock_path_.c_str(), 0600);
-  watch_id_ =
-      g_unix_fd_add(listen_fd_, G_IO_IN,
-                    reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::OnConnection), this);
+  chmod(s.sock_path.c_str(), 0600);
+  s.watch_id = g_unix_fd_add(s.listen_fd, G_IO_IN,
+                             reinterpret_cast<GUnixFDSourceFunc>(&System::OnConnection), &s);
 }
 
-int SingleInstance::OnConnection(int fd, unsigned /*condition*/, void* data) {
-  auto* self = static_cast<SingleInstance*>(data);
+int SingleInstance::System::OnConnection(int fd, unsigned /*condition*/, void* data) {
+  auto* self = static_cast<System*>(data);
   int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
   if (c >= 0) {
     // Only a process of this user can reach the 0700 folder; the message
     // itself carries nothing we use.
     close(c);
-    if (self->on_activate_) self->on_activate_();
+    if (self->on_activate) self->on_activate();
   }
   return G_SOURCE_CONTINUE;
 }

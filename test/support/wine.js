@@ -1,7 +1,10 @@
 // A private wine folder for the Windows build's programs: made fresh, booted
-// once, and removed with its wineserver when the test is done.
+// once, and removed with its wineserver when the test is done. Its default
+// browser is a recorder: a URL the program opens is written down, and no
+// real browser ever starts from a test.
 import { execFile, spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { ROOT, tempDir } from './paths.js';
@@ -29,6 +32,44 @@ export async function startWine(env = {}) {
     WINEDLLOVERRIDES: 'mscoree,mshtml=',
   };
   await run(WINE, ['wineboot', '-i'], { env: wineEnv });
+  // wine's winebrowser starts the first program of this list with the URL.
+  const recorder = join(dir, 'browser.sh');
+  const openedFile = join(dir, 'opened.txt');
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${openedFile}'\n`);
+  chmodSync(recorder, 0o755);
+  await run(WINE, ['reg', 'add', 'HKCU\\Software\\Wine\\WineBrowser', '/v', 'Browsers', '/d', recorder, '/f'], {
+    env: wineEnv,
+  });
+  const opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
+
+  /** zav-pos.exe with `args`, once it says where it serves. */
+  async function launch(args, extraEnv) {
+    const proc = spawn(WINE, [join(WIN_BUILD, 'zav-pos.exe'), ...args], {
+      env: { ...wineEnv, ...extraEnv },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    const url = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`zav-pos.exe did not start:\n${out}`)), 30000);
+      proc.stdout.on('data', (chunk) => {
+        out += chunk;
+        const m = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+        if (m) {
+          clearTimeout(timer);
+          resolve(m[1]);
+        }
+      });
+      proc.stderr.on('data', (c) => {
+        out += c;
+      });
+      proc.on('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`zav-pos.exe exited ${code}:\n${out}`));
+      });
+    });
+    return { url, proc, output: () => out, stop: () => stopProcess(proc) };
+  }
+
   return {
     dir,
     env: wineEnv,
@@ -49,31 +90,18 @@ export async function startWine(env = {}) {
      * zav-pos.exe --serve on a free port, as serve.js starts the Linux host.
      * @returns {Promise<{url: string, output: () => string, stop: () => Promise<void>}>}
      */
-    async serve(extraEnv = {}) {
-      const proc = spawn(WINE, [join(WIN_BUILD, 'zav-pos.exe'), '--serve', '--port', '0'], {
-        env: { ...wineEnv, ...extraEnv },
-        stdio: ['ignore', 'pipe', 'pipe'],
-      });
-      let out = '';
-      const url = await new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error(`zav-pos.exe did not start:\n${out}`)), 30000);
-        proc.stdout.on('data', (chunk) => {
-          out += chunk;
-          const m = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-          if (m) {
-            clearTimeout(timer);
-            resolve(m[1]);
-          }
-        });
-        proc.stderr.on('data', (c) => {
-          out += c;
-        });
-        proc.on('exit', (code) => {
-          clearTimeout(timer);
-          reject(new Error(`zav-pos.exe exited ${code}:\n${out}`));
-        });
-      });
-      return { url, proc, output: () => out, stop: () => stopProcess(proc) };
+    serve: (extraEnv = {}) => launch(['--serve', '--port', '0'], extraEnv),
+    /** zav-pos.exe as the Start-menu entry starts it, on a free port. */
+    desktop: (extraEnv = {}) => launch(['--port', '0'], extraEnv),
+    /** The URLs opened in the default browser so far. */
+    opened,
+    /** Waits until `n` URLs have been opened; they are returned. */
+    async waitForOpened(n) {
+      for (let waited = 0; opened().length < n; waited += 50) {
+        if (waited > 30000) throw new Error(`${n} pages were to be opened, not ${opened().length}`);
+        await delay(50);
+      }
+      return opened();
     },
     /** Waits until every program of this wine folder has ended. */
     wait: () => run(WINESERVER, ['-w'], { env: wineEnv }),

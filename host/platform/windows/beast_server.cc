@@ -29,6 +29,7 @@
 #include "shell/content_policy.h"
 #include "shell/modes.h"
 #include "shell/request_bounds.h"
+#include "shell/single_instance.h"
 
 namespace zav::shell {
 
@@ -261,7 +262,9 @@ void ServeConnection(Server& s, tcp::socket socket) {
   }
 }
 
-int Serve(int port, bool open_page) {
+// With `instance` (the desktop start) the page opens in the default browser
+// now and again whenever the program is started while it runs.
+int Serve(int port, SingleInstance* instance) {
   Server s;
   s.token = NewLaunchToken();
   if (s.token.empty()) return -1;
@@ -288,7 +291,15 @@ int Serve(int port, bool open_page) {
        [&s](const std::string& name, const std::string& arg) { s.events.Post(name, arg); }});
   std::printf("ZAV POS is serving on %s/\n", s.app_origin.c_str());
   (void)std::fflush(stdout);
-  if (open_page) s.platform.OpenUri(s.app_origin + "/");
+  if (instance) {
+    const std::string page = s.app_origin + "/";
+    instance->Listen([&s, page] {
+      std::printf("ZAV POS was started again: opening %s\n", page.c_str());
+      (void)std::fflush(stdout);
+      s.platform.OpenUri(page);
+    });
+    s.platform.OpenUri(page);
+  }
   for (;;) {
     tcp::socket socket(io);
     acceptor.accept(socket, ec);
@@ -301,12 +312,15 @@ int Serve(int port, bool open_page) {
 
 }  // namespace
 
-int RunBrowserMode(int port) { return Serve(port, /*open_page=*/false); }
+int RunBrowserMode(int port) { return Serve(port, nullptr); }
 
-// No window on Windows yet: the desktop start serves the application and
-// opens it in the default browser.
-int RunDesktop(const DesktopOptions& /*options*/) {
-  return Serve(identity::kDefaultServePort, /*open_page=*/true);
+// No window on Windows yet: the desktop start (the Start-menu entry) serves
+// the application and opens it in the default browser. A second start
+// leaves that to the running one and ends quietly.
+int RunDesktop(const DesktopOptions& options) {
+  SingleInstance instance(identity::kAppId);
+  if (!instance.IsPrimary()) return 0;
+  return Serve(options.port, &instance);
 }
 
 }  // namespace zav::shell

@@ -59,6 +59,7 @@ target_include_directories(zav_assets PUBLIC host)
 
 # zav-pos.exe: browser mode on Boost.Beast, and the shell's shared rules.
 add_executable(zav-pos host/shell/main.cc "${ZAV_WIN_DIR}/beast_server.cc"
+                       "${ZAV_WIN_DIR}/single_instance.cc"
                        "${ZAV_WIN_DIR}/random.cc" host/shell/access.cc host/shell/asset_response.cc
                        host/shell/content_policy.cc)
 target_link_libraries(zav-pos PRIVATE zav_windows zav_assets ws2_32 mswsock bcrypt)
