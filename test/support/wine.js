@@ -87,6 +87,17 @@ export async function startWine(env = {}) {
       }
     },
     /**
+     * Runs a Windows program to its end without waiting for the programs it
+     * starts (they would keep its output open); its exit code.
+     */
+    runLeaving(exe, args = []) {
+      const proc = spawn(WINE, [exe, ...args], { env: wineEnv, stdio: 'ignore' });
+      return new Promise((resolve, reject) => {
+        proc.once('error', reject);
+        proc.once('exit', resolve);
+      });
+    },
+    /**
      * zav-pos.exe --serve on a free port, as serve.js starts the Linux host.
      * @returns {Promise<{url: string, output: () => string, stop: () => Promise<void>}>}
      */

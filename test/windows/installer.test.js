@@ -1,34 +1,62 @@
 // ZAV-POS-Setup.exe under wine: a silent install, also as the program's
 // update starts it, puts zav-pos.exe and the Start-menu entry in place for
-// this user, and the silent uninstall removes them.
-import { test } from 'node:test';
+// this user, and the silent uninstall removes them; with /R the installed
+// program is started again and opens its page in the default browser.
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
 import { startWine, WIN_BUILD } from '../support/wine.js';
 
 const SETUP = join(WIN_BUILD, 'ZAV-POS-Setup.exe');
+const PORT = 17480;
 
-for (const args of [['/S'], ['/P', '/UPDATE']]) {
-  test(`setup ${args.join(' ')} installs for this user and the uninstaller removes it`, async (t) => {
-    const wine = await startWine();
-    t.after(() => wine.stop());
-    const user = join(wine.dir, 'drive_c', 'users', userInfo().username);
-    const folder = join(user, 'AppData', 'Local', 'Programs', 'ZAV POS');
-    const entry = join(user, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'ZAV POS.lnk');
-
-    const installed = await wine.run(SETUP, args);
-    assert.equal(installed.code, 0, installed.output);
-    assert.ok(existsSync(join(folder, 'zav-pos.exe')), 'zav-pos.exe is in place');
-    assert.ok(existsSync(entry), 'the Start-menu entry "ZAV POS" is there');
-
-    // The uninstaller runs from a copy of itself in the temp folder.
-    const removed = await wine.run(join(folder, 'uninstall.exe'), ['/S']);
-    assert.equal(removed.code, 0, removed.output);
-    await wine.wait();
-    assert.equal(existsSync(join(folder, 'zav-pos.exe')), false);
-    assert.equal(existsSync(entry), false);
-    assert.equal(existsSync(folder), false);
+/** True when nothing on this machine listens on `port` of 127.0.0.1 now. */
+function portIsFree(port) {
+  return new Promise((resolve) => {
+    const probe = createServer();
+    probe.once('error', () => resolve(false));
+    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
   });
 }
+
+// Each in a wine folder of its own: they may run side by side.
+describe('the installer', { concurrency: true }, () => {
+  for (const args of [['/S'], ['/P', '/UPDATE']]) {
+    test(`setup ${args.join(' ')} installs for this user and the uninstaller removes it`, async (t) => {
+      const wine = await startWine();
+      t.after(() => wine.stop());
+      const user = join(wine.dir, 'drive_c', 'users', userInfo().username);
+      const folder = join(user, 'AppData', 'Local', 'Programs', 'ZAV POS');
+      const entry = join(user, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'ZAV POS.lnk');
+
+      const installed = await wine.run(SETUP, args);
+      assert.equal(installed.code, 0, installed.output);
+      assert.ok(existsSync(join(folder, 'zav-pos.exe')), 'zav-pos.exe is in place');
+      assert.ok(existsSync(entry), 'the Start-menu entry "ZAV POS" is there');
+
+      // The uninstaller runs from a copy of itself in the temp folder.
+      const removed = await wine.run(join(folder, 'uninstall.exe'), ['/S']);
+      assert.equal(removed.code, 0, removed.output);
+      await wine.wait();
+      assert.equal(existsSync(join(folder, 'zav-pos.exe')), false);
+      assert.equal(existsSync(entry), false);
+      assert.equal(existsSync(folder), false);
+    });
+  }
+
+  test('setup /P /R /UPDATE starts the installed program again, which opens its page', async (t) => {
+    // The installed program serves on its usual port, as a shop's does.
+    if (!(await portIsFree(PORT))) {
+      t.skip(`port ${PORT} is in use on this machine`);
+      return;
+    }
+    const wine = await startWine();
+    t.after(() => wine.stop());
+
+    assert.equal(await wine.runLeaving(SETUP, ['/P', '/R', '/UPDATE']), 0);
+    assert.deepEqual(await wine.waitForOpened(1), [`http://127.0.0.1:${PORT}/`]);
+  });
+});
