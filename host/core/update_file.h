@@ -23,6 +23,11 @@ std::string PrivateUpdateDir(const std::string& temp_dir);
 // it cannot be read.
 std::optional<std::string> ReadInstallerFile(const std::string& path);
 
+// Removes the file at `path` if there is one; failures are silent. The
+// path is UTF-8, as every path here is (the C library's remove() would
+// read it in the system's code page on Windows).
+void RemoveInstallerFile(const std::string& path);
+
 class InstallerFile {
  public:
   InstallerFile() = default;

@@ -1,6 +1,5 @@
 #include "core/update_installer.h"
 
-#include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -151,7 +150,7 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url, const
   InstallerSink sink(file, path, [this](int percent) { Progress(percent); });
   // Whatever an earlier attempt left must not be started by mistake. A
   // failed remove is caught by Create(), which removes it again or fails.
-  (void)std::remove(path.c_str());
+  RemoveInstallerFile(path);
   FetchResult result = HttpGet(url, limits_.fetch, sink, cancel_);
   bool good = result == FetchResult::kOk && file.is_open() &&
               (sink.length() == 0 || sink.received() == sink.length()) &&
@@ -160,11 +159,11 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url, const
     // Cut short, refused or not what the manifest promised: leave nothing
     // that could be opened, whatever its size.
     if (file.is_open()) file.Close(/*executable=*/false);
-    (void)std::remove(path.c_str());
+    RemoveInstallerFile(path);
     return result == FetchResult::kCancelled ? Outcome::kCancelled : Outcome::kDownloadFailed;
   }
   if (!file.Close(/*executable=*/true)) {
-    (void)std::remove(path.c_str());
+    RemoveInstallerFile(path);
     return Outcome::kDownloadFailed;
   }
 
@@ -172,7 +171,7 @@ UpdateInstaller::Outcome UpdateInstaller::Download(const std::string& url, const
   // bytes the installer will read.
   std::optional<std::string> written = ReadInstallerFile(path);
   if (!written || !IsSignedUpdate(*written, expected.signature)) {
-    (void)std::remove(path.c_str());
+    RemoveInstallerFile(path);
     return Outcome::kNotVerified;
   }
 

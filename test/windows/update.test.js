@@ -6,7 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { userInfo } from 'node:os';
 import { join } from 'node:path';
 import { tempDir } from '../support/paths.js';
 import { signed } from '../support/update-server.js';
@@ -77,6 +78,22 @@ test('a signed installer is downloaded, checked and started; refused downloads s
   const recordFile = join(scratch.dir, 'started.jsonl');
   writeFileSync(casesFile, JSON.stringify(cases));
 
+  // A temp folder whose name is not plain ASCII, as a user's often is.
+  // wine takes a program's TEMP and TMP from the user's registry.
+  const user = userInfo().username;
+  mkdirSync(join(wine.dir, 'drive_c', 'users', user, 'Temp', 'Café'));
+  for (const name of ['TEMP', 'TMP']) {
+    const set = await wine.run('reg', [
+      'add',
+      'HKCU\\Environment',
+      '/v',
+      name,
+      '/d',
+      `C:\\users\\${user}\\Temp\\Café`,
+      '/f',
+    ]);
+    assert.equal(set.code, 0, set.output);
+  }
   const run = await wine.run(join(WIN_BUILD, 'zav_host_tests.exe'), ['--gtest_filter=WindowsUpdate.*'], {
     ZAV_TEST_UPDATE_CASES: winPath(casesFile),
     ZAV_TEST_UPDATE_RESULTS: winPath(resultsFile),
@@ -106,7 +123,7 @@ test('a signed installer is downloaded, checked and started; refused downloads s
   assert.deepEqual(ok.quits, [0], 'the program ends so the installer can replace it');
   // The core joins with "/", which Win32 takes as "\\".
   const where = ok.path.replaceAll('/', '\\');
-  assert.match(where, /^C:\\users\\[^\\]+\\Temp\\zav-update\\ZAV-POS-Setup\.exe$/i);
+  assert.match(where, /^C:\\users\\[^\\]+\\Temp\\Café\\zav-update\\ZAV-POS-Setup\.exe$/i);
   const onDisk = join(wine.dir, 'drive_c', ...where.slice(3).split('\\'));
   assert.ok(existsSync(onDisk), onDisk);
   assert.equal(createHash('sha256').update(readFileSync(onDisk)).digest('hex'), good.sha256);

@@ -20,6 +20,8 @@ std::string PrivateUpdateDir(const std::string& temp_dir) {
   return dir;
 }
 
+void RemoveInstallerFile(const std::string& path) { (void)unlink(path.c_str()); }
+
 std::optional<std::string> ReadInstallerFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -30,6 +30,8 @@ std::string PrivateUpdateDir(const std::string& temp_dir) {
   return dir;
 }
 
+void RemoveInstallerFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
+
 std::optional<std::string> ReadInstallerFile(const std::string& path) {
   HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
