@@ -90,8 +90,8 @@ export async function startWine(env = {}) {
      * Runs a Windows program to its end without waiting for the programs it
      * starts (they would keep its output open); its exit code.
      */
-    runLeaving(exe, args = []) {
-      const proc = spawn(WINE, [exe, ...args], { env: wineEnv, stdio: 'ignore' });
+    runLeaving(exe, args = [], extraEnv = {}) {
+      const proc = spawn(WINE, [exe, ...args], { env: { ...wineEnv, ...extraEnv }, stdio: 'ignore' });
       return new Promise((resolve, reject) => {
         proc.once('error', reject);
         proc.once('exit', resolve);

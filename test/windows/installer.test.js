@@ -5,22 +5,11 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
 import { startWine, WIN_BUILD } from '../support/wine.js';
 
 const SETUP = join(WIN_BUILD, 'ZAV-POS-Setup.exe');
-const PORT = 17480;
-
-/** True when nothing on this machine listens on `port` of 127.0.0.1 now. */
-function portIsFree(port) {
-  return new Promise((resolve) => {
-    const probe = createServer();
-    probe.once('error', () => resolve(false));
-    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
-  });
-}
 
 // Each in a wine folder of its own: they may run side by side.
 describe('the installer', { concurrency: true }, () => {
@@ -48,15 +37,16 @@ describe('the installer', { concurrency: true }, () => {
   }
 
   test('setup /P /R /UPDATE starts the installed program again, which opens its page', async (t) => {
-    // The installed program serves on its usual port, as a shop's does.
-    if (!(await portIsFree(PORT))) {
-      t.skip(`port ${PORT} is in use on this machine`);
-      return;
-    }
     const wine = await startWine();
     t.after(() => wine.stop());
 
-    assert.equal(await wine.runLeaving(SETUP, ['/P', '/R', '/UPDATE']), 0);
-    assert.deepEqual(await wine.waitForOpened(1), [`http://127.0.0.1:${PORT}/`]);
+    // A test build: any free port instead of the usual one, which other
+    // runs on this machine may hold.
+    assert.equal(await wine.runLeaving(SETUP, ['/P', '/R', '/UPDATE'], { ZAV_TEST_ANY_PORT: '1' }), 0);
+    const [page] = await wine.waitForOpened(1);
+    assert.match(page, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+    const res = await fetch(page);
+    assert.equal(res.status, 200);
+    assert.match(await res.text(), /<title>/i, 'the page it opened is the application');
   });
 });

@@ -13,11 +13,13 @@
 #include <boost/beast/http.hpp>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -320,7 +322,14 @@ int RunBrowserMode(int port) { return Serve(port, nullptr); }
 int RunDesktop(const DesktopOptions& options) {
   SingleInstance instance(identity::kAppId);
   if (!instance.IsPrimary()) return 0;
-  return Serve(options.port, &instance);
+  int port = options.port;
+#ifdef ZAV_TEST_BUILD
+  // A test build started by an installer under test cannot be given
+  // --port; ZAV_TEST_ANY_PORT=1 keeps it off the shared usual port.
+  const char* any = std::getenv("ZAV_TEST_ANY_PORT");
+  if (any && std::string_view(any) == "1") port = 0;
+#endif
+  return Serve(port, &instance);
 }
 
 }  // namespace zav::shell
