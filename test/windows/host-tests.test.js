@@ -13,7 +13,7 @@ import { startWine, WIN_BUILD } from '../support/wine.js';
 
 const QUEUE = 'ZAV_Wine_Raw';
 
-test('the host tests pass under wine, and a RAW job reaches the queue unchanged', async (t) => {
+test('the host tests pass under wine, the product build refuses the test key, and a RAW job reaches the queue unchanged', async (t) => {
   const cups = await startCups();
   t.after(() => cups.stop());
   const sink = await cups.addRawQueue(QUEUE);

@@ -26,8 +26,8 @@ test(
     assert.match(first.output(), /started again: opening http:\/\/127\.0\.0\.1:\d+\//);
 
     await first.stop();
-  // Until wine has seen it go and let go of what it held.
-  await wine.wait();
+    // Until wine has seen it go and let go of what it held.
+    await wine.wait();
     const next = await wine.desktop();
     t.after(next.stop);
     assert.deepEqual(await wine.waitForOpened(3), [first.url, first.url, next.url]);
