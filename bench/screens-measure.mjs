@@ -250,6 +250,11 @@ export function measureScreens(rounds) {
           return busy + (await laidOut(performance.now()));
         },
         async () => {
+          // Started from a timer too, as the screen's delayed steps are (a
+          // browser may line its timers up with its frames).
+          await new Promise((r) => {
+            realTimeout(r, 0);
+          });
           const html = grid.innerHTML;
           const want = pos.value.toLowerCase();
           const t0 = performance.now();

@@ -4,6 +4,7 @@
 import { actionHandler, firstOf } from '../../shell/actions.js';
 import { applyThemeSettings, saveSoundSetting, selectScheme } from '../../shell/theme.js';
 import { zavChangePasswordSubmit } from '../../auth/forms.js';
+import { overlayOpen } from '../../auth/overlay.js';
 import { loadBranches, addBranchLocation } from './branches.js';
 import { loadBusinessNames, addBusinessName } from './business-names.js';
 import { saveBusinessSettings, saveInvoiceNote, saveStatementNote } from './business.js';
@@ -56,7 +57,10 @@ export default {
     submit: actionHandler('submit', SCOPE, { zavChangePasswordSubmit: (el, event) => zavChangePasswordSubmit(event) }),
   },
   load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],
-  // The lists' reads begin once the screens have what their card needs.
-  start: startListReads,
+  // With the card already up the lists' reads begin now; else after the
+  // card is drawn, since the card's own reads would queue behind them.
+  start: () => {
+    if (overlayOpen()) startListReads();
+  },
   lists: [refreshAllData],
 };
