@@ -22,11 +22,6 @@ export function showOverlay() {
   document.body.classList.add('zav-signed-out');
 }
 
-/** Whether the sign-in card is on screen. */
-export function overlayOpen() {
-  return Boolean(byId(OVERLAY_ID)?.classList.contains('open'));
-}
-
 export function hideOverlay() {
   const el = byId(OVERLAY_ID);
   if (el) el.classList.remove('open');

@@ -4,7 +4,6 @@
 import { actionHandler, firstOf } from '../../shell/actions.js';
 import { applyThemeSettings, saveSoundSetting, selectScheme } from '../../shell/theme.js';
 import { zavChangePasswordSubmit } from '../../auth/forms.js';
-import { overlayOpen } from '../../auth/overlay.js';
 import { loadBranches, addBranchLocation } from './branches.js';
 import { loadBusinessNames, addBusinessName } from './business-names.js';
 import { saveBusinessSettings, saveInvoiceNote, saveStatementNote } from './business.js';
@@ -59,8 +58,8 @@ export default {
   load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],
   // With the card already up the lists' reads begin now; else after the
   // card is drawn, since the card's own reads would queue behind them.
-  start: () => {
-    if (overlayOpen()) startListReads();
+  start: ({ cardShown = false } = {}) => {
+    if (cardShown) startListReads();
   },
   lists: [refreshAllData],
 };
