@@ -41,7 +41,7 @@ function fromCache(entry) {
 
 const READ_STORES = [...LIST_STORES.map(([store]) => store), 'settings'];
 
-// Reads begun at start-up, taken by the first load: {generation, requests}.
+// Reads begun at start-up, taken by the first load: {generation, reading}.
 let early = null;
 
 // Every list store's getAll in one transaction; the requests once it has
