@@ -132,7 +132,7 @@ export async function zavStartup() {
     }
     loadSavedTheme();
     loadSoundSetting();
-    for (const screen of allScreens()) await screen.start?.();
+    for (const screen of allScreens()) await screen.start?.({ cardShown: early });
     setDefaultDateFilters();
     scheduleBackgroundArchive();
     scheduleSlimmingCheck();

@@ -5,15 +5,15 @@
 // session. The big home is seeded through the window's own database once and
 // kept (a million invoices take a while): pass the same folder again.
 // Run under the repository's Xvfb support:
-//   node bench/desktop-signin.bench.mjs BIG_HOME EMPTY_HOME [invoices] [rounds]
+//   node bench/desktop-signin.bench.mjs BIG_HOME EMPTY_HOME [invoices] [rounds] [HOST_BIN]
 import { mkdirSync } from 'node:fs';
 import { startDesktop, createOwnerInWindow } from '../test/support/desktop.js';
 import { startXvfb } from '../test/support/xvfb.js';
 import { seedShop } from './shop.mjs';
 
-const [bigHome, emptyHome, invoices = '1000000', rounds = '5'] = process.argv.slice(2);
+const [bigHome, emptyHome, invoices = '1000000', rounds = '5', bin] = process.argv.slice(2);
 if (!bigHome || !emptyHome) {
-  console.error('usage: node bench/desktop-signin.bench.mjs BIG_HOME EMPTY_HOME [invoices] [rounds]');
+  console.error('usage: node bench/desktop-signin.bench.mjs BIG_HOME EMPTY_HOME [invoices] [rounds] [HOST_BIN]');
   process.exit(2);
 }
 
@@ -39,7 +39,7 @@ const atCard = 'return window.zavBoot && window.zavBoot.phase === "signed-out"';
 // the card the next start shows is a sign-in card, with no session to restore.
 async function prepare(x, home, seed) {
   mkdirSync(home, { recursive: true });
-  const desk = await startDesktop({ x, home });
+  const desk = await startDesktop({ x, home, bin });
   try {
     await desk.waitFor(atCard, LONG);
     if (seed) {
@@ -95,7 +95,7 @@ const WATCH = `
 // waits for the database, and it notes the accounts again.
 async function cardTime(x, home, forget = false) {
   const t0 = Date.now();
-  const desk = await startDesktop({ x, home });
+  const desk = await startDesktop({ x, home, bin });
   try {
     let seen = null;
     while (!seen) {

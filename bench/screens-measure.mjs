@@ -165,6 +165,108 @@ export function measureScreens(rounds) {
         return laidOut(t0);
       },
     );
+    const customerWords = ['c', 'cu', 'cus', 'cust', 'custo', 'customer', 'customer ', 'customer 1'];
+    let ck = 0;
+    await show('customers');
+    await run(
+      'customers search keystroke',
+      async () => {
+        const input = document.getElementById('cust-search-input');
+        input.value = customerWords[ck++ % customerWords.length];
+        const t0 = performance.now();
+        await window.searchCustomers();
+        return laidOut(t0);
+      },
+      async () => {
+        const html = tbody('table-customers').innerHTML;
+        const want = document.getElementById('cust-search-input').value.toLowerCase();
+        const t0 = performance.now();
+        window.customersList.filter((c) => String(c.name).toLowerCase().includes(want));
+        drawBare('table-customers', html);
+        return laidOut(t0);
+      },
+    );
+    // A POS search keystroke with the grid of all categories shown: the
+    // input's own handling plus each delayed step it set off (the grid and
+    // the search list), timed as they run, until the last is laid out; the
+    // delays themselves are waiting, not work. The bare baseline filters the
+    // names and draws the same cards.
+    await show('pos');
+    const category = document.getElementById('pos-category-filter');
+    category.value = '';
+    category.dispatchEvent(new Event('change', { bubbles: true }));
+    // Timers set while the keystroke's work runs are its own; others are left alone.
+    const realTimeout = window.setTimeout;
+    const realClear = window.clearTimeout;
+    let busy = 0;
+    let inside = false;
+    const live = new Set();
+    let settled = null;
+    const timed = (fn) => {
+      const t = performance.now();
+      inside = true;
+      try {
+        fn();
+      } finally {
+        inside = false;
+        busy += performance.now() - t;
+      }
+    };
+    window.setTimeout = (fn, ms, ...rest) => {
+      if (!inside) return realTimeout(fn, ms, ...rest);
+      const id = realTimeout(() => {
+        live.delete(id);
+        try {
+          timed(() => fn(...rest));
+        } finally {
+          if (!live.size && settled) settled();
+        }
+      }, ms);
+      live.add(id);
+      return id;
+    };
+    window.clearTimeout = (id) => {
+      live.delete(id);
+      realClear(id);
+    };
+    const pos = document.getElementById('pos-search');
+    const grid = document.getElementById('pos-product-grid');
+    try {
+      await run(
+        'POS search keystroke with the grid',
+        async () => {
+          const word = words[k++ % words.length];
+          busy = 0;
+          const done = new Promise((r) => {
+            settled = r;
+          });
+          timed(() => {
+            pos.value = word;
+            pos.dispatchEvent(new Event('input', { bubbles: true }));
+          });
+          if (live.size) await done;
+          settled = null;
+          if (!grid.querySelector('.product-card, .grid-note')) throw new Error('POS grid: no cards');
+          return busy + (await laidOut(performance.now()));
+        },
+        async () => {
+          // Started from a timer too, as the screen's delayed steps are (a
+          // browser may line its timers up with its frames).
+          await new Promise((r) => {
+            realTimeout(r, 0);
+          });
+          const html = grid.innerHTML;
+          const want = pos.value.toLowerCase();
+          const t0 = performance.now();
+          window.productsList.filter((p) => String(p.name).toLowerCase().includes(want)).slice(0, 31);
+          grid.innerHTML = html;
+          return laidOut(t0);
+        },
+      );
+    } finally {
+      window.setTimeout = realTimeout;
+      window.clearTimeout = realClear;
+    }
     const today = new Date();
     const day = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
     await show('dashboard');

@@ -7,7 +7,10 @@
 // - the products screen opened after a sale: the first 200 products by
 //   cursor plus drawing the same rows;
 // - a products search keystroke: Array.filter over the products plus
-//   drawing the same rows;
+//   drawing the same rows; the same for a customers search;
+// - a POS search keystroke with the grid of all categories: its input
+//   handling plus the delayed grid and search list (the delays are waiting,
+//   not work), against Array.filter plus drawing the same cards;
 // - the dashboard for today: a bare read of today's invoices.
 // Each variant is a host binary and its own copy of the shop's profile, so
 // the code of two branches is measured in one run:

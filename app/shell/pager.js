@@ -131,12 +131,23 @@ function place(body, entry) {
  * out only what changed and is in view; one that keeps them all touches
  * nothing. Only for rows whose markup says all they show (no inputs).
  */
-function keepRows(body, htmls) {
+function keepRows(body, htmls, reuse = true) {
   const before = kept.get(body);
   before?.watch?.disconnect();
   const all = typeof IntersectionObserver !== 'function';
-  const entry = { byHtml: before?.byHtml || new Map(), htmls, shown: all ? htmls.length : ROW_WINDOW, watch: null };
+  const byHtml = (reuse && before?.byHtml) || new Map();
+  const entry = { byHtml, htmls, shown: all ? htmls.length : ROW_WINDOW, watch: null };
   kept.set(body, entry);
+  place(body, entry);
+}
+
+/** Draws every row of the table's page now, also those waiting for the user to scroll near them. */
+export function showAllRows(tableId) {
+  const body = byId(tableId)?.querySelector('tbody');
+  const entry = body && kept.get(body);
+  if (!entry || entry.shown >= entry.htmls.length) return;
+  entry.watch?.disconnect();
+  entry.shown = entry.htmls.length;
   place(body, entry);
 }
 
@@ -145,16 +156,29 @@ function keepRows(body, htmls) {
  * there are none) and the pager under it; returns the page drawn, brought
  * within the pages there are. With `keep`, rows of unchanged markup stay
  * in the page as they are, and rows far below the view wait until the user
- * scrolls near them (see keepRows).
+ * scrolls near them (see keepRows). With `windowed` only the waiting: rows
+ * holding controls are made afresh on every draw, since what a control
+ * shows may no longer be what its markup says.
  */
-export function renderPagedTable({ table, pager, rows, page, rowHtml, cols, empty, onPage, keep = false }) {
+export function renderPagedTable({
+  table,
+  pager,
+  rows,
+  page,
+  rowHtml,
+  cols,
+  empty,
+  onPage,
+  keep = false,
+  windowed = false,
+}) {
   const pages = Math.max(1, Math.ceil(rows.length / UI_PAGE_SIZE));
   const current = Math.min(Math.max(1, page), pages);
   const shown = rows.slice((current - 1) * UI_PAGE_SIZE, current * UI_PAGE_SIZE);
   const body = byId(table)?.querySelector('tbody');
   if (body) {
     const htmls = shown.length ? shown.map(rowHtml) : [`<tr><td colspan="${cols}" class="bo-empty">${empty}</td></tr>`];
-    if (keep) keepRows(body, htmls);
+    if (keep || windowed) keepRows(body, htmls, keep);
     else {
       kept.get(body)?.watch?.disconnect();
       kept.delete(body);

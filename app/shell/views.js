@@ -12,7 +12,8 @@ import { emit, EVENTS } from '../lib/events.js';
  * @property {'any'|'admin'|'cashier'} roles "any" = every role, "cashier" = cashier and admin, "admin" = admin only
  * @property {() => any} [enter] runs on entering the view
  * @property {Array<() => any>} [load] start-up: awaited in registry order, before any `start`
- * @property {() => any} [start] start-up: after every screen's `load`
+ * @property {(at: {cardShown: boolean}) => any} [start] start-up: after every screen's `load`; `cardShown`
+ *   when the sign-in card is already on screen
  * @property {Array<() => any>} [lists] the shared lists: awaited in registry order behind the sign-in card
  * @property {{click?: Function, change?: Function, input?: Function, submit?: Function, keydown?: Function}} [bindings]
  *   page-wide delegated handlers; each returns true when the event was its own

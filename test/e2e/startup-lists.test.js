@@ -69,6 +69,24 @@ test('the sign-in card shows before the shared lists; signing in at once gives a
   await page.press('#pos-search', 'Enter');
   await page.locator('.cart-item', { hasText: `Item ${PRODUCTS}` }).waitFor();
   assert.equal(await page.evaluate(() => window.productsList.length), PRODUCTS);
+  // The lists read behind the card are what a fresh read of their stores gives.
+  await page.waitForFunction(() => window.zavBoot.listsReady);
+  const differ = await page.evaluate(async () => {
+    const lists = {
+      products: 'productsList',
+      customers: 'customersList',
+      suppliers: 'suppliersList',
+      lto: 'ltoPromos',
+      archived_summaries: 'archivedSummaries',
+    };
+    const out = [];
+    for (const [store, name] of Object.entries(lists)) {
+      const fresh = await window.dbTx(store, 'readonly', (s) => s.getAll());
+      if (JSON.stringify(window[name]) !== JSON.stringify(fresh)) out.push(store);
+    }
+    return out;
+  });
+  assert.deepEqual(differ, []);
   await page.click('#btn-complete-sale');
   await saleSettled(page);
   const sales = await page.evaluate(() => window.dbTx('sales', 'readonly', (s) => s.getAll()));

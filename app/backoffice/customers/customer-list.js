@@ -103,6 +103,8 @@ export async function renderCustomers() {
       cols: COLS,
       empty: 'No customers found',
       onPage: goToCustomersPage,
+      // Rows far below the view wait until the user scrolls near them.
+      windowed: true,
     });
   } finally {
     zavSearchDone();

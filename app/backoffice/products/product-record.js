@@ -170,20 +170,37 @@ const searchText = makeTextIndex((p) =>
 
 const newestFirst = (a, b) => (b.id ?? 0) - (a.id ?? 0);
 
+// The last search's text matches (list positions, newest first): a text
+// that contains the last one can only match among them, so typing on
+// narrows them instead of walking the whole catalogue again. Stock is
+// tested afresh each time (a sale changes it in place).
+let lastSearch = null;
+
+function textMatches(list, want) {
+  const prev = lastSearch;
+  const from = prev && prev.list === list && prev.length === list.length && want.includes(prev.want) ? prev.at : null;
+  const at = [];
+  const n = from ? from.length : list.length;
+  for (let k = 0; k < n; k++) {
+    const i = from ? from[k] : list.length - 1 - k;
+    const p = list[i];
+    if (p && (!want || searchText(p, i).includes(want))) at.push(i);
+  }
+  lastSearch = { list, length: list.length, want, at };
+  return at;
+}
+
 /**
  * The catalogue rows: name, brand, SKU or any barcode containing the text
  * (ignoring case), the stock filter, newest first.
  */
 export function filterProducts(products, text, stockFilter) {
-  const want = low(text);
   const list = products || [];
   const out = [];
   // The store hands products over in key order: walking back gives newest first.
   let ordered = true;
-  for (let i = list.length - 1; i >= 0; i--) {
+  for (const i of textMatches(list, low(text))) {
     const p = list[i];
-    if (!p) continue;
-    if (want && !searchText(p, i).includes(want)) continue;
     const stock = safeFloat(p.stock);
     if (stockFilter === STOCK_FILTERS.LOW && !(stock > 0 && stock <= safeFloat(p.minStock ?? 5))) continue;
     if (stockFilter === STOCK_FILTERS.OUT && !(stock <= 0)) continue;

@@ -4,6 +4,7 @@ import { state, UI_PAGE_SIZE } from '../../store/state.js';
 import { localDateText } from '../../lib/text.js';
 import { switchView } from '../../shell/views.js';
 import { byId } from '../../shell/dom.js';
+import { showAllRows } from '../../shell/pager.js';
 import { emit, EVENTS } from '../../lib/events.js';
 import { collapseSidebar } from '../../shell/sidebar.js';
 import { toggleTheme } from '../../shell/theme.js';
@@ -24,9 +25,11 @@ const report = (what) => (err) => console.error(`Search jump to ${what} failed:`
 /**
  * Flashes the element `selector` finds, trying every `everyMs` up to `times`
  * times. A list that draws again just after (the view's entry and the
- * search both draw it) replaces the row: the new one is flashed too.
+ * search both draw it) replaces the row: the new one is flashed too. A row
+ * of `table` not found yet may be one waiting below the view: the table's
+ * page is drawn whole.
  */
-export function flashWhenShown(selector, { everyMs = 100, times = 30, focus = false } = {}) {
+export function flashWhenShown(selector, { everyMs = 100, times = 30, focus = false, table = null } = {}) {
   let tries = 0;
   let flashed = null;
   let steady = 0;
@@ -37,6 +40,7 @@ export function flashWhenShown(selector, { everyMs = 100, times = 30, focus = fa
     if (focus && el.matches('input, select, textarea')) el.focus();
   };
   const attempt = () => {
+    if (table && !document.querySelector(selector)) showAllRows(table);
     const el = document.querySelector(selector);
     if (el && el !== flashed) {
       flash(el);
@@ -122,13 +126,23 @@ export function runJump(result) {
     const c = (state.customersList || []).find((r) => r && Number(r.id) === Number(go.customer));
     setField('cust-search-input', c?.name || `cust-${go.customer}`);
     searchCustomers();
-    return open('customers') && flashWhenShown(`#table-customers tr[data-customer-id="${Number(go.customer)}"]`);
+    return (
+      open('customers') &&
+      flashWhenShown(`#table-customers tr[data-customer-id="${Number(go.customer)}"]`, {
+        table: 'table-customers',
+      })
+    );
   }
   if (go.product !== undefined) {
     const p = (state.productsList || []).find((r) => r && Number(r.id) === Number(go.product));
     setField('prod-search-input', p?.name || '');
     searchProducts().catch(report('products'));
-    return open('products') && flashWhenShown(`#table-products tr[data-product-id="${Number(go.product)}"]`);
+    return (
+      open('products') &&
+      flashWhenShown(`#table-products tr[data-product-id="${Number(go.product)}"]`, {
+        table: 'table-products',
+      })
+    );
   }
   if (go.invoice !== undefined) {
     setField('invoice-search-input', invoiceNumber(go.invoice));

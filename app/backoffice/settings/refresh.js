@@ -4,7 +4,7 @@
 // records it wrote, a write of the settings drops it.
 
 import { state } from '../../store/state.js';
-import { dbTx } from '../../store/db.js';
+import { dbTx, isFallbackMode } from '../../store/db.js';
 import { zavCacheGet, zavCachePut, zavCacheGeneration, zavCacheFollow, zavPatchList } from '../../store/cache.js';
 import { normalizeLtoExpiry } from '../../store/promotions.js';
 import { emit, EVENTS } from '../../lib/events.js';
@@ -39,6 +39,58 @@ function fromCache(entry) {
   state.taxConfig = entry.taxConfig;
 }
 
+const READ_STORES = [...LIST_STORES.map(([store]) => store), 'settings'];
+
+// Reads begun at start-up, taken by the first load: {generation, reading}.
+let early = null;
+
+// Every list store's getAll in one transaction; the requests once it has
+// completed. Their results are taken from them only when wanted: turning
+// tens of thousands of products into objects is work for the page, which
+// should not come before the sign-in card is drawn.
+function readAllEarly() {
+  return new Promise((resolve, reject) => {
+    const tx = state.db.transaction(READ_STORES, 'readonly');
+    const requests = READ_STORES.map((store) => tx.objectStore(store).getAll());
+    tx.oncomplete = () => resolve(requests);
+    tx.onabort = () => reject(tx.error || new Error('Reading the shared lists was aborted'));
+  });
+}
+
+/**
+ * Starts reading the shared lists at start-up, so the database works on
+ * them while the sign-in card is made; the first refreshAllData takes them
+ * (unless a write came first). Without IndexedDB nothing is started.
+ */
+export function startListReads() {
+  if (isFallbackMode() || !state.db || early) return;
+  let reading;
+  try {
+    reading = readAllEarly();
+  } catch (err) {
+    console.warn('Shared lists not read early:', err);
+    return;
+  }
+  reading.catch(() => {}); // the load that takes it reads again
+  early = { generation: zavCacheGeneration(LISTS), reading };
+}
+
+// The early reads' results, or null when there are none to take, a write
+// came since they began or a fresh read is asked for.
+async function takeEarly(generation, force) {
+  const taken = early;
+  early = null;
+  if (!taken || force || taken.generation !== generation) return null;
+  try {
+    return (await taken.reading).map((r) => r.result);
+  } catch (err) {
+    console.warn('Shared lists read again:', err);
+    return null;
+  }
+}
+
+const readAll = () => Promise.all(READ_STORES.map((store) => dbTx(store, 'readonly', (s) => s.getAll())));
+
 /**
  * Fills the shared lists and the settings working state. Within 15 minutes
  * of the last load (and no write since) the cached lists are used and no
@@ -54,10 +106,7 @@ export async function refreshAllData(force) {
     }
   }
   const generation = zavCacheGeneration(LISTS);
-  const reads = [...LIST_STORES.map(([store]) => store), 'settings'].map((store) =>
-    dbTx(store, 'readonly', (s) => s.getAll()),
-  );
-  const results = await Promise.all(reads);
+  const results = (await takeEarly(generation, force === true)) || (await readAll());
   LIST_STORES.forEach(([, name], i) => {
     state[name] = results[i] || [];
   });

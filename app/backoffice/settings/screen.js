@@ -10,7 +10,7 @@ import { saveBusinessSettings, saveInvoiceNote, saveStatementNote } from './busi
 import { saveSupportContact } from './support-contact.js';
 import { loadSettingsFromDB, loadSettings } from './settings-view.js';
 import { loadTaxConfig, saveTaxConfig } from './settings-record.js';
-import { refreshAllData } from './refresh.js';
+import { refreshAllData, startListReads } from './refresh.js';
 
 // The tax mode and walk-in group selects save the tax configuration wherever
 // they are shown, unless their markup names its own operation.
@@ -56,5 +56,10 @@ export default {
     submit: actionHandler('submit', SCOPE, { zavChangePasswordSubmit: (el, event) => zavChangePasswordSubmit(event) }),
   },
   load: [loadBranches, loadBusinessNames, loadSettingsFromDB, loadTaxConfig],
+  // With the card already up the lists' reads begin now; else after the
+  // card is drawn, since the card's own reads would queue behind them.
+  start: ({ cardShown = false } = {}) => {
+    if (cardShown) startListReads();
+  },
   lists: [refreshAllData],
 };

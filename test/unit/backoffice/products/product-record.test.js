@@ -119,3 +119,86 @@ describe('duplicate codes and the list', () => {
     assert.deepEqual(names('', 'OUT'), ['Tea']);
   });
 });
+
+describe('the list while typing', () => {
+  const item = (id, name, more = {}) => ({
+    id,
+    name,
+    brand: id % 2 ? 'Crown' : 'Star',
+    sku: `SKU-${id}`,
+    barcode: String(890000 + id),
+    barcodes: [String(890000 + id), `ALT${id}`],
+    stock: id % 5,
+    minStock: 2,
+    ...more,
+  });
+  const START = Array.from({ length: 40 }, (_, i) => item(i + 1, `${['Sugar', 'Rice', 'Tea'][i % 3]} Pack ${i + 1}`));
+  // What the list shows without any memory of the keystrokes before.
+  const plain = (list, text, stock) => {
+    const want = String(text ?? '')
+      .trim()
+      .toLowerCase();
+    return list
+      .filter((p) => {
+        const hay = [p.name, p.brand, p.sku, p.barcode, ...(p.barcodes || [])].map((v) =>
+          String(v ?? '').toLowerCase(),
+        );
+        if (want && !hay.some((h) => h.includes(want))) return false;
+        const s = Number(p.stock) || 0;
+        if (stock === 'LOW') return s > 0 && s <= (p.minStock ?? 5);
+        if (stock === 'OUT') return s <= 0;
+        return true;
+      })
+      .sort((a, b) => b.id - a.id)
+      .map((p) => p.id);
+  };
+  // Keystrokes in order, each on the list as it is then (a write hands over a new list).
+  const edited = START.map((p) => (p.id === 15 ? item(15, 'Rice Pack 15') : p));
+  const added = [...START, item(41, 'Sugar Pack 41')];
+  const deleted = START.filter((p) => p.id !== 4);
+  const STEPS = [
+    ['', START, 'ALL', 'empty'],
+    ['s', START, 'ALL', 'one letter'],
+    ['su', START, 'ALL', 'typing on'],
+    ['SUG', START, 'ALL', 'mixed case'],
+    ['sugar', START, 'LOW', 'the stock filter'],
+    ['sugar', START, 'ALL', 'the stock filter off again'],
+    ['sugarx', START, 'ALL', 'no match'],
+    ['sugar', START, 'ALL', 'a letter taken back'],
+    ['rice', START, 'ALL', 'a name'],
+    ['rice p', edited, 'ALL', 'a product renamed since'],
+    ['sugar', START, 'ALL', 'the list before the addition'],
+    ['sugar p', added, 'ALL', 'a product added since'],
+    ['sugar pa', deleted, 'ALL', 'a product deleted since'],
+    ['sku-1', deleted, 'ALL', 'a SKU'],
+    ['sku-17', deleted, 'ALL', 'a longer SKU'],
+    ['890007', deleted, 'ALL', 'a barcode'],
+    ['alt3', deleted, 'ALL', 'a second barcode'],
+    ['crown', deleted, 'OUT', 'a brand, out of stock'],
+    [' TEA ', deleted, 'ALL', 'spaces around'],
+  ];
+
+  test('each keystroke shows what a plain filter of the list shows', () => {
+    for (const [text, list, stock, what] of STEPS) {
+      assert.deepEqual(
+        filterProducts(list, text, stock).map((p) => p.id),
+        plain(list, text, stock),
+        `${what} (${JSON.stringify(text)})`,
+      );
+    }
+  });
+
+  test('a stock change made in place counts at the next keystroke', () => {
+    const list = START.map((p) => ({ ...p }));
+    assert.deepEqual(
+      filterProducts(list, 'rice', 'OUT').map((p) => p.id),
+      plain(list, 'rice', 'OUT'),
+    );
+    list[1].stock = 0; // a sale writes the stock into the listed product
+    assert.deepEqual(
+      filterProducts(list, 'rice p', 'OUT').map((p) => p.id),
+      plain(list, 'rice p', 'OUT'),
+    );
+    assert.ok(filterProducts(list, 'rice pa', 'OUT').some((p) => p.id === 2));
+  });
+});
