@@ -9,11 +9,12 @@
 // They hold for one database connection and one time zone (a local day
 // depends on the zone).
 import { zavCacheDrop, zavCacheFollow, zavCacheGeneration, zavCacheGet, zavCachePut } from './cache.js';
-import { zavBatchEach } from './db-batch.js';
+import { zavBatchEach, zavInParallel } from './db-batch.js';
+import { zavGetAllDated } from './key-order.js';
 import { state } from './state.js';
 import { slimSalesStore } from './stats-read.js';
 import { zavOnOtherPageWrite } from './key-order-mark.js';
-import { localDayBounds } from '../lib/ranges.js';
+import { localDayBounds, zavDateSpec, zavSpecToRange } from '../lib/ranges.js';
 import { addShare, candleDay, emptyFigures, invoiceShare, noteShare } from '../lib/candles.js';
 
 const KEPT = 'candles';
@@ -76,14 +77,19 @@ export function zavPatchKeptDays(kept, changes) {
 zavCacheFollow(KEPT, Object.keys(SHARE_OF), zavPatchKeptDays, { old: true });
 zavOnOtherPageWrite(() => zavCacheDrop(KEPT));
 
-// The figures of `days` (sorted), read from the store: one read of their span each for invoices and notes.
+// The figures of `days` (sorted), read from the store: the invoices a day at
+// a time (by key range where keys follow dates), the few credit notes of
+// their whole span at once.
 async function readDays(days) {
   const out = new Map(days.map((day) => [day, new Map()]));
-  const spec = { lo: localDayBounds(days[0]).lo, hi: localDayBounds(days[days.length - 1]).hi, hiOpen: true };
   const into = (share) => (batch) => batch.forEach((rec) => apply(out, rec, share, 1));
+  const span = { lo: localDayBounds(days[0]).lo, hi: localDayBounds(days[days.length - 1]).hi, hiOpen: true };
+  const store = slimSalesStore();
   await Promise.all([
-    zavBatchEach(slimSalesStore(), 'date', spec, into(invoiceShare)),
-    zavBatchEach('credit_notes', 'date', spec, into(noteShare)),
+    zavInParallel(
+      days.map((day) => () => zavGetAllDated(store, zavSpecToRange(zavDateSpec(day, day))).then(into(invoiceShare))),
+    ),
+    zavBatchEach('credit_notes', 'date', span, into(noteShare)),
   ]);
   return out;
 }
