@@ -167,6 +167,8 @@ export function measureScreens(rounds) {
     );
     const today = new Date();
     const day = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+    // The dead stock's first build (once per shop, in the background) is over before the loads are timed.
+    await window.zavGetDeadStockData();
     await show('dashboard');
     filterSet('dash-date-from', day);
     filterSet('dash-date-to', day);
