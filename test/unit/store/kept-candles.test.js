@@ -209,10 +209,16 @@ describe('kept candles', () => {
 
   for (const [kind, write, dropped, changes] of WRITES) {
     test(kind, async () => {
-      const was = { day: await fresh('1d'), week: await candles('1w') };
+      // Every timeframe's days are kept before the write, so that it patches them all.
+      const was = { day: await fresh('1d'), week: await candles('1w'), month: await candles('1m') };
       await write();
       assert.equal(zavCacheGet(KEPT) === undefined, dropped, dropped ? 'dropped' : 'kept and patched');
-      const kept = { day: await candles('1d'), week: await candles('1w'), north: await candles('1d', NOW, 'North') };
+      const kept = {
+        day: await candles('1d'),
+        week: await candles('1w'),
+        month: await candles('1m'),
+        north: await candles('1d', NOW, 'North'),
+      };
       const past = (list) => list.slice(0, -1);
       assert.equal(
         JSON.stringify(past(kept.day)) !== JSON.stringify(past(was.day)) ||
@@ -222,6 +228,7 @@ describe('kept candles', () => {
       );
       assert.deepEqual(kept.day, await fresh('1d'), 'by day');
       assert.deepEqual(kept.week, await fresh('1w'), 'by week');
+      assert.deepEqual(kept.month, await fresh('1m'), 'by month');
       assert.deepEqual(kept.north, await fresh('1d', NOW, 'North'), 'another branch');
     });
   }
