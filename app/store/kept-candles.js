@@ -49,7 +49,7 @@ const keptNow = () => {
  * @param {{db: any, zone: string, days: Map<string, Map<any, object>>}} kept
  * @param {import('./cache.js').StoreChanges[]} changes
  */
-export function zavPatchKeptDays(kept, changes) {
+function zavPatchKeptDays(kept, changes) {
   if (changes.some((c) => c.all || c.ranges.length)) return undefined;
   const days = new Map(kept.days);
   const copied = new Set();
