@@ -269,6 +269,11 @@ export function measureScreens(rounds) {
     }
     const today = new Date();
     const day = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+    // The dead stock's first build and a pass over the key order (after a seeding's writes) run once in
+    // the background: the loads are timed after them (after five minutes, anyway).
+    await window.zavGetDeadStockData();
+    for (const t0 = performance.now(); !window.zavKeysFollowDates('sales') && performance.now() - t0 < 300000; )
+      await frame();
     await show('dashboard');
     filterSet('dash-date-from', day);
     filterSet('dash-date-to', day);

@@ -53,7 +53,7 @@ export function zavCachePut(name, value, generation) {
 }
 
 /** Drops one cache by name. */
-function zavCacheDrop(name) {
+export function zavCacheDrop(name) {
   slots.delete(name);
   inflight.delete(name);
   generations.set(name, zavCacheGeneration(name) + 1);
@@ -85,8 +85,10 @@ export function zavCached(name, load) {
  * What one commit changed in one store, as the write path collects it:
  * `all` (cleared first), deleted key `ranges` (IDBKeyRange), then `changes` (key ->
  * record, null when deleted) in key order of application; `overflow` when
- * too many records were written to keep them.
- * @typedef {{store: string, all: boolean, ranges: {lower: any, upper: any}[], changes: Map<any, any>|null, overflow?: boolean}} StoreChanges
+ * too many records were written to keep them. For a cache that asked for
+ * them, `before` holds what each written key held before the commit (null:
+ * nothing); a key missing from it held something unknown.
+ * @typedef {{store: string, all: boolean, ranges: {lower: any, upper: any}[], changes: Map<any, any>|null, before?: Map<any, any>, overflow?: boolean}} StoreChanges
  */
 
 const followers = new Map(); // cache name -> {stores, patch}
@@ -94,14 +96,19 @@ const followers = new Map(); // cache name -> {stores, patch}
 /**
  * Lets cache `name` follow writes to `stores`: on each commit that wrote
  * one, `patch(value, changes)` gives the new value from the cached one and
- * the {@link StoreChanges} of those stores (a throw drops the cache).
+ * the {@link StoreChanges} of those stores (a throw drops the cache). With
+ * `old` the write path also reads what each written key held before.
  */
-export function zavCacheFollow(name, stores, patch) {
-  followers.set(name, { stores: new Set(stores), patch });
+export function zavCacheFollow(name, stores, patch, { old = false } = {}) {
+  followers.set(name, { stores: new Set(stores), patch, old });
 }
 
 /** Whether some cache follows writes to `store` (its write path keeps the records). */
 export const zavCacheFollows = (store) => [...followers.values()].some((f) => f.stores.has(store));
+
+/** Whether some cache following `store` holds a value and needs the records its writes overwrite. */
+export const zavCacheWantsOld = (store) =>
+  [...followers].some(([name, f]) => f.old && f.stores.has(store) && slots.get(name)?.value !== undefined);
 
 const follows = (name, store) => Boolean(store && followers.get(name)?.stores.has(store));
 
