@@ -6,6 +6,8 @@ import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from '../l
 import { zavSlimSale } from './slim.js';
 import { zavCached, zavCacheFollow, zavPatchList } from './cache.js';
 import { readTx } from './db-batch.js';
+import { state } from './state.js';
+import { zavFirstPage } from './db-first-page.js';
 import { zavEachStatsSale } from './stats-read.js';
 import { summaryInside, summaryPeriod } from '../lib/stats-period.js';
 
@@ -96,6 +98,13 @@ export async function getRecentFromIndex(storeName, indexName, limit) {
   }
   const out = [];
   if (max === 0) return out;
+  try {
+    // In a few slices when the index allows, else by cursor.
+    const newest = indexName && state.db ? await zavFirstPage(state.db, storeName, indexName, null, null, max) : null;
+    if (newest) return newest;
+  } catch (err) {
+    console.warn('Recent records read by cursor:', err);
+  }
   try {
     await readTx(storeName, (store, resolve, reject) => {
       const source = indexName && store.indexNames.contains(indexName) ? store.index(indexName) : store;

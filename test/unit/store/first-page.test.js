@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { dbTx } from '../../../app/store/db.js';
 import { state } from '../../../app/store/state.js';
 import { zavIndexPage } from '../../../app/store/db-page.js';
+import { getRecentLogs } from '../../../app/store/db-read.js';
 import { zavCheckKeyOrder } from '../../../app/store/key-order.js';
 import { zavSpecToRange, zavDateSpec } from '../../../app/lib/ranges.js';
 import { freshDb } from '../../support/fresh-db.js';
@@ -103,6 +104,22 @@ describe('first pages in a few requests', () => {
       }
     });
   }
+
+  test('the newest stock log entries equal the cursor read', async () => {
+    await freshDb();
+    const logs = range(300, (i) => ({ id: i + 1, date: at((i * 53) % 280), type: 'RESTOCK' }));
+    await dbTx('inventory_logs', 'readwrite', (s) => logs.forEach((r) => s.put(r)));
+    for (const limit of [1, 120, 299, 300, 301]) {
+      const want = await cursorPage('inventory_logs', 'date', null, limit);
+      const { result, cursors } = await cursorsDuring(() => getRecentLogs(limit));
+      assert.deepEqual(
+        result.map((r) => r.id),
+        want,
+        `newest ${limit}`,
+      );
+      assert.equal(cursors, 0, 'read without a cursor');
+    }
+  });
 
   test('credit notes by type and day equal the cursor page', async () => {
     await freshDb();
