@@ -10,6 +10,8 @@ import { zavKeyOrderWatch } from './key-order.js';
 
 // After this many slices the cursor reads what is still missing.
 const SLICES = 10;
+// Records read by key per row of the page, at most: rarer matches are the index cursor's.
+const READ_PER_ROW = 20;
 const FIRST_SPAN_MS = 3600000;
 const GROW = 8;
 
@@ -57,7 +59,8 @@ const plainEq = (spec, keyPath) =>
 
 // By primary key: the records of the range between its lowest and highest
 // keys, read from the top. `test` says which of them the range holds;
-// `still()` whether the order can still be trusted (false: undefined).
+// `still()` whether the order can still be trusted. Undefined when it
+// cannot, or when the matches are too rare to look for by key.
 async function byKeys(store, index, range, size, test, still) {
   const [top, bottom] = await Promise.all([
     request(index.openKeyCursor(range, 'prev')),
@@ -73,12 +76,15 @@ async function byKeys(store, index, range, size, test, still) {
   let upper = hi;
   let span = size * 2;
   let covered = 0;
+  let read = 0;
   for (let first = true; ; first = false) {
     const lower = Math.max(lo, upper - span);
     const slice = await request(store.getAll(KeyRange.bound(lower, upper, false, !first)));
     for (let i = slice.length - 1; i >= 0 && rows.length < size; i -= 1) if (test(slice[i])) rows.push(slice[i]);
     covered += upper - lower;
+    read += slice.length;
     if (rows.length >= size || lower <= lo) return rows;
+    if (read >= size * READ_PER_ROW) return undefined;
     span = nextSpan(span, covered, rows.length, size - rows.length);
     upper = lower;
   }

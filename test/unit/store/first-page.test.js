@@ -105,6 +105,20 @@ describe('first pages in a few requests', () => {
     });
   }
 
+  test('rare matches: the page is the cursor page', async () => {
+    await freshDb();
+    const invoices = range(1500, (i) => sale(i + 1, i, i % 500 === 7 ? 'Credit' : 'Cash'));
+    await dbTx('sales', 'readwrite', (s) => invoices.forEach((r) => s.put(r)));
+    const spec = { eq: 'Credit' };
+    const want = await cursorPage('sales', 'paymentMethod', spec, PAGE);
+    const { result } = await cursorsDuring(() => zavIndexPage('sales', 'paymentMethod', spec, 0, PAGE));
+    assert.deepEqual(
+      result.rows.map((r) => r.id),
+      want,
+    );
+    assert.equal(want.length, 3);
+  });
+
   test('the newest stock log entries equal the cursor read', async () => {
     await freshDb();
     const logs = range(300, (i) => ({ id: i + 1, date: at((i * 53) % 280), type: 'RESTOCK' }));
