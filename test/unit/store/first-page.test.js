@@ -107,7 +107,9 @@ describe('first pages in a few requests', () => {
 
   test('rare matches: the page is the cursor page', async () => {
     await freshDb();
-    const invoices = range(1500, (i) => sale(i + 1, i, i % 500 === 7 ? 'Credit' : 'Cash'));
+    // Past the records the slices may read before they reach the lowest match.
+    const rare = new Set([1, 10000, 19990]);
+    const invoices = range(20000, (i) => sale(i + 1, i / 10, rare.has(i + 1) ? 'Credit' : 'Cash'));
     await dbTx('sales', 'readwrite', (s) => invoices.forEach((r) => s.put(r)));
     const spec = { eq: 'Credit' };
     const want = await cursorPage('sales', 'paymentMethod', spec, PAGE);
