@@ -135,8 +135,8 @@ async function bySpans(index, range, size) {
 /**
  * The first `size` records newest first of `storeName` whose `indexName`
  * key lies in `range` (from `spec`), as a backwards cursor on the index
- * gives them, in a few requests of one read-only transaction; null when
- * the keys allow no such read (the caller's cursor reads the page then).
+ * gives them, in a few requests (one or two read-only transactions); null
+ * when the keys allow no such read (the caller's cursor reads the page then).
  */
 export async function zavFirstPage(db, storeName, indexName, spec, range, size) {
   const tx = db.transaction(storeName, 'readonly');
