@@ -61,12 +61,14 @@ const plainEq = (spec, keyPath) =>
 // keys, read from the top. `test` says which of them the range holds;
 // `still()` whether the order can still be trusted. Undefined when it
 // cannot, or when the matches are too rare to look for by key.
-async function byKeys(store, index, range, size, test, still) {
+async function byKeys(store, index, range, size, test, still, fromTop = false) {
+  // A backwards cursor on one key of many records is slow to open in
+  // Chromium: for one index key the slices start at the store's newest key.
   const [top, bottom] = await Promise.all([
-    request(index.openKeyCursor(range, 'prev')),
+    request(fromTop ? store.openKeyCursor(null, 'prev') : index.openKeyCursor(range, 'prev')),
     request(index.openKeyCursor(range)),
   ]);
-  if (!top) return [];
+  if (!top || !bottom) return [];
   if (!still()) return undefined;
   const hi = top.primaryKey;
   const lo = bottom.primaryKey;
@@ -152,6 +154,7 @@ export async function zavFirstPage(db, storeName, indexName, spec, range, size) 
       size,
       (r) => r?.[keyPath] === spec.eq,
       () => true,
+      true,
     );
     if (got !== undefined) return got;
   } else if (keyPath === 'date' && !(spec && 'eq' in spec)) {
