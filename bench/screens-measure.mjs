@@ -82,9 +82,17 @@ export function measureScreens(rounds) {
       }
       out[name] = { screen: median(s), bare: median(b) };
     };
-    const register = async (view, table, render, prepare) => {
+    // Until `body` has rows again, or `ms` went by.
+    const rowsDrawn = async (body, ms = 10000) => {
+      const t0 = performance.now();
+      while (body && !body.querySelector('tr') && performance.now() - t0 < ms) await frame();
+    };
+    // `settle`: the screen draws itself when shown, and that load ends before the measured one starts.
+    const register = async (view, table, render, prepare, settle = false) => {
+      if (settle) tbody(table).innerHTML = '';
       await show(view);
       await prepare();
+      if (settle) await rowsDrawn(tbody(table));
       const body = tbody(table);
       body.innerHTML = ''; // no old rows to wait on
       const t0 = performance.now();
@@ -112,6 +120,7 @@ export function measureScreens(rounds) {
           'table-invoice-history',
           () => window.renderInvoicesAndDrafts(),
           async () => filterSet('history-filter-credit', 'ALL'),
+          true,
         ),
       registerBare('table-invoice-history', 'sales', 'date', null, 50),
     );
@@ -123,6 +132,7 @@ export function measureScreens(rounds) {
           'table-invoice-history',
           () => window.renderInvoicesAndDrafts(),
           async () => filterSet('history-filter-credit', 'CREDIT'),
+          true,
         ),
       registerBare('table-invoice-history', 'sales', 'paymentMethod', IDBKeyRange.only('Credit'), 50),
     );
@@ -135,6 +145,7 @@ export function measureScreens(rounds) {
           'table-credit-notes',
           () => window.renderCreditNotes(),
           async () => {},
+          true,
         ),
       registerBare('table-credit-notes', 'credit_notes', 'date', null, 50),
     );

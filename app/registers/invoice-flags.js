@@ -65,6 +65,16 @@ export function rowActions(sale, isAdmin) {
 
 const empty = () => ({ count: 0, sum: 0 });
 
+// Key ranges of the notes of `ids`: one span when the numbers lie close together.
+function noteRanges(ids) {
+  const KeyRange = globalThis.IDBKeyRange;
+  const numbers = ids.every((id) => typeof id === 'number' && Number.isFinite(id));
+  const lo = numbers ? Math.min(...ids) : 0;
+  const hi = numbers ? Math.max(...ids) : 0;
+  if (numbers && hi - lo <= ids.length * 4) return [KeyRange.bound(lo, hi)];
+  return [...new Set(ids)].map((id) => KeyRange.only(id));
+}
+
 /**
  * Credit notes per invoice key of the page: Map key -> {count, sum}. One
  * read transaction over the `originalInvoiceId` index; on any failure every
@@ -86,16 +96,18 @@ export async function creditNoteStatus(ids) {
       await new Promise((resolve, reject) => {
         const tx = state.db.transaction('credit_notes', 'readonly');
         const index = tx.objectStore('credit_notes').index('originalInvoiceId');
-        for (const id of ids) {
-          const req = index.openCursor(globalThis.IDBKeyRange.only(id));
-          req.onsuccess = () => {
-            const cursor = req.result;
-            if (!cursor) return;
-            const hit = out.get(id);
+        const add = (notes) => {
+          for (const cn of notes) {
+            const hit = out.get(cn?.originalInvoiceId);
+            if (!hit) continue;
             hit.count += 1;
-            hit.sum += safeFloat(cursor.value?.totalPayable);
-            cursor.continue();
-          };
+            hit.sum += safeFloat(cn.totalPayable);
+          }
+        };
+        // One request for a page of neighbouring numbers, else one per invoice.
+        for (const range of noteRanges(ids)) {
+          const req = index.getAll(range);
+          req.onsuccess = () => add(req.result);
         }
         tx.oncomplete = () => resolve();
         tx.onerror = () => reject(tx.error);

@@ -6,6 +6,7 @@ import { state } from './state.js';
 import { dbTx, isFallbackMode } from './db.js';
 import { zavSpecToRange, zavSpecMatch } from '../lib/ranges.js';
 import { on, EVENTS } from '../lib/events.js';
+import { zavFirstPage } from './db-first-page.js';
 
 const isDataError = (err) => err && err.name === 'DataError';
 
@@ -96,6 +97,18 @@ function pageByCursor(index, range, skip, size, map) {
   });
 }
 
+// The first page in a few requests, or null for the cursor to read it.
+async function firstPage(storeName, indexName, spec, range, size, map) {
+  if (size === 0) return null;
+  try {
+    const records = await zavFirstPage(state.db, storeName, indexName, spec, range, size);
+    return records && records.map(map);
+  } catch (err) {
+    if (!isDataError(err)) console.warn('First page read by cursor:', err);
+    return null;
+  }
+}
+
 /**
  * One page newest first of the records whose `indexName` key lies in `spec`,
  * skipping `offset` records: {rows, total, counting}. The page never waits
@@ -123,7 +136,10 @@ export async function zavIndexPage(storeName, indexName, spec, offset, pageSize,
     if (isDataError(err)) return known([], 0);
     throw err;
   }
-  const rows = await pageByCursor(index, range, skip, size, map);
+  let rows = skip === 0 ? await firstPage(storeName, indexName, spec, range, size, map) : null;
+  // The transaction the index came from has ended by now when a first page was tried.
+  if (rows === null)
+    rows = await pageByCursor(skip === 0 ? openIndex(storeName, indexName) : index, range, skip, size, map);
   // A page cut short by the end of the range tells the count.
   if (size > 0 && rows.length > 0 && rows.length < size) return known(rows, skip + rows.length);
   if (size > 0 && rows.length === 0 && skip === 0) return known(rows, 0);

@@ -6,6 +6,9 @@ import { zavDateSpec, zavLogsDateSpec, zavSpecToRange, zavSpecMatch } from '../l
 import { zavSlimSale } from './slim.js';
 import { zavCached, zavCacheFollow, zavPatchList } from './cache.js';
 import { readTx } from './db-batch.js';
+import { state } from './state.js';
+import { zavFirstPage } from './db-first-page.js';
+import { zavKeyedCount } from './dated-count.js';
 import { zavEachStatsSale } from './stats-read.js';
 import { summaryInside, summaryPeriod } from '../lib/stats-period.js';
 
@@ -97,6 +100,13 @@ export async function getRecentFromIndex(storeName, indexName, limit) {
   const out = [];
   if (max === 0) return out;
   try {
+    // In a few slices when the index allows, else by cursor.
+    const newest = indexName && state.db ? await zavFirstPage(state.db, storeName, indexName, null, null, max) : null;
+    if (newest) return newest;
+  } catch (err) {
+    console.warn('Recent records read by cursor:', err);
+  }
+  try {
     await readTx(storeName, (store, resolve, reject) => {
       const source = indexName && store.indexNames.contains(indexName) ? store.index(indexName) : store;
       const request = source.openCursor(null, 'prev');
@@ -123,9 +133,23 @@ export function getRecentLogs(limit) {
   return getRecentFromIndex('inventory_logs', 'date', limit);
 }
 
+// By key while keys follow dates (null otherwise, or for a range no key can hold).
+async function keyedCount(storeName, spec, over) {
+  let range;
+  try {
+    range = zavSpecToRange(spec);
+  } catch (err) {
+    if (isDataError(err)) return null;
+    throw err;
+  }
+  return zavKeyedCount(storeName, range, over);
+}
+
 /** Count over the `date` index (the store's count when it lacks the index). */
 async function countDateRange(storeName, spec) {
   if (isFallbackMode()) return (await fallbackMatches(storeName, 'date', spec)).length;
+  const keyed = await keyedCount(storeName, spec, null);
+  if (keyed !== null) return keyed;
   return readTx(storeName, (store, resolve, reject) => {
     let request;
     try {
@@ -147,6 +171,8 @@ export const zavCountSalesRange = (from, to) => countDateRange('sales', zavDateS
 // once, where its exact count walks every entry of it.
 async function moreThan(storeName, spec, limit) {
   if (isFallbackMode() || limit < 1) return (await countDateRange(storeName, spec)) > limit;
+  const keyed = await keyedCount(storeName, spec, limit);
+  if (keyed !== null) return keyed;
   return readTx(storeName, (store, resolve, reject) => {
     let request;
     try {

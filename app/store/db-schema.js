@@ -8,7 +8,10 @@ import { zavSlimSale } from '../lib/slim-sale.js';
 import { SLIM_STORE } from './db-derived.js';
 
 export const DB_NAME = 'ZAV_Enterprises_DB_v7';
-export const DB_VERSION = 17;
+export const DB_VERSION = 18;
+
+/** The slim copies by customer and the credit still added (version 18): a customer's owing invoices. */
+export const CUSTOMER_CREDIT = 'customer_credit';
 
 /**
  * Store name -> {autoIncrement, indexes: [[name, keyPath, options]]}. Every
@@ -62,6 +65,7 @@ export const STORES = [
     [
       ['date', 'date'],
       [STAT_KEYS, STAT_KEYS, { multiEntry: true }],
+      [CUSTOMER_CREDIT, ['customerId', 'creditAdded']],
     ],
   ],
 ].map(([name, autoIncrement, indexes]) => ({ name, autoIncrement, indexes }));
@@ -164,5 +168,15 @@ export function upgradeSchema(db, tx, oldVersion = 0, progress = () => {}) {
   if (oldVersion < 17) {
     const sales = tx.objectStore('sales');
     if (!sales.indexNames.contains('selfOrderId')) sales.createIndex('selfOrderId', 'selfOrderId', { unique: false });
+  }
+  // Version 18: the account cover of a register page reads only its
+  // customers' owing invoices. The database builds the index itself, in
+  // one step the loader can only name.
+  if (oldVersion < 18 && db.objectStoreNames.contains(SLIM_STORE)) {
+    const slim = tx.objectStore(SLIM_STORE);
+    if (!slim.indexNames.contains(CUSTOMER_CREDIT)) {
+      progress({ step: 'invoices', done: 0, total: null });
+      slim.createIndex(CUSTOMER_CREDIT, ['customerId', 'creditAdded'], { unique: false });
+    }
   }
 }

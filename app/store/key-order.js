@@ -267,6 +267,17 @@ export function zavKeysFollowDates(store) {
   return follows(flag);
 }
 
+/**
+ * While keys of `store` follow dates: a test of whether they still do with
+ * no commit since (a read by key checks it once under way); else null.
+ */
+export function zavKeyOrderWatch(store) {
+  if (!zavKeysFollowDates(store)) return null;
+  const flag = flagOf(store);
+  const gen = flag.gen;
+  return () => flag.gen === gen && follows(flag);
+}
+
 /** Whether keys follow dates once the checks under way are done (a pass first when none ran). */
 export async function zavCheckKeyOrder(store) {
   const flag = flagOf(store);

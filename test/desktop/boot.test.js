@@ -20,7 +20,7 @@ test('boots to the sign-in screen on a real IndexedDB with every store', async (
       signIn: window.zavBoot.signInShown };
     db.close();
     return out;`);
-  assert.deepEqual(seen, { version: 17, stores: 16, mode: 'indexeddb', signIn: true });
+  assert.deepEqual(seen, { version: 18, stores: 16, mode: 'indexeddb', signIn: true });
 });
 
 test('the message symbols are drawn in colour in the window', async () => {

@@ -31,7 +31,20 @@ const SALES = Array.from({ length: COUNT }, (_, i) => ({
   totalPayable: 100,
   items: [],
 }));
-const NOTES = SALES.map((s) => ({ id: s.id, date: s.date, type: 'INDEPENDENT', totalPayable: 5, customerId: null }));
+const NOTES = SALES.map((s) => ({
+  id: s.id,
+  date: s.date,
+  type: s.id % 3 ? 'INDEPENDENT' : 'FROM_INVOICE',
+  totalPayable: 5,
+  customerId: null,
+}));
+// A local day the records cover, as the date filters take it.
+const DAY = '2026-01-02';
+const localDay = (iso) => {
+  const d = new Date(iso);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+};
+const onDay = (r) => localDay(r.date) === DAY;
 const PRODUCTS = Array.from({ length: 60 }, (_, i) => ({
   ...PLAIN_TEA,
   id: i + 1,
@@ -57,7 +70,7 @@ const REGISTERS = [
     rows: '#table-invoice-history tbody tr[data-invoice]',
     key: 'data-invoice',
     pager: '#invoice-pagination-controls',
-    want: SALES,
+    pick: () => true,
   },
   {
     name: 'credit invoices',
@@ -66,8 +79,26 @@ const REGISTERS = [
     rows: '#table-invoice-history tbody tr[data-invoice]',
     key: 'data-invoice',
     pager: '#invoice-pagination-controls',
-    want: SALES.filter((s) => s.paymentMethod === 'Credit'),
+    pick: (s) => s.paymentMethod === 'Credit',
     order: byNumber,
+  },
+  {
+    name: 'invoices of one day',
+    view: 'invoices',
+    filter: ['#history-filter-date', DAY],
+    pick: onDay,
+    rows: '#table-invoice-history tbody tr[data-invoice]',
+    key: 'data-invoice',
+    pager: '#invoice-pagination-controls',
+  },
+  {
+    name: 'credit notes by type',
+    view: 'credit-notes',
+    filter: ['#cn-filter-type', 'INDEPENDENT'],
+    rows: '#table-credit-notes tbody tr[data-cn-id]',
+    key: 'data-cn-id',
+    pager: '#credit-notes-pagination-controls',
+    pick: (n) => n.type === 'INDEPENDENT',
   },
   {
     name: 'credit notes',
@@ -75,22 +106,51 @@ const REGISTERS = [
     rows: '#table-credit-notes tbody tr[data-cn-id]',
     key: 'data-cn-id',
     pager: '#credit-notes-pagination-controls',
-    want: NOTES,
+    pick: () => true,
   },
 ];
 
-test('every register shows the same first page, then its count', async () => {
-  for (const r of REGISTERS) {
+// Each register's first page and count on the screen against the old first page of `records`.
+async function firstPagesShown(registers, records = { invoices: SALES, 'credit-notes': NOTES }) {
+  for (const r of registers) {
+    const want = records[r.view].filter(r.pick);
     await page.click(`#sidebar-menu .menu-item[data-view="${r.view}"]`);
-    if (r.filter) await page.selectOption(...r.filter);
-    const pages = Math.ceil(r.want.length / 50);
+    if (r.filter) await setFilter(...r.filter);
+    const pages = Math.ceil(want.length / 50);
     const pager = page.locator(r.pager);
-    await pager.filter({ hasText: `Page 1 of ${pages} | ${r.want.length} record(s)` }).waitFor();
+    await pager.filter({ hasText: `Page 1 of ${pages} | ${want.length} record(s)` }).waitFor();
     const shown = await page.locator(r.rows).evaluateAll((trs, key) => trs.map((tr) => tr.getAttribute(key)), r.key);
-    assert.deepEqual(shown, firstPage(r.want, r.order || byDate), r.name);
+    assert.deepEqual(shown, firstPage(want, r.order || byDate), r.name);
     assert.equal(await pager.getAttribute('aria-busy'), null, r.name);
-    if (r.filter) await page.selectOption(r.filter[0], 'ALL');
+    if (r.filter) await setFilter(r.filter[0], '');
   }
+}
+
+// A date is typed, a type or a kind of payment picked ('' back to all).
+async function setFilter(selector, value) {
+  const date = (await page.locator(selector).getAttribute('type')) === 'date';
+  // The day is taken when Filter is pressed.
+  if (date) {
+    await page.fill(selector, value);
+    await page.click('#inv-filter-btn');
+  } else await page.selectOption(selector, value || 'ALL');
+}
+
+test('every register shows the same first page, then its count', () => firstPagesShown(REGISTERS));
+
+test('with invoices numbered in date order the first pages are the same', async () => {
+  const ordered = SALES.slice()
+    .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id))
+    .map((s, i) => ({ ...s, id: i + 1 }));
+  await page.evaluate(async (list) => {
+    await window.dbTx('sales', 'readwrite', (s) => s.clear());
+    await window.dbTx('sales', 'readwrite', (s) => list.forEach((r) => s.put(r)));
+  }, ordered);
+  await page.waitForFunction(() => window.zavKeysFollowDates('sales'));
+  await firstPagesShown(
+    REGISTERS.filter((r) => r.view === 'invoices'),
+    { invoices: ordered },
+  );
 });
 
 test('the product list draws what is seen; a search keeps the rows it still shows', async () => {

@@ -93,7 +93,7 @@ describe('start-up', () => {
       s.viewIds,
       MENU.map((v) => 'view-' + v),
     );
-    assert.equal(s.stores.version, 17);
+    assert.equal(s.stores.version, 18);
     assert.equal(s.stores.names.length, 16, 'fifteen stores of records and the slim invoice copies');
     assert.deepEqual(await visibleViews(), ['view-pos']);
   });

@@ -141,7 +141,9 @@ export async function renderInvoicesAndDrafts() {
     } catch (err) {
       console.warn('Register data refresh failed:', err);
     }
-    const drafts = await dbTx('drafts', 'readonly', (s) => s.getAll());
+    // Read beside the page: each read waits a round trip in the window.
+    const draftsRead = dbTx('drafts', 'readonly', (s) => s.getAll());
+    draftsRead.catch(() => {}); // awaited below; a failed page leaves it unread
     const f = filters();
     const key = [f.text, f.date, f.credit].join('|');
     if (key !== register.filterKey) {
@@ -155,9 +157,10 @@ export async function renderInvoicesAndDrafts() {
       result = await zavGetInvoiceHistoryPage(f.text, f.date, f.credit, register.page, opts);
     }
     register.page = result.page;
-    const [cnById, coverById] = await Promise.all([
+    const [cnById, coverById, drafts] = await Promise.all([
       creditNoteStatus(result.invoices.map((s) => s.id)),
       zavAccountCoverOf(result.invoices),
+      draftsRead,
     ]);
     if (!zavLoadAlive(gen)) return false;
     drawDrafts(drafts);

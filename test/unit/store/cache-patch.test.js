@@ -61,11 +61,13 @@ async function cachedNow() {
 
 async function assertFresh({ lists, sales, notes, owing }) {
   const owes = (await all(SLIM_STORE)).filter((inv) => inv[STAT_KEYS]?.includes(OWING_KEY));
-  assert.deepEqual(
-    [...owing.values()].sort((a, b) => a.id - b.id),
-    owes,
-    'owing invoices',
-  );
+  for (const [customer, invoices] of owing) {
+    assert.deepEqual(
+      [...invoices.values()].sort((a, b) => a.id - b.id),
+      owes.filter((inv) => Number(inv.customerId) === customer),
+      `owing invoices of customer ${customer}`,
+    );
+  }
   for (const [store, name] of Object.entries(LIST_OF)) assert.deepEqual(lists[name], await all(store), store);
   assert.deepEqual(sales, (await all('sales')).map(zavSlimSale), 'sales');
   assert.deepEqual(notes, await all('credit_notes'), 'credit notes');

@@ -31,10 +31,10 @@ describe('opening the database', () => {
       credit_notes: [true, ['customerId', 'date', 'originalInvoiceId', 'type_date']],
       branches: [true, []],
       business_names: [true, []],
-      sales_slim: [false, ['date', 'statKeys']],
+      sales_slim: [false, ['customer_credit', 'date', 'statKeys']],
       day_sessions: [true, ['day']],
     };
-    assert.equal(db.version, 17);
+    assert.equal(db.version, 18);
     assert.deepEqual([...db.objectStoreNames].sort(), Object.keys(expected).sort());
     const tx = db.transaction([...db.objectStoreNames], 'readonly');
     for (const [name, [autoIncrement, indexes]] of Object.entries(expected)) {
@@ -48,6 +48,7 @@ describe('opening the database', () => {
       }
     }
     assert.deepEqual(tx.objectStore('credit_notes').index('type_date').keyPath, ['type', 'date']);
+    assert.deepEqual(tx.objectStore('sales_slim').index('customer_credit').keyPath, ['customerId', 'creditAdded']);
     assert.equal(state.storageMode, 'indexeddb');
   });
 
@@ -70,7 +71,7 @@ describe('opening the database', () => {
     });
 
     const db = await initDB();
-    assert.equal(db.version, 17);
+    assert.equal(db.version, 18);
     const sales = await all('sales');
     assert.deepEqual(await all('sales_slim'), sales.map(zavSlimSale), 'every invoice gets its slim copy');
     assert.deepEqual(
