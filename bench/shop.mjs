@@ -1,8 +1,10 @@
 // The seeded shop every benchmark runs on: 50,000 products, 1,000 customers
-// and 1,000,000 invoices (about three years at 900 a day up to today, product
-// snapshots in every line, one in three on credit, most credit settled by side
-// payments within 90 days, about 2% of invoices still owing), kept in a
-// persistent Chromium profile so that it is built once and reused.
+// and 1,000,000 invoices (at least 900 a day, all within the last 330 days so
+// that the background archive, which keeps at most 12 months, leaves the shop
+// as seeded; product snapshots in every line, one in three on credit, most
+// credit settled by side payments within 90 days, about 2% of invoices still
+// owing), kept in a persistent Chromium profile so that it is built once and
+// reused.
 //   node bench/shop.mjs PROFILE_DIR [HOST_BIN] [invoices] [products]
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
@@ -194,13 +196,14 @@ export async function seedShop(page, { invoices = 1_000_000, products = 50_000, 
       );
       const DAY = 86400000;
       const end = Date.now();
-      const perDay = 900;
+      const perDay = Math.max(900, Math.ceil(invoices / 330));
+      const spacing = Math.floor((16 * 3600000) / perDay); // a day's invoices from 06:00 to 22:00
       const firstDay = Math.floor(end / DAY) - Math.ceil(invoices / perDay) + 1;
       const day = (t) => new Date(t).toISOString().slice(0, 10);
       const invoice = (id) => {
         const t = Math.min(
           end - 1000,
-          (firstDay + Math.floor((id - 1) / perDay)) * DAY + 6 * 3600000 + ((id - 1) % perDay) * 50000,
+          (firstDay + Math.floor((id - 1) / perDay)) * DAY + 6 * 3600000 + ((id - 1) % perDay) * spacing,
         );
         const lines = range(1, 1 + Math.floor(rnd() * 4), () => {
           const p = product(1 + Math.floor(rnd() * products));
