@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { OWNER, openAsNewOwner, putRecords, saleSettled, sellOnPos, signedIn, waitToast } from '../support/app-page.js';
+import { openAsNewOwner, putRecords, reloadSignedIn, saleSettled, sellOnPos, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
@@ -32,16 +32,9 @@ async function shown(page) {
   };
 }
 
-// The page loaded again and signed in through the card.
+// The page loaded again and signed in.
 async function reloaded(page) {
-  await page.reload();
-  await page.waitForFunction(() => ['signed-out', 'signed-in'].includes(window.zavBoot?.phase));
-  if (await page.evaluate(() => window.zavBoot.phase === 'signed-out')) {
-    await page.fill('#login-username', OWNER.username);
-    await page.fill('#login-password', OWNER.password);
-    await page.press('#login-password', 'Enter');
-  }
-  await signedIn(page);
+  await reloadSignedIn(page);
   return shown(page);
 }
 

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { OWNER, openAsNewOwner, signedIn } from '../support/app-page.js';
+import { openAsNewOwner, reloadSignedIn } from '../support/app-page.js';
 import { ORDERED, SHUFFLED, RANGE, grossOf } from '../support/key-order-shop.js';
 
 let host;
@@ -40,16 +40,9 @@ test('by key range and through the index the dashboard shows the same figures', 
   await page.context().close();
 });
 
-// The page loaded again: signed in through the card unless the session stayed.
+// The page loaded again and signed in, on the dashboard.
 async function reload(page) {
-  await page.reload();
-  await page.waitForFunction(() => ['signed-out', 'signed-in'].includes(window.zavBoot?.phase));
-  if (await page.evaluate(() => window.zavBoot.phase === 'signed-out')) {
-    await page.fill('#login-username', OWNER.username);
-    await page.fill('#login-password', OWNER.password);
-    await page.press('#login-password', 'Enter');
-  }
-  await signedIn(page);
+  await reloadSignedIn(page);
   await page.click('.menu-item[data-view="dashboard"]');
 }
 

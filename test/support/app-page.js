@@ -22,6 +22,18 @@ export const signedIn = (page) =>
     () => window.zavBoot.phase === 'signed-in' && !document.getElementById('login-overlay').classList.contains('open'),
   );
 
+/** The page loaded again and signed in, through the card unless the session stayed. */
+export async function reloadSignedIn(page) {
+  await page.reload();
+  await page.waitForFunction(() => ['signed-out', 'signed-in'].includes(window.zavBoot?.phase));
+  if (await page.evaluate(() => window.zavBoot.phase === 'signed-out')) {
+    await page.fill('#login-username', OWNER.username);
+    await page.fill('#login-password', OWNER.password);
+    await page.press('#login-password', 'Enter');
+  }
+  await signedIn(page);
+}
+
 /** Ticks "I have saved it" and closes the backup password window. */
 export async function closeBackupWindow(page) {
   await page.check('#backup-pass-confirm');
