@@ -7,10 +7,8 @@ import assert from 'node:assert/strict';
 import { dbTx } from '../../../app/store/db.js';
 import { state } from '../../../app/store/state.js';
 import { invalidateCache, zavCacheGet } from '../../../app/store/cache.js';
-import { computeTaxTotals } from '../../../app/store/pricing.js';
 import { SLIM_STORE } from '../../../app/store/db-derived.js';
 import { zavCommitSale } from '../../../app/selling/sale-commit.js';
-import { zavSaleAmounts, zavSaleStockDeltas, zavBuildSaleRecord } from '../../../app/selling/pos-sale-plan.js';
 import { zavRecordInvoicePayment } from '../../../app/registers/invoice-payment.js';
 import { zavReverseInvoiceCommit } from '../../../app/registers/invoice-reverse.js';
 import { zavCustomersCover } from '../../../app/registers/account-cover-read.js';
@@ -18,6 +16,7 @@ import { zavRsClear, zavRsPut } from '../../../app/safety/backup-io.js';
 import { accountCover } from '../../../app/lib/account-cover.js';
 import { STAT_KEYS, OWING_KEY } from '../../../app/lib/stats-keys.js';
 import { freshDb } from '../../support/fresh-db.js';
+import { salePlan } from '../../support/sale-plan.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
 const WHO = { branch: 'Main Branch', businessTitle: 'ZAV', user: 'owner', role: 'admin' };
@@ -49,40 +48,11 @@ async function fullCover(ids) {
   return out;
 }
 
-function creditSale(customerId, cartons, paid, method = 'Credit') {
-  const cart = [{ product: TEA, ctn: cartons, pcs: 0 }];
-  const totals = computeTaxTotals({ items: cart, customerId, paymentMethod: method });
-  const amounts = zavSaleAmounts(totals.total, method, paid);
-  const { deltas, free } = zavSaleStockDeltas(cart, null, NOW);
-  const saleRecord = zavBuildSaleRecord({
-    cart,
-    totals,
-    amounts,
-    customerId,
-    paymentMethod: method,
-    tenderedMethod: 'Cash',
-    saleType: 'Sale at Store',
-    supplyDate: 'today',
-    b2c: false,
-    free,
-    originalInvoice: null,
-    who: WHO,
-    now: NOW,
-  });
-  const plan = {
-    saleRecord,
-    editingId: null,
-    originalInvoice: null,
-    stockDeltas: deltas,
-    editLogs: [],
-    draftId: null,
-    paymentMethod: method,
-    creditAdded: amounts.credit,
-    tenderedAmount: amounts.paid,
-    totalPayable: totals.total,
-  };
-  return zavCommitSale(plan, { now: NOW });
-}
+const creditSale = (customerId, cartons, paid, method = 'Credit') =>
+  zavCommitSale(
+    salePlan([{ product: TEA, ctn: cartons, pcs: 0 }], { paymentMethod: method, paid, customerId, who: WHO, now: NOW }),
+    { now: NOW },
+  );
 
 const newestOf = async (customerId) =>
   (await all('sales')).filter((s) => s.customerId === customerId && s.creditAdded > 0).at(-1).id;

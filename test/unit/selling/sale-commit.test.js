@@ -5,13 +5,9 @@ import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { dbTx } from '../../../app/store/db.js';
 import { state } from '../../../app/store/state.js';
-import { computeTaxTotals, zavApplySpecial } from '../../../app/store/pricing.js';
 import { zavCommitSale, zavReverseSaleOnCustomer, zavAfterSaleCommit } from '../../../app/selling/sale-commit.js';
 import {
   zavSaleAmounts,
-  zavSaleStockDeltas,
-  zavEditLogEntries,
-  zavBuildSaleRecord,
   zavSaleDate,
   MSG_NEGATIVE_PAID,
   zavCashChange,
@@ -19,6 +15,7 @@ import {
 } from '../../../app/selling/pos-sale-plan.js';
 import { MemoryStorage } from '../store/memory-storage.js';
 import { freshDb } from '../../support/fresh-db.js';
+import { salePlan } from '../../support/sale-plan.js';
 import { injectFault } from '../../support/fault.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
@@ -79,43 +76,7 @@ async function seed() {
 }
 
 // A plan made the way completeSale makes it.
-function planFor(
-  cart,
-  { paymentMethod = 'Cash', paid, customerId = null, original = null, draftId = null, special = 0 } = {},
-) {
-  const totals = zavApplySpecial(computeTaxTotals({ items: cart, customerId, paymentMethod }), special);
-  const amounts = zavSaleAmounts(totals.total, paymentMethod, paid);
-  const { deltas, free } = zavSaleStockDeltas(cart, original, NOW);
-  const who = { branch: 'Main Branch', businessTitle: 'ZAV ENTERPRISES', user: 'owner', role: 'admin' };
-  const saleRecord = zavBuildSaleRecord({
-    cart,
-    totals,
-    amounts,
-    customerId,
-    paymentMethod,
-    tenderedMethod: 'Cash',
-    saleType: 'Sale at Store',
-    supplyDate: 'today',
-    b2c: false,
-    free,
-    originalInvoice: original,
-    who,
-    now: NOW,
-  });
-  const byId = new Map(state.productsList.map((p) => [p.id, p]));
-  return {
-    saleRecord,
-    editingId: original ? original.id : null,
-    originalInvoice: original,
-    stockDeltas: deltas,
-    editLogs: original ? zavEditLogEntries(deltas, byId, original.id, { ...who, now: NOW }) : [],
-    draftId,
-    paymentMethod,
-    creditAdded: amounts.credit,
-    tenderedAmount: amounts.paid,
-    totalPayable: totals.total,
-  };
-}
+const planFor = (cart, options = {}) => salePlan(cart, { ...options, now: NOW });
 
 beforeEach(seed);
 

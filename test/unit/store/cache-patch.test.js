@@ -9,10 +9,8 @@ import { zavCacheGet, zavPatchList } from '../../../app/store/cache.js';
 import { KEPT_CHANGES } from '../../../app/store/db-marks.js';
 import { getCachedSales, getCachedCreditNotes } from '../../../app/store/db-read.js';
 import { zavSlimSale } from '../../../app/store/slim.js';
-import { computeTaxTotals } from '../../../app/store/pricing.js';
 import { refreshAllData } from '../../../app/backoffice/settings/refresh.js';
 import { zavCommitSale } from '../../../app/selling/sale-commit.js';
-import { zavSaleAmounts, zavSaleStockDeltas, zavBuildSaleRecord } from '../../../app/selling/pos-sale-plan.js';
 import { zavCommitCreditNote } from '../../../app/selling/credit-note-commit.js';
 import {
   offeredLines,
@@ -26,6 +24,7 @@ import { zavCustomersCover } from '../../../app/registers/account-cover-read.js'
 import { SLIM_STORE } from '../../../app/store/db-derived.js';
 import { STAT_KEYS, OWING_KEY } from '../../../app/lib/stats-keys.js';
 import { freshDb } from '../../support/fresh-db.js';
+import { salePlan } from '../../support/sale-plan.js';
 
 const NOW = new Date('2026-03-10T09:30:00.000Z');
 const WHO = { branch: 'Main Branch', businessTitle: 'ZAV', user: 'owner', role: 'admin' };
@@ -73,39 +72,7 @@ async function assertFresh({ lists, sales, notes, owing }) {
   assert.deepEqual(notes, await all('credit_notes'), 'credit notes');
 }
 
-function saleOf(cartons) {
-  const cart = [{ product: TEA, ctn: cartons, pcs: 0 }];
-  const totals = computeTaxTotals({ items: cart, customerId: null, paymentMethod: 'Cash' });
-  const amounts = zavSaleAmounts(totals.total, 'Cash', totals.total);
-  const { deltas, free } = zavSaleStockDeltas(cart, null, NOW);
-  const saleRecord = zavBuildSaleRecord({
-    cart,
-    totals,
-    amounts,
-    customerId: null,
-    paymentMethod: 'Cash',
-    tenderedMethod: 'Cash',
-    saleType: 'Sale at Store',
-    supplyDate: 'today',
-    b2c: false,
-    free,
-    originalInvoice: null,
-    who: WHO,
-    now: NOW,
-  });
-  return {
-    saleRecord,
-    editingId: null,
-    originalInvoice: null,
-    stockDeltas: deltas,
-    editLogs: [],
-    draftId: null,
-    paymentMethod: 'Cash',
-    creditAdded: amounts.credit,
-    tenderedAmount: amounts.paid,
-    totalPayable: totals.total,
-  };
-}
+const saleOf = (cartons) => salePlan([{ product: TEA, ctn: cartons, pcs: 0 }], { who: WHO, now: NOW });
 
 async function returnOne() {
   const [invoice] = await all('sales');
