@@ -4,8 +4,7 @@
 // queue of a private CUPS daemon with the same numbers.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { startCups } from '../support/cups.js';
+import { newPage, startPrintingHostAndBrowser, stopPrintingHostAndBrowser } from '../support/browser.js';
 import { allRecords, createOwner, generateReportOnScreen, sellOnPos } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 import { parseJob } from '../support/escpos-job.js';
@@ -15,14 +14,9 @@ let sink;
 let host;
 let browser;
 before(async () => {
-  cups = await startCups();
-  sink = await cups.addRawQueue('receipt');
-  ({ host, browser } = await startHostAndBrowser({ env: cups.env }));
+  ({ cups, sink, host, browser } = await startPrintingHostAndBrowser());
 });
-after(async () => {
-  await stopHostAndBrowser({ host, browser });
-  await cups?.stop();
-});
+after(() => stopPrintingHostAndBrowser({ cups, host, browser }));
 
 // 100 a piece, no discounts: a sale's total is its pieces × 100.
 

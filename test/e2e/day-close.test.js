@@ -5,8 +5,7 @@
 // the closed day's Z report stays as it was printed.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { startCups } from '../support/cups.js';
+import { newPage, startPrintingHostAndBrowser, stopPrintingHostAndBrowser } from '../support/browser.js';
 import { allRecords, createOwner, putRecords, sellOnPos, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
@@ -18,14 +17,9 @@ let sink;
 let host;
 let browser;
 before(async () => {
-  cups = await startCups();
-  sink = await cups.addRawQueue('receipt');
-  ({ host, browser } = await startHostAndBrowser({ env: cups.env }));
+  ({ cups, sink, host, browser } = await startPrintingHostAndBrowser());
 });
-after(async () => {
-  await stopHostAndBrowser({ host, browser });
-  await cups?.stop();
-});
+after(() => stopPrintingHostAndBrowser({ cups, host, browser }));
 
 const menu = (page, view) => page.click(`#sidebar-menu .menu-item[data-view="${view}"]`);
 const bar = (page, state) => page.locator(`#pos-day-bar[data-state="${state}"]:not([aria-busy])`).waitFor();

@@ -3,20 +3,15 @@
 // once waits for the database and gives a working POS.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { createOwner, OWNER, saleSettled, signedIn } from '../support/app-page.js';
 
 let host;
 let browser;
 before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
+  ({ host, browser } = await startHostAndBrowser());
 });
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+after(() => stopHostAndBrowser({ host, browser }));
 
 const OPEN_DELAY_MS = 1500;
 const BARCODE = '8900000000042';

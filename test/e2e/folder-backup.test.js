@@ -5,21 +5,16 @@
 // other names alone; after a reload the chip still knows the folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { openAsNewOwner, putRecords, signedIn, waitToast } from '../support/app-page.js';
 import { TEA } from '../support/catalog.js';
 
 let host;
 let browser;
 before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
+  ({ host, browser } = await startHostAndBrowser());
 });
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+after(() => stopHostAndBrowser({ host, browser }));
 
 // The picker's answer, and the seeded folder: 40 daily files before today and two of other names.
 const STAND_IN = `

@@ -4,8 +4,7 @@
 // a browser is the dialog.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
-import { startCups } from '../support/cups.js';
+import { newPage, startPrintingHostAndBrowser, stopPrintingHostAndBrowser } from '../support/browser.js';
 import { createOwner, runScript, waitToast } from '../support/app-page.js';
 import { CASH_SALE, MANGO_JUICE, printStoredSaleScript } from '../support/sales.js';
 import { parseJob } from '../support/escpos-job.js';
@@ -15,14 +14,9 @@ let sink;
 let host;
 let browser;
 before(async () => {
-  cups = await startCups();
-  sink = await cups.addRawQueue('receipt');
-  ({ host, browser } = await startHostAndBrowser({ env: cups.env }));
+  ({ cups, sink, host, browser } = await startPrintingHostAndBrowser());
 });
-after(async () => {
-  await stopHostAndBrowser({ host, browser });
-  await cups?.stop();
-});
+after(() => stopPrintingHostAndBrowser({ cups, host, browser }));
 
 const SALE = {
   ...CASH_SALE,

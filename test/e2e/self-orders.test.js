@@ -6,10 +6,9 @@
 // cloud stay text.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newPage, startHostAndBrowser, stopHostAndBrowser, until } from '../support/browser.js';
+import { newPage, startPrintingHostAndBrowser, stopPrintingHostAndBrowser, until } from '../support/browser.js';
 import { allRecords, getRecord, putRecords, waitToast } from '../support/app-page.js';
 import { startCloudStore } from '../support/cloud-store.js';
-import { startCups } from '../support/cups.js';
 import { connectCloud, newOwnerUnderPolicy, signInAgainUnderPolicy } from '../support/cloud-page.js';
 
 const TENANT = 'corner&shop';
@@ -65,9 +64,7 @@ async function rowAction(id, act) {
 
 before(async () => {
   store = await startCloudStore();
-  cups = await startCups();
-  sink = await cups.addRawQueue('receipt');
-  ({ host, browser } = await startHostAndBrowser({ env: { ...cups.env, ZAV_TEST_LOOPBACK_CLOUD: '1' } }));
+  ({ cups, sink, host, browser } = await startPrintingHostAndBrowser({ ZAV_TEST_LOOPBACK_CLOUD: '1' }));
   await store.bind(TENANT);
   await placeOrder(41, { ...SHOP, outlet: 'Main Road' }, 25);
   await placeOrder(42, { name: EVIL, outlet: '<b id="evil-outlet">x</b>', note: '<i id="evil-note">hi</i>' }, 1);
@@ -81,8 +78,7 @@ before(async () => {
   await connectCloud(page, store, TENANT);
 });
 after(async () => {
-  await stopHostAndBrowser({ host, browser });
-  await cups?.stop();
+  await stopPrintingHostAndBrowser({ cups, host, browser });
   await store?.close();
 });
 

@@ -3,20 +3,15 @@
 // result inside a tab opens that tab.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServe } from '../support/serve.js';
-import { launchBrowser, newPage } from '../support/browser.js';
+import { newPage, startHostAndBrowser, stopHostAndBrowser } from '../support/browser.js';
 import { openAsNewOwner, openStorage, signedIn } from '../support/app-page.js';
 
 let host;
 let browser;
 before(async () => {
-  host = await startServe();
-  browser = await launchBrowser();
+  ({ host, browser } = await startHostAndBrowser());
 });
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+after(() => stopHostAndBrowser({ host, browser }));
 
 const indicator = (page, key) => page.locator(`#sto-health [data-sto-ind="${key}"]`);
 const shows = async (page, key, value, colour) => {

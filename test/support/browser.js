@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServe } from './serve.js';
+import { startCups } from './cups.js';
 import { ROOT } from './paths.js';
 
 const VERSION = JSON.parse(readFileSync(join(ROOT, 'package.json'), 'utf8')).version;
@@ -110,4 +111,24 @@ export async function startHostAndBrowser(serveOpts) {
 export async function stopHostAndBrowser({ host, browser }) {
   await browser?.close();
   await host?.stop();
+}
+
+/**
+ * A private CUPS with the raw queue "receipt" (`sink`), and a host printing
+ * through it (`env` added to its environment) with a browser.
+ */
+export async function startPrintingHostAndBrowser(env = {}) {
+  const cups = await startCups();
+  try {
+    const sink = await cups.addRawQueue('receipt');
+    return { cups, sink, ...(await startHostAndBrowser({ env: { ...cups.env, ...env } })) };
+  } catch (e) {
+    await cups.stop();
+    throw e;
+  }
+}
+
+export async function stopPrintingHostAndBrowser({ cups, host, browser }) {
+  await stopHostAndBrowser({ host, browser });
+  await cups?.stop();
 }
