@@ -7,6 +7,7 @@
 // span of time guessed from the newest date and widened.
 import { zavSpecMatch } from '../lib/ranges.js';
 import { zavKeyOrderWatch } from './key-order.js';
+import { zavIdbReq } from './db.js';
 
 // After this many slices the cursor reads what is still missing.
 const SLICES = 10;
@@ -16,13 +17,6 @@ const FIRST_SPAN_MS = 3600000;
 const GROW = 8;
 
 const cmp = (a, b) => globalThis.indexedDB.cmp(a, b);
-
-function request(req) {
-  return new Promise((resolve, reject) => {
-    req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error);
-  });
-}
 
 // Up to `n` records below `upper` (left out) down to `lower`, newest first, by cursor.
 function cursorRest(index, lower, upper, n) {
@@ -65,8 +59,8 @@ async function byKeys(store, index, range, size, test, still, fromTop = false) {
   // A backwards cursor on one key of many records is slow to open in
   // Chromium: for one index key the slices start at the store's newest key.
   const [top, bottom] = await Promise.all([
-    request(fromTop ? store.openKeyCursor(null, 'prev') : index.openKeyCursor(range, 'prev')),
-    request(index.openKeyCursor(range)),
+    zavIdbReq(fromTop ? store.openKeyCursor(null, 'prev') : index.openKeyCursor(range, 'prev')),
+    zavIdbReq(index.openKeyCursor(range)),
   ]);
   if (!top || !bottom) return [];
   if (!still()) return undefined;
@@ -81,7 +75,7 @@ async function byKeys(store, index, range, size, test, still, fromTop = false) {
   let read = 0;
   for (let first = true; ; first = false) {
     const lower = Math.max(lo, upper - span);
-    const slice = await request(store.getAll(KeyRange.bound(lower, upper, false, !first)));
+    const slice = await zavIdbReq(store.getAll(KeyRange.bound(lower, upper, false, !first)));
     for (let i = slice.length - 1; i >= 0 && rows.length < size; i -= 1) if (test(slice[i])) rows.push(slice[i]);
     covered += upper - lower;
     read += slice.length;
@@ -107,8 +101,8 @@ function keyBefore(key, ms) {
 // By index key: spans of time from the newest key down to the lowest.
 async function bySpans(index, range, size) {
   const [top, bottom] = await Promise.all([
-    request(index.openKeyCursor(range, 'prev')),
-    request(index.openKeyCursor(range)),
+    zavIdbReq(index.openKeyCursor(range, 'prev')),
+    zavIdbReq(index.openKeyCursor(range)),
   ]);
   if (!top) return [];
   const hi = top.key;
@@ -124,7 +118,7 @@ async function bySpans(index, range, size) {
       return n === 0 ? null : cursorRest(index, lo, upper, size - rows.length).then((rest) => rows.concat(rest));
     const last = cmp(guess, lo) <= 0;
     const lower = last ? lo : guess;
-    const slice = await request(index.getAll(KeyRange.bound(lower, upper, false, n > 0)));
+    const slice = await zavIdbReq(index.getAll(KeyRange.bound(lower, upper, false, n > 0)));
     for (let i = slice.length - 1; i >= 0 && rows.length < size; i -= 1) rows.push(slice[i]);
     covered += span;
     if (rows.length >= size || last) return rows;
